@@ -1,0 +1,424 @@
+#include "flashDoc.h"
+
+#include "lib.h"
+#include "panelHost.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMenu>
+#include <QPainter>
+
+FflashMovie *currentMovie = nullptr;
+
+FflashMovie::FflashMovie(QWidget *parent) : FflashObjectBaseClass(parent)
+{
+    PanelsUpdatingGuard building;
+    setShowGrid(true);
+    knownWidth = 300;
+    knownHeight = 300;
+    resize(300, 300);
+    movable = false;
+    setGradColor(QColor(128, 128, 128));
+    setGradAlpha(100);
+    setFillColor(QColor(255, 255, 255));
+    setFillAlpha(100);
+    setGradAngle(70);
+    setSolidBackground(true);
+    setBorderVisible(true);
+    setBorderColor(QColor(0, 0, 0));
+    setBorderSolid(true);
+    readAdminLogin(phpDir + QStringLiteral("chat.php"));
+    setDefaultLogin();
+    setWelcomeMsg(QStringLiteral("Welcome to RivuVivo!"));
+    setUnavailableMsg(QStringLiteral("RivuVivo Unavailable."));
+    menu = Menu::Canvas;
+    updateProperties();
+
+    inputBox = new FflashTextField;
+    inputBox->setParent(this);
+    inputBox->deletable = false;
+    components.append(inputBox);
+    chatBox = new FflashTextField2;
+    chatBox->setParent(this);
+    chatBox->deletable = false;
+    components.append(chatBox);
+    sendButton = new FflashButton;
+    sendButton->setParent(this);
+    sendButton->deletable = false;
+    components.append(sendButton);
+
+    selectComponent(sendButton, true);
+    showComponentPanel();
+    modified = false;
+    if (panelHost)
+        panelHost->showFirstPage();
+}
+
+FflashMovie::~FflashMovie()
+{
+    if (currentMovie == this)
+        currentMovie = nullptr;
+    // Children are freed by QWidget; the list must not point at them meanwhile.
+    components.clear();
+    selectedComponent = nullptr;
+}
+
+void FflashMovie::closeDocument()
+{
+    backBuffer = QImage();
+    if (currentMovie == this)
+        currentMovie = nullptr;
+    delete this;
+}
+
+// Setters of the background flags: setting one clears the other two.
+void FflashMovie::setSolidBackground(bool v)
+{
+    doSolid = v;
+    if (v)
+        doGradient = doImage = false;
+    modified = true;
+    update();
+}
+
+void FflashMovie::setGradientBackground(bool v)
+{
+    doGradient = v;
+    if (v)
+        doSolid = doImage = false;
+    modified = true;
+    update();
+}
+
+void FflashMovie::setImageBackground(bool v)
+{
+    doImage = v;
+    if (v)
+        doSolid = doGradient = false;
+    modified = true;
+    update();
+}
+
+#define MARKING_SETTER(name, type, field, repaint)                                                                     \
+    void FflashMovie::name(type v)                                                                                     \
+    {                                                                                                                  \
+        field = v;                                                                                                     \
+        modified = true;                                                                                               \
+        if (repaint)                                                                                                   \
+            update();                                                                                                  \
+    }
+
+MARKING_SETTER(setFillColor, const QColor &, fillColor, true)
+MARKING_SETTER(setGradColor, const QColor &, gradColor, true)
+MARKING_SETTER(setFillAlpha, int, fillAlpha, true)
+MARKING_SETTER(setGradAlpha, int, gradAlpha, true)
+MARKING_SETTER(setGradAngle, int, gradAngle, true)
+MARKING_SETTER(setSiteUrl, const QString &, siteUrl, false)
+MARKING_SETTER(setBorderVisible, bool, doBorder, true)
+MARKING_SETTER(setBorderSolid, bool, borderSolid, true)
+MARKING_SETTER(setBorderColor, const QColor &, borderColor, true)
+MARKING_SETTER(setPhpPath, const QString &, phpPath, false)
+MARKING_SETTER(setChatPath, const QString &, chatPath, false)
+MARKING_SETTER(setWelcomeMsg, const QString &, welcomeMsg, false)
+MARKING_SETTER(setUnavailableMsg, const QString &, unavailableMsg, false)
+#undef MARKING_SETTER
+
+void FflashMovie::setBgImageName(const QString &v)
+{
+    bgImageName = v;
+}
+
+void FflashMovie::setShowGrid(bool v)
+{
+    showGrid = v;
+    update();
+}
+
+void FflashMovie::setBgImageFile(const QString &path)
+{
+    bgImagePath = path;
+    QString name = fileNamePart(path);
+    if (name != bgImageName)
+        setBgImageName(name);
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        QImage loaded = reader.read();
+        if (!loaded.isNull()) {
+            if (!bgPicture)
+                bgPicture = std::make_unique<QImage>();
+            *bgPicture = loaded;
+        }
+    }
+    modified = true;
+    update();
+}
+
+void FflashMovie::setBaseName(const QString &fileName)
+{
+    baseName = fileBaseName(cleanFileName(fileName));
+}
+
+void FflashMovie::setFolder(const QString &path)
+{
+    QString cleaned = addBackslash(cleanFolderPath(path));
+    if (cleaned.size() < 260)
+        folder = cleaned;
+}
+
+void FflashMovie::setMovieSize(int w, int h)
+{
+    resize(w, h);
+    sizeChanged();
+}
+
+void FflashMovie::sizeChanged()
+{
+    if (width() == knownWidth && height() == knownHeight)
+        return;
+    knownWidth = width();
+    knownHeight = height();
+    updateProperties();
+    modified = true;
+}
+
+// --------------------------------------------------------------------------
+// Components
+
+FflashLabel *FflashMovie::addLabel()
+{
+    auto *label = new FflashLabel;
+    label->setParent(this);
+    label->show();
+    components.append(label);
+    modified = true;
+    return label;
+}
+
+FflashImage *FflashMovie::addImage(const QString &path)
+{
+    auto *image = new FflashImage;
+    image->setParent(this);
+    image->setImageFile(path);
+    image->show();
+    components.append(image);
+    modified = true;
+    return image;
+}
+
+template<class T> T *FflashMovie::addPalette()
+{
+    for (FflashComponentBaseClass *c : std::as_const(components))
+        if (T *found = qobject_cast<T *>(c)) {
+            modified = true;
+            return found;
+        }
+    auto *palette = new T;
+    palette->setParent(this);
+    palette->show();
+    components.append(palette);
+    modified = true;
+    return palette;
+}
+
+Fimodicons *FflashMovie::addEmoticons()
+{
+    return addPalette<Fimodicons>();
+}
+
+Ftexticons *FflashMovie::addAcronyms()
+{
+    return addPalette<Ftexticons>();
+}
+
+// --------------------------------------------------------------------------
+// Selection and editing
+
+void FflashMovie::selectComponent(FflashComponentBaseClass *component, bool flag)
+{
+    if (!(QGuiApplication::keyboardModifiers() & Qt::ControlModifier))
+        deselectAll();
+    if (component) {
+        selectedComponent = flag ? component : nullptr;
+        component->setSelected(flag);
+    } else {
+        if (selectedComponent)
+            selectedComponent->setSelected(false);
+        selectedComponent = nullptr;
+    }
+    showComponentPanel();
+}
+
+void FflashMovie::deselectAll()
+{
+    for (qsizetype i = components.size() - 1; i >= 0; --i)
+        if (components.at(i)->isSelected)
+            components.at(i)->setSelected(false);
+    selectedComponent = nullptr;
+}
+
+void FflashMovie::deleteComponent(FflashComponentBaseClass *component)
+{
+    if (!component || !component->deletable)
+        return;
+    selectComponent(nullptr, false);
+    components.removeOne(component);
+    if (selectedComponent == component)
+        selectedComponent = nullptr;
+    delete component;
+    modified = true;
+}
+
+void FflashMovie::deleteSelected()
+{
+    if (!selectedComponent)
+        return;
+    for (qsizetype i = components.size() - 1; i >= 0; --i) {
+        FflashComponentBaseClass *c = components.at(i);
+        if (c->isSelected && c->deletable) {
+            components.removeAt(i);
+            if (c == selectedComponent)
+                selectedComponent = nullptr;
+            delete c;
+            modified = true;
+        }
+    }
+}
+
+namespace {
+QList<FflashComponentBaseClass *> selectedOf(const QList<FflashComponentBaseClass *> &all)
+{
+    QList<FflashComponentBaseClass *> out;
+    for (FflashComponentBaseClass *c : all)
+        if (c->isSelected)
+            out.append(c);
+    return out;
+}
+} // namespace
+
+void FflashMovie::alignLeft()
+{
+    if (!selectedComponent)
+        return;
+    const auto sel = selectedOf(components);
+    int v = 1000000;
+    for (auto *c : sel)
+        v = std::min(v, c->x());
+    for (auto *c : sel)
+        c->move(v, c->y());
+    for (auto *c : sel)
+        c->positionChanged();
+}
+
+void FflashMovie::alignRight()
+{
+    if (!selectedComponent)
+        return;
+    const auto sel = selectedOf(components);
+    int v = -1000000;
+    for (auto *c : sel)
+        v = std::max(v, c->x() + c->width());
+    for (auto *c : sel)
+        c->move(v - c->width(), c->y());
+    for (auto *c : sel)
+        c->positionChanged();
+}
+
+void FflashMovie::alignTop()
+{
+    if (!selectedComponent)
+        return;
+    const auto sel = selectedOf(components);
+    int v = 1000000;
+    for (auto *c : sel)
+        v = std::min(v, c->y());
+    for (auto *c : sel)
+        c->move(c->x(), v);
+    for (auto *c : sel)
+        c->positionChanged();
+}
+
+void FflashMovie::alignBottom()
+{
+    if (!selectedComponent)
+        return;
+    const auto sel = selectedOf(components);
+    int v = -1000000;
+    for (auto *c : sel)
+        v = std::max(v, c->y() + c->height());
+    for (auto *c : sel)
+        c->move(c->x(), v - c->height());
+    for (auto *c : sel)
+        c->positionChanged();
+}
+
+void FflashMovie::showComponentPanel()
+{
+    FflashComponentBaseClass *c = selectedComponent;
+    if (!c)
+        return;
+    ComponentPanel panel;
+    if (qobject_cast<Fimodicons *>(c) || qobject_cast<Ftexticons *>(c))
+        panel = ComponentPanel::None;
+    else if (qobject_cast<FflashButton *>(c))
+        panel = ComponentPanel::Button;
+    else if (qobject_cast<FflashTextField2 *>(c))
+        panel = ComponentPanel::ChatBox;
+    else if (qobject_cast<FflashTextField *>(c))
+        panel = ComponentPanel::TextField;
+    else
+        panel = ComponentPanel::Label;
+    if (panelHost)
+        panelHost->showPanel(panel);
+    c->updateProperties();
+}
+
+void FflashMovie::updateProperties()
+{
+    PanelsUpdatingGuard guard;
+    if (panelHost)
+        panelHost->fillMoviePanel(this);
+}
+
+// --------------------------------------------------------------------------
+// Drawing
+
+void FflashMovie::paintBackBuffer()
+{
+    const int W = width(), H = height();
+    if (backBuffer.size() != size()) {
+        QImage resized(size(), QImage::Format_RGB32);
+        resized.fill(Qt::white);
+        backBuffer = resized;
+    }
+    QPainter p(&backBuffer);
+    if (doSolid && !doGradient)
+        p.fillRect(0, 0, W, H, fillColor);
+    if (doGradient) {
+        QLinearGradient g(0, 0, W, H);
+        g.setColorAt(0, fillColor);
+        g.setColorAt(1, gradColor);
+        p.fillRect(0, 0, W, H, g);
+    }
+    if (doImage && bgPicture && !bgPicture->isNull())
+        p.drawImage(0, 0, *bgPicture);
+    if (doBorder) {
+        p.setPen(QPen(borderColor, 0, borderSolid ? Qt::SolidLine : Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        const QPoint border[] = {{0, H}, {0, 0}, {W - 1, 0}, {W - 1, H - 1}, {0, H - 1}};
+        p.drawPolyline(border, 5);
+    }
+    if (showGrid) {
+        p.setPen(QPen(Qt::black, 0));
+        for (int y = 9; y < H; y += 10)
+            for (int x = 9; x < W; x += 10)
+                p.drawPoint(x, y);
+    }
+}
+
+void FflashMovie::paint(QPainter &painter)
+{
+    paintBackBuffer();
+    painter.drawImage(0, 0, backBuffer);
+}

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "flashComponents.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointer>
+
+#include <functional>
+
+// The one chat window being designed: the design's data and, at the same time,
+// the canvas on which it is edited. Every component is a child control of it.
+class FflashMovie : public FflashObjectBaseClass
+{
+    Q_OBJECT
+public:
+    explicit FflashMovie(QWidget *parent = nullptr);
+    ~FflashMovie() override;
+
+    // Publishing cache: the last page built and the snippet inside it, with the
+    // width, height, movie reference and variant they were built for.
+    QString keptPage;
+    QString keptSnippet;
+    QString keptWidth;
+    QString keptHeight;
+    QString keptMovie;
+    int keptVariant = -1;
+
+    // Size last seen by sizeChanged.
+    int knownWidth = 300;
+    int knownHeight = 300;
+    // File name of the chat without folder and extension; empty until saved or opened.
+    QString baseName;
+    // Folder of the chat, ending with a separator when set.
+    QString folder;
+    // Background and border.
+    bool doSolid = false;
+    bool doGradient = false;
+    QColor fillColor;
+    QColor gradColor;
+    int fillAlpha = 0;
+    int gradAngle = 0;
+    int gradAlpha = 0;
+    // Carried from the file read to the file written.
+    QString siteUrl;
+    bool doImage = false;
+    QString bgImagePath;
+    QString bgImageName;
+    std::unique_ptr<QImage> bgPicture;
+    bool doBorder = false;
+    bool borderSolid = false;
+    QColor borderColor;
+    // Draws the 10-pixel dot grid; not saved.
+    bool showGrid = false;
+    // Web paths of the server script and of the chat folder.
+    QString phpPath;
+    QString chatPath;
+    // The operator login put into the server script.
+    QString adminUser;
+    QString adminPass;
+    QString welcomeMsg;
+    QString unavailableMsg;
+    FflashTextField *inputBox = nullptr;
+    FflashTextField2 *chatBox = nullptr;
+    FflashButton *sendButton = nullptr;
+    // Every component in creation order; the three fixed ones first.
+    QList<FflashComponentBaseClass *> components;
+    // The component whose property panel is shown.
+    FflashComponentBaseClass *selectedComponent = nullptr;
+    // Off-screen image of background, border and grid.
+    QImage backBuffer;
+    QString siteFolderUrl;
+    // The whole server script as last read.
+    QString phpTemplate;
+
+    // Ends the document: it and every component are freed.
+    void closeDocument();
+
+    void setSolidBackground(bool v);
+    void setGradientBackground(bool v);
+    void setImageBackground(bool v);
+    void setFillColor(const QColor &v);
+    void setGradColor(const QColor &v);
+    void setFillAlpha(int v);
+    void setGradAlpha(int v);
+    void setGradAngle(int v);
+    void setSiteUrl(const QString &v);
+    void setBgImageFile(const QString &path);
+    void setBgImageName(const QString &v);
+    void setBorderVisible(bool v);
+    void setBorderSolid(bool v);
+    void setBorderColor(const QColor &v);
+    void setShowGrid(bool v);
+    void setPhpPath(const QString &v);
+    void setChatPath(const QString &v);
+    void setWelcomeMsg(const QString &v);
+    void setUnavailableMsg(const QString &v);
+    void setBaseName(const QString &fileName);
+    void setFolder(const QString &path);
+    QString getFolder() const { return folder; }
+    void setAdminUser(const QString &v) { adminUser = v; }
+    void setAdminPass(const QString &v) { adminPass = v; }
+
+    // Sets the chat's size (the width and height of the canvas) and records it.
+    void setMovieSize(int width, int height);
+    // The canvas's resize handler: records a new size and refills the panel.
+    void sizeChanged();
+    void resizeHandler() override { sizeChanged(); }
+
+    FflashLabel *addLabel();
+    FflashImage *addImage(const QString &path);
+    Fimodicons *addEmoticons();
+    Ftexticons *addAcronyms();
+
+    // Selection and editing of components on the canvas.
+    void selectComponent(FflashComponentBaseClass *component, bool flag);
+    void deselectAll();
+    void deleteComponent(FflashComponentBaseClass *component);
+    void deleteSelected();
+    void alignLeft();
+    void alignRight();
+    void alignTop();
+    void alignBottom();
+    // Shows the property panel that fits the selected component and fills it.
+    void showComponentPanel();
+
+    void paint(QPainter &painter) override;
+    // Draws background, border and grid into the back buffer.
+    void paintBackBuffer();
+    void updateProperties() override;
+
+    // The chat file.
+    QString getXML() override;
+    void loadFromFile(const QString &path);
+    bool saveAs();
+
+    // Publishing.
+    std::optional<QStringList> getFileList() override;
+    void publishFiles(const QString &outFolder, const QString &outBaseName, bool preview);
+    void saveChat();
+    static QString makeOutputPath(const QString &outFolder, const QString &outBaseName, const QString &extension);
+
+    // Embed code.
+    QString getHTML(const QString &movie);
+    QString getPreviewHTML(const QString &movie);
+    QString getAdminObject() const;
+    void writeAdminPage(const QString &path) const;
+
+    // The operator login in the server script.
+    void readAdminLogin(const QString &path);
+    void writePhpFile(const QString &path) const;
+    void setDefaultLogin();
+
+private:
+    QString buildPage(const QString &movie, bool preview);
+    void clearModifiedMarks();
+    template<class T> T *addPalette();
+    void readComponents(const class QDomElement &root);
+    void readRootAttributes(const class QDomElement &root);
+    void readBox(const class QDomElement &root, FflashTextField *box, const QString &prefix);
+    void readButton(const class QDomElement &root);
+};
+
+// The one open chat document, or none.
+extern FflashMovie *currentMovie;

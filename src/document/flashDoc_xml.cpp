@@ -1,0 +1,259 @@
+// The chat file: writing the whole text of a design and reading one back.
+#include "dialogs.h"
+#include "errors.h"
+#include "flashDoc.h"
+#include "lib.h"
+#include "panelHost.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+
+QString FflashMovie::getXML()
+{
+    XmlLines x;
+    x.line(QStringLiteral("<?xml version=\"1.0\"?>"))
+        .empty()
+        .line(QStringLiteral("<marrowindchat"))
+        .attr("version", QStringLiteral("4.0"))
+        .text("siteurl", siteUrl)
+        .attr("mainwidth", width())
+        .attr("mainheight", height() + 16)
+        .attr("bkdobk", doSolid)
+        .attr("bkdogradient", doGradient)
+        .attr("bkfillclr", fillColor)
+        .attr("bkfillalpha", fillAlpha)
+        .attr("bkgradclr", gradColor)
+        .attr("bkgradalpha", gradAlpha)
+        .attr("bkgradangle", gradAngle)
+        .attr("bkdoimg", doImage)
+        .text("bkimg", bgImageName)
+        .attr("bkdobdr", doBorder)
+        .attr("bkbdrsolid", borderSolid)
+        .attr("bkbdrcolor", borderColor)
+        .empty();
+    for (FflashComponentBaseClass *c : std::as_const(components))
+        if (!c->childElement)
+            x.result += c->getXML();
+    getHTML(baseName + QStringLiteral(".swf"));
+    x.text("htmlswf", keptSnippet)
+        .text("adminswf", getAdminObject())
+        .text("phppath", phpPath)
+        .text("chatpath", chatPath)
+        .text("welcomemsg", welcomeMsg)
+        .text("unmessage", unavailableMsg)
+        .line(QStringLiteral(">"))
+        .empty();
+    for (FflashComponentBaseClass *c : std::as_const(components))
+        if (c->childElement)
+            x.result += c->getXML();
+    x.result += QLatin1String("</marrowindchat>");
+    return x.result;
+}
+
+namespace {
+// The flag rule of the chat file: "true" in any letter case, anything else false.
+bool flagOf(const QDomElement &e, const QString &name)
+{
+    return getAttrText(e, name).toLower() == QLatin1String("true");
+}
+
+QString unescapedText(const QDomElement &e, const QString &name)
+{
+    return xmlUnescape(getAttrText(e, name));
+}
+
+// A colour attribute is applied only when present; a text that is no number
+// stops reading with a conversion error.
+template<class Setter> void readColor(const QDomElement &e, const QString &name, Setter set)
+{
+    QString text = getAttrText(e, name);
+    if (!text.isEmpty())
+        set(hexToColor(text));
+}
+} // namespace
+
+void FflashMovie::readComponents(const QDomElement &root)
+{
+    for (QDomNode n = root.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        if (!n.isElement())
+            continue;
+        QDomElement e = n.toElement();
+        const QString name = e.tagName();
+        if (name == QLatin1String("label")) {
+            FflashLabel *label = addLabel();
+            label->setX(getAttrInt(e, QStringLiteral("lblx"), 0));
+            label->setY(getAttrInt(e, QStringLiteral("lbly"), 0));
+            label->setAlpha(getAttrInt(e, QStringLiteral("lblalpha"), 100));
+            label->setText(unescapedText(e, QStringLiteral("lbltext")));
+            label->setFontWeight(unescapedText(e, QStringLiteral("lblfntweight")));
+            label->setFontStyle(unescapedText(e, QStringLiteral("lblfntstyle")));
+            label->setFontName(unescapedText(e, QStringLiteral("lblfntname")));
+            // The label's font size must be a number: there is no default for it.
+            QString size = unescapedText(e, QStringLiteral("lblfntsize"));
+            bool ok;
+            int value = parseInt(size, &ok);
+            if (!ok)
+                throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(size));
+            label->setFontSize(value);
+            readColor(e, QStringLiteral("lblfontcolor"), [&](const QColor &c) { label->setFontColor(c); });
+        } else if (name == QLatin1String("image")) {
+            FflashImage *image = addImage(folder + unescapedText(e, QStringLiteral("path")));
+            image->setX(getAttrInt(e, QStringLiteral("x"), 0));
+            image->setY(getAttrInt(e, QStringLiteral("y"), 0));
+        } else if (name == QLatin1String("imodicons") || name == QLatin1String("texticons")) {
+            FflashTextField *palette = name == QLatin1String("imodicons") ? static_cast<FflashTextField *>(addEmoticons())
+                                                                         : addAcronyms();
+            palette->setW(getAttrInt(e, QStringLiteral("w"), 0));
+            palette->setH(getAttrInt(e, QStringLiteral("h"), 0));
+            palette->setX(getAttrInt(e, QStringLiteral("x"), 0));
+            palette->setY(getAttrInt(e, QStringLiteral("y"), 0));
+        }
+    }
+}
+
+void FflashMovie::readRootAttributes(const QDomElement &e)
+{
+    setSiteUrl(getAttrText(e, QStringLiteral("siteurl")));
+    int w = getAttrInt(e, QStringLiteral("mainwidth"), 400);
+    setMovieSize(w, height());
+    int h = getAttrInt(e, QStringLiteral("mainheight"), 300) - 16;
+    setMovieSize(width(), h);
+    setSolidBackground(flagOf(e, QStringLiteral("bkdobk")));
+    setImageBackground(flagOf(e, QStringLiteral("bkdoimg")));
+    setBorderVisible(flagOf(e, QStringLiteral("bkdobdr")));
+    setBorderSolid(flagOf(e, QStringLiteral("bkbdrsolid")));
+    readColor(e, QStringLiteral("bkbdrcolor"), [this](const QColor &c) { setBorderColor(c); });
+    QString image = getAttrText(e, QStringLiteral("bkimg"));
+    if (!image.isEmpty())
+        setBgImageFile(folder + image);
+    setGradientBackground(flagOf(e, QStringLiteral("bkdogradient")));
+    readColor(e, QStringLiteral("bkfillclr"), [this](const QColor &c) { setFillColor(c); });
+    readColor(e, QStringLiteral("bkgradclr"), [this](const QColor &c) { setGradColor(c); });
+    setFillAlpha(getAttrInt(e, QStringLiteral("bkfillalpha"), 100));
+    setGradAlpha(getAttrInt(e, QStringLiteral("bkgradalpha"), 100));
+    setGradAngle(getAttrInt(e, QStringLiteral("bkgradangle"), 70));
+    setPhpPath(unescapedText(e, QStringLiteral("phppath")));
+    setChatPath(unescapedText(e, QStringLiteral("chatpath")));
+    setWelcomeMsg(unescapedText(e, QStringLiteral("welcomemsg")));
+    setUnavailableMsg(unescapedText(e, QStringLiteral("unmessage")));
+    readBox(e, inputBox, QStringLiteral("tf"));
+    readBox(e, chatBox, QStringLiteral("cf"));
+    readButton(e);
+}
+
+void FflashMovie::readBox(const QDomElement &e, FflashTextField *box, const QString &p)
+{
+    box->setX(getAttrInt(e, p + QStringLiteral("x"), 0));
+    box->setY(getAttrInt(e, p + QStringLiteral("y"), 0));
+    box->setW(getAttrInt(e, p + QStringLiteral("w"), 0));
+    box->setH(getAttrInt(e, p + QStringLiteral("h"), 0));
+    box->setAlpha(getAttrInt(e, p + QStringLiteral("alpha"), 100));
+    // No writer puts this attribute at the root, so the boxes read back size 10.
+    box->setFontSize(getAttrInt(e, QStringLiteral("lblfntSize"), 10));
+    box->setText(unescapedText(e, p + QStringLiteral("inittext")));
+    box->setFontWeight(unescapedText(e, p + QStringLiteral("fntweight")));
+    box->setFontStyle(unescapedText(e, p + QStringLiteral("fntstyle")));
+    box->setFontName(unescapedText(e, p + QStringLiteral("fntname")));
+    readColor(e, p + QStringLiteral("fontcolor"), [box](const QColor &c) { box->setFontColor(c); });
+    readColor(e, p + QStringLiteral("bkcolor"), [box](const QColor &c) { box->setBgColor(c); });
+    box->setMaxChars(getAttrInt(e, p + QStringLiteral("maxchar"), 255));
+}
+
+void FflashMovie::readButton(const QDomElement &e)
+{
+    FflashButton *b = sendButton;
+    b->setFontSize(getAttrInt(e, QStringLiteral("btnfntsize"), 10));
+    b->setX(getAttrInt(e, QStringLiteral("btnx"), 0));
+    b->setY(getAttrInt(e, QStringLiteral("btny"), 0));
+    b->setW(getAttrInt(e, QStringLiteral("btnw"), 0));
+    b->setH(getAttrInt(e, QStringLiteral("btnh"), 0));
+    b->setAlpha(getAttrInt(e, QStringLiteral("btnalpha"), 100));
+    b->setText(unescapedText(e, QStringLiteral("btninittext")));
+    b->setFontWeight(unescapedText(e, QStringLiteral("btnfntweight")));
+    b->setFontStyle(unescapedText(e, QStringLiteral("btnfntstyle")));
+    b->setFontName(unescapedText(e, QStringLiteral("btnfntname")));
+    readColor(e, QStringLiteral("btnbkcolor"), [b](const QColor &c) { b->setBgColor(c); });
+    readColor(e, QStringLiteral("btnfontcolor"), [b](const QColor &c) { b->setFontColor(c); });
+    QString image = getAttrText(e, QStringLiteral("btnimage"));
+    if (!image.isEmpty())
+        b->setImageFile(folder + image);
+    QString sound = getAttrText(e, QStringLiteral("sound"));
+    if (!sound.isEmpty())
+        b->setSoundFile(folder + sound);
+}
+
+void FflashMovie::loadFromFile(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return;
+    PanelsUpdatingGuard reading;
+    setBaseName(fileBaseName(path));
+    setFolder(folderPart(path));
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw IoError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    QDomDocument doc;
+    QString error;
+    int line = 0, column = 0;
+    if (!doc.setContent(&file, &error, &line, &column)) {
+        dialogs::message(QStringLiteral("This file cannot be opened in Marrowind Rivu Vivo!"));
+        throw RivuError(QStringLiteral("%1 (line %2, column %3)").arg(error).arg(line).arg(column));
+    }
+    bool found = false;
+    for (QDomNode n = doc.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        if (!n.isElement() || n.nodeName() != QLatin1String("marrowindchat"))
+            continue;
+        found = true;
+        QDomElement root = n.toElement();
+        readComponents(root);
+        readRootAttributes(root);
+    }
+    if (!found)
+        dialogs::message(QStringLiteral("This file cannot be opened in Marrowind Rivu Vivo!"));
+
+    readAdminLogin(folder + baseName + QStringLiteral(".php"));
+    updateProperties();
+    showComponentPanel();
+    sendButton->modified = false;
+    inputBox->modified = false;
+    modified = false;
+    update();
+}
+
+bool FflashMovie::saveAs()
+{
+    QString startFolder = folder.isEmpty() ? getMyDocumentsDir() : folder;
+    QString name = baseName.isEmpty() ? QStringLiteral("chat.xml") : baseName + QStringLiteral(".xml");
+    QString chosen = dialogs::saveFileName(QStringLiteral("Save As"), startFolder, name,
+                                           QStringLiteral("My Chat Files|*.xml*"));
+    if (chosen.isEmpty())
+        return false;
+    QFileInfo info(chosen);
+    if (!info.absoluteDir().exists()) {
+        dialogs::message(QStringLiteral("The folder \"%1\" does not exist.").arg(folderPart(chosen)));
+        return false;
+    }
+    QString chosenFolder = addBackslash(QDir::toNativeSeparators(info.absolutePath()));
+    QString previousFolder = folder;
+    setFolder(chosenFolder);
+    if (folder != addBackslash(cleanFolderPath(chosenFolder))) {
+        // The folder could not be taken (its path is too long): saving now would
+        // write the chat somewhere the user did not choose.
+        folder = previousFolder;
+        dialogs::message(QStringLiteral("The folder path \"%1\" is too long. Choose a folder with a shorter path.")
+                             .arg(chosenFolder));
+        return false;
+    }
+    QString previousBase = baseName;
+    setBaseName(info.fileName());
+    if (baseName.isEmpty()) {
+        baseName = previousBase;
+        dialogs::message(QStringLiteral("\"%1\" is not a usable chat file name.").arg(info.fileName()));
+        return false;
+    }
+    saveChat();
+    return true;
+}
