@@ -1,6 +1,6 @@
-#include "dialogs.h"
 #include "errors.h"
 #include "lib.h"
+#include "main.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -13,5 +13,7 @@ int main(int argc, char **argv)
     // A sub-folder that cannot be made stops start-up before any window exists.
     if (!runCommand([] { resolveProgramFolders(getAppDir()); }))
         return 1;
-    return 0;
+    TwMain mainWindow;
+    mainWindow.show();
+    return app.exec();
 }
