@@ -1,0 +1,90 @@
+// A test tool: writes, re-writes and publishes chat files through the
+// program's own document, with the build's program folder as program folder.
+//   chatfile new                         the chat file of a new design
+//   chatfile roundtrip FILE              FILE read, then written again
+//   chatfile publish FILE OUTDIR [--preview]
+// Messages the program would show go to standard error; a failure ends with a
+// non-zero exit code and its message.
+#include "dialogs.h"
+#include "errors.h"
+#include "flashDoc.h"
+#include "lib.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+void setProgramFolders(const QString &program)
+{
+    const QChar sep = QDir::separator();
+    appDir = addBackslash(program);
+    tempDir = appDir + QStringLiteral("temp") + sep;
+    swfDir = appDir + QStringLiteral("swf") + sep;
+    phpDir = appDir + QStringLiteral("php") + sep;
+    buttonsDir = appDir + QStringLiteral("buttons") + sep;
+    backgroundsDir = appDir + QStringLiteral("backgrounds") + sep;
+    soundsDir = appDir + QStringLiteral("sounds") + sep;
+    imagesDir = appDir + QStringLiteral("images") + sep;
+}
+
+int usage()
+{
+    std::fputs("usage: chatfile new | roundtrip FILE | publish FILE OUTDIR [--preview]\n", stderr);
+    return 2;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    setProgramFolders(QStringLiteral(RIVU_PROGRAM_DIR));
+    dialogs::setResponder([](const dialogs::Request &r) {
+        std::fprintf(stderr, "%s\n", r.text.toUtf8().constData());
+        dialogs::Reply reply;
+        reply.answer = r.kind == dialogs::Kind::Message ? dialogs::Answer::Ok : dialogs::Answer::Cancel;
+        return reply;
+    });
+    int status = 0;
+    bool ok = runCommand([&] {
+        currentMovie = new FflashMovie;
+        const QString command = args.at(0);
+        if (command == QLatin1String("new") && args.size() == 1) {
+            // nothing to read
+        } else if (command == QLatin1String("roundtrip") && args.size() == 2) {
+            if (!QFileInfo(args.at(1)).isFile())
+                throw IoError(QStringLiteral("No such file: %1").arg(args.at(1)));
+            currentMovie->loadFromFile(QFileInfo(args.at(1)).absoluteFilePath());
+        } else if (command == QLatin1String("publish") && (args.size() == 3 || args.size() == 4)) {
+            bool preview = args.size() == 4 && args.at(3) == QLatin1String("--preview");
+            if (args.size() == 4 && !preview) {
+                status = usage();
+                return;
+            }
+            const QString file = QFileInfo(args.at(1)).absoluteFilePath();
+            if (!QFileInfo(file).isFile())
+                throw IoError(QStringLiteral("No such file: %1").arg(args.at(1)));
+            currentMovie->loadFromFile(file);
+            QDir().mkpath(args.at(2));
+            const QString out = addBackslash(QDir::toNativeSeparators(QFileInfo(args.at(2)).absoluteFilePath()));
+            currentMovie->publishFiles(out, fileBaseName(file), preview);
+            return;
+        } else {
+            status = usage();
+            return;
+        }
+        const QByteArray bytes = currentMovie->getXML().toUtf8();
+        std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
+    });
+    if (currentMovie)
+        currentMovie->closeDocument();
+    if (!ok)
+        return 1;
+    return status;
+}
