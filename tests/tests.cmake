@@ -4,3 +4,5 @@ target_link_libraries(chatfile PRIVATE rivulib)
 target_compile_definitions(chatfile PRIVATE RIVU_PROGRAM_DIR="${RIVU_PROGRAM_DIR}")
 set_target_properties(chatfile PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_dependencies(chatfile programfolder)
+
+rivu_add_test(tst_lib tests/app/tst_lib.cpp)
