@@ -6,3 +6,4 @@ set_target_properties(chatfile PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINAR
 add_dependencies(chatfile programfolder)
 
 rivu_add_test(tst_lib tests/app/tst_lib.cpp)
+rivu_add_test(tst_document tests/document/tst_document.cpp)
