@@ -1,0 +1,1014 @@
+#include "ftpTransfer.h"
+
+#include "dialogs.h"
+#include "settingsKey.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QPointer>
+#include <QUrl>
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+enum JobKind { JobConnect, JobList, JobUpload, JobCommand, JobClose };
+
+// What a connection is made with, copied when Connect starts so that later
+// writes to the properties do not reach a running session.
+struct Session
+{
+    QString host;
+    QString login;
+    QString password;
+    int port = 21;
+    int protocol = 0;
+    bool passive = true;
+    int timeout = 60;
+    QString proxyType;
+    QString proxyHost;
+    int proxyPort = 0;
+    QString proxyLogin;
+    QString proxyPassword;
+
+    bool sftp() const { return protocol == FtpTransfer::ProtocolSftp; }
+    QString hostAndPort() const { return host + QLatin1Char(':') + QString::number(port); }
+};
+
+struct Job
+{
+    JobKind kind = JobClose;
+    QString a; // folder, local path or command line
+    QString b; // remote file name
+    quint64 id = 0;
+    Session session;
+};
+
+const QString trustedHostsPath = QStringLiteral("Software\\Marrowind Software\\Internet\\Trusted Hosts");
+
+std::once_flag curlInitOnce;
+
+// An absolute remote path from the current folder and a relative or absolute one.
+QString resolvePath(const QString &current, const QString &path)
+{
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!p.startsWith(QLatin1Char('/')))
+        p = current + QLatin1Char('/') + p;
+    QStringList out;
+    for (const QString &part : p.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (!out.isEmpty())
+                out.removeLast();
+            continue;
+        }
+        out.append(part);
+    }
+    return QLatin1Char('/') + out.join(QLatin1Char('/'));
+}
+
+QString encodePath(const QString &path)
+{
+    QStringList parts = path.split(QLatin1Char('/'));
+    for (QString &part : parts)
+        part = QString::fromLatin1(QUrl::toPercentEncoding(part));
+    return parts.join(QLatin1Char('/'));
+}
+
+// Unix-style listing lines ("drwxr-xr-x 2 user group 4096 Dec 11 15:23 name")
+// and the MS-DOS style some Windows servers send ("12-11-26 03:24PM <DIR> name").
+QList<FtpItem> parseListing(const QByteArray &data)
+{
+    QList<FtpItem> items;
+    for (const QByteArray &raw : data.split('\n')) {
+        const QString line = QString::fromUtf8(raw).remove(QLatin1Char('\r'));
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1String("total ")))
+            continue;
+        FtpItem item;
+        item.line = line;
+        const QStringList f = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (f.size() >= 9 && QStringLiteral("-dlcbps").contains(line.at(0))) {
+            item.isFolder = line.at(0) == QLatin1Char('d');
+            item.size = f[4].toLongLong();
+            // The name is everything after the eighth field, blanks included.
+            int pos = 0;
+            for (int i = 0; i < 8; ++i) {
+                pos = line.indexOf(f[i], pos) + f[i].size();
+            }
+            item.name = line.mid(pos).trimmed();
+            if (line.at(0) == QLatin1Char('l') && item.name.contains(QLatin1String(" -> ")))
+                item.name = item.name.section(QLatin1String(" -> "), 0, 0);
+        } else if (f.size() >= 4 && f[0].size() >= 8 && f[0].at(2) == QLatin1Char('-')) {
+            item.isFolder = f[2] == QLatin1String("<DIR>");
+            item.size = item.isFolder ? 0 : f[2].toLongLong();
+            item.name = line.mid(line.indexOf(f[2], f[0].size() + f[1].size()) + f[2].size()).trimmed();
+        } else {
+            item.name = line.trimmed();
+        }
+        if (item.name == QLatin1String(".") || item.name == QLatin1String(".."))
+            continue;
+        items.append(item);
+    }
+    return items;
+}
+
+QString sshKeyTypeName(int type)
+{
+    switch (type) {
+    case CURLKHTYPE_RSA1:
+    case CURLKHTYPE_RSA:
+        return QStringLiteral("ssh-rsa");
+    case CURLKHTYPE_DSS:
+        return QStringLiteral("ssh-dss");
+    case CURLKHTYPE_ECDSA:
+        return QStringLiteral("ecdsa");
+    case CURLKHTYPE_ED25519:
+        return QStringLiteral("ssh-ed25519");
+    default:
+        return QStringLiteral("ssh");
+    }
+}
+
+QString x509Name(X509_NAME *name)
+{
+    char buffer[512];
+    X509_NAME_oneline(name, buffer, sizeof buffer);
+    return QString::fromUtf8(buffer);
+}
+
+} // namespace
+
+// The network side of the transfer: one thread with one libcurl handle, which
+// keeps the connection between operations. Operations come in through a queue;
+// what happens goes back to the owner as queued calls, in order.
+class FtpTransfer::Worker
+{
+public:
+    explicit Worker(FtpTransfer *owner) : owner(owner)
+    {
+        std::call_once(curlInitOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        thread = std::thread([this] { run(); });
+    }
+
+    ~Worker()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+            cancelUpTo = lastId;
+        }
+        wake.notify_all();
+        answerReady.notify_all();
+        thread.join();
+    }
+
+    quint64 submit(Job job)
+    {
+        std::lock_guard lock(mutex);
+        job.id = ++lastId;
+        queue.push_back(std::move(job));
+        wake.notify_one();
+        return lastId;
+    }
+
+    // Everything submitted so far ends as cancelled.
+    quint64 cancelAll()
+    {
+        {
+            std::lock_guard lock(mutex);
+            cancelUpTo = lastId;
+        }
+        answerReady.notify_all();
+        return cancelUpTo;
+    }
+
+    void answer(int value)
+    {
+        {
+            std::lock_guard lock(mutex);
+            answerValue = value;
+            answered = true;
+        }
+        answerReady.notify_all();
+    }
+
+private:
+    template <typename F>
+    void post(F f)
+    {
+        if (!stopping)
+            QMetaObject::invokeMethod(owner, std::move(f), Qt::QueuedConnection);
+    }
+
+    bool cancelled() const { return stopping || currentId <= cancelUpTo; }
+
+    void run()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return stopping || !queue.empty(); });
+                if (stopping)
+                    break;
+                job = std::move(queue.front());
+                queue.pop_front();
+                currentId = job.id;
+            }
+            if (job.kind != JobClose && cancelled()) {
+                finish(job, ErrorCancelled, DescribeError(ErrorCancelled), false);
+                continue;
+            }
+            switch (job.kind) {
+            case JobConnect:
+                connectSession(job);
+                break;
+            case JobList:
+                list(job);
+                break;
+            case JobUpload:
+                upload(job);
+                break;
+            case JobCommand:
+                command(job);
+                break;
+            case JobClose:
+                close();
+                break;
+            }
+        }
+        dropHandle();
+    }
+
+    void dropHandle()
+    {
+        if (curl) {
+            curl_easy_cleanup(curl); // says QUIT on a connection still open
+            curl = nullptr;
+        }
+    }
+
+    // Ends an operation: the owner gets done(), and a lost connection after it.
+    void finish(const Job &job, int code, const QString &text, bool lost)
+    {
+        Q_UNUSED(job);
+        post([o = owner, code, text, lost] { o->onJobDone(code, text, lost); });
+    }
+
+    // Options every request of the session starts from.
+    void prepare(const QString &path)
+    {
+        curl_easy_reset(curl);
+        errorBuffer[0] = 0;
+        trustError = 0;
+        lastReplyText.clear();
+        replyLines.clear();
+        reportProgress = false;
+
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &Worker::onDebug);
+        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, this);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Worker::onProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp,ftps,sftp");
+
+        // Every wait on the server is bounded by the session's time-out: the
+        // connection with its greeting and login, each reply, and a transfer
+        // that stops moving.
+        const long timeout = std::max(1, s.timeout);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, timeout);
+        curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, timeout);
+
+        if (!s.login.isEmpty()) {
+            curl_easy_setopt(curl, CURLOPT_USERNAME, s.login.toUtf8().constData());
+            curl_easy_setopt(curl, CURLOPT_PASSWORD, s.password.toUtf8().constData());
+        }
+
+        QString scheme = QStringLiteral("ftp");
+        if (s.sftp()) {
+            scheme = QStringLiteral("sftp");
+            curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES, long(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
+            curl_easy_setopt(curl, CURLOPT_SSH_HOSTKEYFUNCTION, &Worker::onHostKey);
+            curl_easy_setopt(curl, CURLOPT_SSH_HOSTKEYDATA, this);
+        } else {
+            curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+            if (!s.passive)
+                curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
+            if (s.protocol != ProtocolFtp) {
+                if (s.protocol == ProtocolFtpImplicit)
+                    scheme = QStringLiteral("ftps");
+                else
+                    curl_easy_setopt(curl, CURLOPT_USE_SSL,
+                                     long(s.protocol == ProtocolFtpTls ? CURLUSESSL_CONTROL : CURLUSESSL_ALL));
+                curl_easy_setopt(curl, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+                // The chain is checked by OpenSSL as usual; the host name and
+                // any certificate the system does not vouch for are checked by
+                // verifyCertificate, which asks the user.
+                curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+                curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+                curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Worker::onSslContext);
+                curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, this);
+            }
+        }
+        applyProxy();
+
+        QString host = s.host;
+        if (host.contains(QLatin1Char(':')))
+            host = QLatin1Char('[') + host + QLatin1Char(']');
+        QString urlPath;
+        if (s.sftp())
+            urlPath = encodePath(path);
+        else
+            urlPath = QStringLiteral("/%2F") + encodePath(path.mid(1)); // an absolute path on the server
+        const QString url = scheme + QStringLiteral("://") + host + QLatin1Char(':') + QString::number(s.port) + urlPath;
+        curl_easy_setopt(curl, CURLOPT_URL, url.toUtf8().constData());
+    }
+
+    void applyProxy()
+    {
+        // An explicit empty proxy also keeps the environment's proxy settings out.
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+        const QString type = s.proxyType.trimmed().toLower();
+        long kind = -1;
+        bool tunnel = false;
+        if (type == QLatin1String("socks4"))
+            kind = CURLPROXY_SOCKS4;
+        else if (type == QLatin1String("socks4a"))
+            kind = CURLPROXY_SOCKS4A;
+        else if (type == QLatin1String("socks5"))
+            kind = CURLPROXY_SOCKS5_HOSTNAME;
+        else if (type == QLatin1String("web standard"))
+            kind = CURLPROXY_HTTP, tunnel = true;
+        else if (type == QLatin1String("relay"))
+            kind = CURLPROXY_HTTP;
+        if (kind < 0 || s.proxyHost.trimmed().isEmpty()) {
+            curl_easy_setopt(curl, CURLOPT_PROXY, "");
+            return;
+        }
+        curl_easy_setopt(curl, CURLOPT_PROXY, s.proxyHost.trimmed().toUtf8().constData());
+        curl_easy_setopt(curl, CURLOPT_PROXYPORT, long(s.proxyPort));
+        curl_easy_setopt(curl, CURLOPT_PROXYTYPE, kind);
+        curl_easy_setopt(curl, CURLOPT_HTTPPROXYTUNNEL, tunnel ? 1L : 0L);
+        if (!s.proxyLogin.isEmpty()) {
+            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, s.proxyLogin.toUtf8().constData());
+            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, s.proxyPassword.toUtf8().constData());
+        }
+    }
+
+    // Runs the prepared request; returns our error code (0 on success).
+    int perform()
+    {
+        const CURLcode rc = curl_easy_perform(curl);
+        if (rc == CURLE_OK)
+            return 0;
+        if (cancelled())
+            return ErrorCancelled;
+        if (trustError)
+            return trustError;
+        return int(rc);
+    }
+
+    QString errorText(int code) const
+    {
+        QString text = DescribeError(code);
+        if (code < 1000 && errorBuffer[0] && QString::fromUtf8(errorBuffer) != text)
+            text += QStringLiteral(" (") + QString::fromUtf8(errorBuffer) + QLatin1Char(')');
+        return text;
+    }
+
+    // After a failure: whether libcurl still holds the connection.
+    bool connectionAlive()
+    {
+        curl_socket_t socket = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK)
+            return false;
+        return socket != CURL_SOCKET_BAD;
+    }
+
+    // Ends a failed operation; drops the session when its connection is gone.
+    void fail(const Job &job, int code)
+    {
+        const QString text = errorText(code);
+        const bool lost = !connectionAlive();
+        if (lost)
+            dropHandle();
+        finish(job, code, text, lost);
+    }
+
+    void connectSession(const Job &job)
+    {
+        dropHandle();
+        s = job.session;
+        curl = curl_easy_init();
+        prepare(QStringLiteral("/"));
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        const int code = perform();
+        const quint64 id = job.id;
+        if (code != 0) {
+            const QString text = errorText(code);
+            dropHandle();
+            post([o = owner, id, code, text] { o->onConnectResult(id, code, text, QString()); });
+            return;
+        }
+        const char *entry = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_FTP_ENTRY_PATH, &entry);
+        folder = entry && *entry ? resolvePath(QStringLiteral("/"), QString::fromUtf8(entry)) : QStringLiteral("/");
+        const QString text = lastReplyText;
+        const QString path = folder;
+        post([o = owner, id, text, path] { o->onConnectResult(id, 0, text, path); });
+    }
+
+    bool ready(const Job &job)
+    {
+        if (curl)
+            return true;
+        finish(job, ErrorNotConnected, DescribeError(ErrorNotConnected), false);
+        return false;
+    }
+
+    void list(const Job &job)
+    {
+        if (!ready(job))
+            return;
+        const QString target = resolvePath(folder, job.a);
+        if (s.sftp())
+            sftpCommand(QStringLiteral("LIST ") + target);
+        QByteArray listing;
+        prepare(target == QLatin1String("/") ? target : target + QLatin1Char('/'));
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Worker::onListData);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &listing);
+        const int code = perform();
+        if (code != 0) {
+            if (s.sftp())
+                sftpReply(550, QStringLiteral("550 ") + errorText(code));
+            fail(job, code);
+            return;
+        }
+        if (s.sftp())
+            sftpReply(226, QStringLiteral("226 Directory listing sent."));
+        folder = target;
+        const QList<FtpItem> items = parseListing(listing);
+        const QString text = lastReplyText;
+        post([o = owner, target, items] { o->onListed(target, items); });
+        finish(job, 0, text, false);
+    }
+
+    void upload(const Job &job)
+    {
+        if (!ready(job))
+            return;
+        QFile file(job.a);
+        if (!file.open(QIODevice::ReadOnly)) {
+            finish(job, ErrorLocalFile, DescribeError(ErrorLocalFile) + QLatin1Char(' ') + job.a, false);
+            return;
+        }
+        const QString remote = resolvePath(folder, job.b);
+        if (s.sftp())
+            sftpCommand(QStringLiteral("STOR ") + job.b);
+        prepare(remote);
+        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Worker::onReadFile);
+        curl_easy_setopt(curl, CURLOPT_READDATA, &file);
+        uploadTotal = file.size();
+        lastPosition = -1;
+        reportProgress = true;
+        progressClock.start();
+        const int code = perform();
+        reportProgress = false;
+        if (code != 0) {
+            if (s.sftp())
+                sftpReply(550, QStringLiteral("550 ") + errorText(code));
+            fail(job, code);
+            return;
+        }
+        if (lastPosition != uploadTotal) {
+            const qint64 total = uploadTotal;
+            post([o = owner, total] { emit o->progress(total, total); });
+        }
+        if (s.sftp())
+            sftpReply(226, QStringLiteral("226 Transfer complete."));
+        finish(job, 0, lastReplyText, false);
+    }
+
+    void command(const Job &job)
+    {
+        if (!ready(job))
+            return;
+        QString line = job.a;
+        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+
+        curl_slist *commands = nullptr;
+        if (s.sftp()) {
+            sftpCommand(line);
+            const QString quote = sftpQuote(line);
+            if (quote.isEmpty()) {
+                sftpReply(502, QStringLiteral("502 Command not implemented over SFTP."));
+                finish(job, ErrorCommandNotSupported, DescribeError(ErrorCommandNotSupported), false);
+                return;
+            }
+            commands = curl_slist_append(commands, quote.toUtf8().constData());
+            prepare(folder == QLatin1String("/") ? folder : folder + QLatin1Char('/'));
+            curl_easy_setopt(curl, CURLOPT_QUOTE, commands);
+        } else {
+            // Sent after the request has made the current folder current, so
+            // relative names in the command mean what the caller sees.
+            commands = curl_slist_append(commands, line.toUtf8().constData());
+            prepare(folder == QLatin1String("/") ? folder : folder + QLatin1Char('/'));
+            curl_easy_setopt(curl, CURLOPT_POSTQUOTE, commands);
+        }
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        const int code = perform();
+        curl_slist_free_all(commands);
+        if (code != 0) {
+            if (s.sftp())
+                sftpReply(550, QStringLiteral("550 ") + line.section(QLatin1Char(' '), 0, 1) + QStringLiteral(" failed."));
+            fail(job, code);
+            return;
+        }
+        if (s.sftp()) {
+            const QString verb = line.startsWith(QLatin1String("SITE "), Qt::CaseInsensitive)
+                                     ? line.section(QLatin1Char(' '), 0, 1).toUpper()
+                                     : line.section(QLatin1Char(' '), 0, 0).toUpper();
+            sftpReply(200, QStringLiteral("200 ") + verb + QStringLiteral(" command successful."));
+        }
+        finish(job, 0, lastReplyText, false);
+    }
+
+    // The SFTP request for an FTP command line, in libcurl's quote syntax, or
+    // empty text when there is none.
+    QString sftpQuote(const QString &line) const
+    {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        auto quoted = [this](const QString &name) {
+            QString p = resolvePath(folder, name);
+            p.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+            return QLatin1Char('"') + p + QLatin1Char('"');
+        };
+        auto rest = [&line](int skip) { return line.section(QLatin1Char(' '), skip, -1, QString::SectionSkipEmpty); };
+        if (words.size() >= 4 && words[0].compare(QLatin1String("SITE"), Qt::CaseInsensitive) == 0
+            && words[1].compare(QLatin1String("CHMOD"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("chmod ") + words[2] + QLatin1Char(' ') + quoted(rest(3));
+        if (words.size() >= 2) {
+            const QString verb = words[0].toUpper();
+            if (verb == QLatin1String("MKD"))
+                return QStringLiteral("mkdir ") + quoted(rest(1));
+            if (verb == QLatin1String("RMD"))
+                return QStringLiteral("rmdir ") + quoted(rest(1));
+            if (verb == QLatin1String("DELE"))
+                return QStringLiteral("rm ") + quoted(rest(1));
+        }
+        return QString();
+    }
+
+    // SFTP has no text dialogue; the log shows its requests in the FTP words
+    // the rest of the program knows.
+    void sftpCommand(const QString &line)
+    {
+        lastCommand = line;
+        post([o = owner, line] { emit o->preTranslateCommand(line); });
+    }
+
+    void sftpReply(int code, const QString &text)
+    {
+        lastReplyText = text;
+        const QString command = lastCommand;
+        post([o = owner, command, code, text] { emit o->ftpReply(command, code, text); });
+    }
+
+    void close()
+    {
+        const bool wasOpen = curl != nullptr;
+        dropHandle();
+        post([o = owner, wasOpen] { o->onClosed(wasOpen); });
+    }
+
+    // Asks the owner's thread whether to trust a certificate or host key and
+    // waits for the answer: 1 trusted, 0 refused, 2 refused because it changed.
+    int askTrust(const QString &kind, const QString &fingerprint, const QString &details)
+    {
+        {
+            std::lock_guard lock(mutex);
+            answered = false;
+        }
+        const QString host = s.hostAndPort();
+        Worker *self = this;
+        post([o = owner, self, kind, host, fingerprint, details] {
+            self->answer(o->askTrust(kind, host, fingerprint, details));
+        });
+        std::unique_lock lock(mutex);
+        answerReady.wait(lock, [this] { return answered || cancelled(); });
+        return answered ? answerValue : 0;
+    }
+
+    // libcurl callbacks.
+
+    static int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *p)
+    {
+        auto *w = static_cast<Worker *>(p);
+        if (type == CURLINFO_HEADER_OUT && !w->s.sftp()) {
+            QString line = QString::fromUtf8(data, qsizetype(size));
+            while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            w->lastCommand = line;
+            w->post([o = w->owner, line] { emit o->preTranslateCommand(line); });
+        } else if (type == CURLINFO_HEADER_IN && !w->s.sftp()) {
+            QString line = QString::fromUtf8(data, qsizetype(size));
+            while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            w->replyLines.append(line);
+            // A reply ends with the line that has its code and a blank (or nothing) after it.
+            const bool last = line.size() >= 3 && line.at(0).isDigit() && line.at(1).isDigit()
+                              && line.at(2).isDigit() && (line.size() == 3 || line.at(3) == QLatin1Char(' '));
+            if (last) {
+                const int code = line.left(3).toInt();
+                const QString text = w->replyLines.join(QStringLiteral("\r\n"));
+                w->replyLines.clear();
+                w->lastReplyText = text;
+                w->post([o = w->owner, command = w->lastCommand, code, text] {
+                    emit o->ftpReply(command, code, text);
+                });
+            }
+        } else if (type == CURLINFO_TEXT && w->s.sftp()) {
+            const QByteArray text(data, qsizetype(size));
+            if (text.startsWith("Initialized password authentication")) {
+                w->sftpCommand(QStringLiteral("USER ") + w->s.login);
+                w->sftpCommand(QStringLiteral("PASS ") + w->s.password);
+            } else if (text.startsWith("Authentication complete")) {
+                w->sftpReply(230, QStringLiteral("230 Login successful."));
+            } else if (text.startsWith("Authentication failure")) {
+                w->sftpReply(530, QStringLiteral("530 Login incorrect."));
+            }
+        }
+        return 0;
+    }
+
+    static int onProgress(void *p, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
+    {
+        auto *w = static_cast<Worker *>(p);
+        if (w->cancelled())
+            return 1; // ends the transfer with CURLE_ABORTED_BY_CALLBACK
+        if (w->reportProgress && ulnow != w->lastPosition
+            && (ulnow == w->uploadTotal || w->progressClock.elapsed() >= 100)) {
+            w->lastPosition = ulnow;
+            w->progressClock.restart();
+            const qint64 position = ulnow;
+            const qint64 total = w->uploadTotal;
+            w->post([o = w->owner, position, total] { emit o->progress(position, total); });
+        }
+        return 0;
+    }
+
+    static size_t onReadFile(char *buffer, size_t size, size_t count, void *p)
+    {
+        auto *file = static_cast<QFile *>(p);
+        const qint64 n = file->read(buffer, qint64(size * count));
+        return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
+    }
+
+    static size_t onListData(char *data, size_t size, size_t count, void *p)
+    {
+        static_cast<QByteArray *>(p)->append(data, qsizetype(size * count));
+        return size * count;
+    }
+
+    static CURLcode onSslContext(CURL *, void *context, void *p)
+    {
+        SSL_CTX_set_cert_verify_callback(static_cast<SSL_CTX *>(context), &Worker::verifyCertificate, p);
+        return CURLE_OK;
+    }
+
+    // A certificate that a system authority vouches for and that names the
+    // host passes; any other one passes only when the user trusts it.
+    static int verifyCertificate(X509_STORE_CTX *context, void *p)
+    {
+        auto *w = static_cast<Worker *>(p);
+        const bool chainOk = X509_verify_cert(context) == 1;
+        X509 *cert = X509_STORE_CTX_get0_cert(context);
+        if (!cert)
+            return 0;
+        const QByteArray host = w->s.host.toUtf8();
+        const bool nameOk = X509_check_ip_asc(cert, host.constData(), 0) == 1
+                            || X509_check_host(cert, host.constData(), size_t(host.size()), 0, nullptr) == 1;
+        if (chainOk && nameOk)
+            return 1;
+
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        X509_digest(cert, EVP_sha256(), digest, &length);
+        const QString fingerprint = QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex(':').toUpper());
+        QString why = chainOk ? QStringLiteral("It was issued for another host name.")
+                              : QString::fromUtf8(X509_verify_cert_error_string(X509_STORE_CTX_get_error(context)));
+        const QString details = QStringLiteral("Subject: %1\nIssuer: %2\nProblem: %3")
+                                    .arg(x509Name(X509_get_subject_name(cert)), x509Name(X509_get_issuer_name(cert)), why);
+        const int answer = w->askTrust(QStringLiteral("certificate"), fingerprint, details);
+        if (answer == 1) {
+            X509_STORE_CTX_set_error(context, X509_V_OK);
+            return 1;
+        }
+        w->trustError = answer == 2 ? ErrorCertificateChanged : ErrorCertificateRefused;
+        X509_STORE_CTX_set_error(context, X509_V_ERR_APPLICATION_VERIFICATION);
+        return 0;
+    }
+
+    static int onHostKey(void *p, int keytype, const char *key, size_t keylen)
+    {
+        auto *w = static_cast<Worker *>(p);
+        const QByteArray digest = QCryptographicHash::hash(QByteArray(key, qsizetype(keylen)), QCryptographicHash::Sha256);
+        QString fingerprint = QStringLiteral("SHA256:") + QString::fromLatin1(digest.toBase64(QByteArray::OmitTrailingEquals));
+        fingerprint = sshKeyTypeName(keytype) + QLatin1Char(' ') + fingerprint;
+        const int answer = w->askTrust(QStringLiteral("host key"), fingerprint, QString());
+        if (answer == 1)
+            return CURLKHMATCH_OK;
+        w->trustError = answer == 2 ? ErrorHostKeyChanged : ErrorHostKeyRefused;
+        return CURLKHMATCH_MISMATCH;
+    }
+
+    FtpTransfer *owner;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable answerReady;
+    std::deque<Job> queue;
+    std::atomic<bool> stopping{false};
+    std::atomic<quint64> cancelUpTo{0};
+    std::atomic<quint64> currentId{0};
+    quint64 lastId = 0;
+    bool answered = false;
+    int answerValue = 0;
+
+    // Worker-thread state.
+    CURL *curl = nullptr;
+    Session s;
+    QString folder = QStringLiteral("/");
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    int trustError = 0;
+    QString lastCommand;
+    QString lastReplyText;
+    QStringList replyLines;
+    bool reportProgress = false;
+    qint64 uploadTotal = 0;
+    qint64 lastPosition = -1;
+    QElapsedTimer progressClock;
+};
+
+FtpTransfer::FtpTransfer(QObject *parent) : QObject(parent), worker(std::make_unique<Worker>(this))
+{
+    qRegisterMetaType<FtpItem>();
+    qRegisterMetaType<QList<FtpItem>>();
+}
+
+FtpTransfer::~FtpTransfer()
+{
+    worker.reset();
+}
+
+quint64 FtpTransfer::submitJob(int kind, const QString &a, const QString &b)
+{
+    Job job;
+    job.kind = JobKind(kind);
+    job.a = a;
+    job.b = b;
+    if (kind == JobConnect) {
+        job.session.host = Hostname.trimmed();
+        job.session.login = Login;
+        job.session.password = Password;
+        job.session.port = Port;
+        job.session.protocol = Protocol;
+        job.session.passive = Passive;
+        job.session.timeout = Timeout;
+        job.session.proxyType = ProxyType;
+        job.session.proxyHost = ProxyHostname;
+        job.session.proxyPort = ProxyPort;
+        job.session.proxyLogin = ProxyLogin;
+        job.session.proxyPassword = ProxyPassword;
+    }
+    if (kind != JobClose && kind != JobConnect)
+        ++pendingJobs;
+    return worker->submit(std::move(job));
+}
+
+void FtpTransfer::Connect()
+{
+    if (state != StateDisconnected)
+        Disconnect();
+    if (Protocol < ProtocolFtp || Protocol > ProtocolFtpImplicit) {
+        lastError = ErrorBadProtocol;
+        emit connected(lastError, DescribeError(lastError));
+        throw FtpError(lastError, DescribeError(lastError));
+    }
+    state = StateConnecting;
+    connectFinished = false;
+    connectJobId = submitJob(JobConnect, QString(), QString());
+
+    QPointer<FtpTransfer> self(this);
+    QEventLoop loop;
+    QObject::connect(this, &FtpTransfer::connected, &loop, &QEventLoop::quit);
+    if (!connectFinished)
+        loop.exec();
+    if (!self)
+        throw FtpError(ErrorCancelled, DescribeError(ErrorCancelled));
+    if (!connectFinished || lastConnectError != 0) {
+        const int code = connectFinished ? lastConnectError : int(ErrorCancelled);
+        throw FtpError(code, connectFinished ? connectText : DescribeError(code));
+    }
+}
+
+void FtpTransfer::Disconnect()
+{
+    trustedOnce.clear();
+    closedUpTo = worker->cancelAll();
+    state = StateDisconnected;
+    submitJob(JobClose, QString(), QString());
+}
+
+void FtpTransfer::OpenFolder(const QString &path)
+{
+    submitJob(JobList, path, QString());
+}
+
+void FtpTransfer::SendFile(const QString &localPath, const QString &remoteName)
+{
+    submitJob(JobUpload, localPath, remoteName);
+}
+
+void FtpTransfer::SendCommand(const QString &line)
+{
+    submitJob(JobCommand, line, QString());
+}
+
+void FtpTransfer::Cancel()
+{
+    worker->cancelAll();
+}
+
+void FtpTransfer::FinishTransfers()
+{
+    if (pendingJobs == 0)
+        return;
+    // Each queued operation is bounded by the time-out, so this wait is too.
+    QPointer<FtpTransfer> self(this);
+    QEventLoop loop;
+    QObject::connect(this, &FtpTransfer::done, &loop, [&] {
+        if (pendingJobs == 0)
+            loop.quit();
+    });
+    QObject::connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QString FtpTransfer::DescribeError(int code)
+{
+    switch (code) {
+    case ErrorNone:
+        return QStringLiteral("No error.");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("Host not found.");
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("Proxy host not found.");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("Could not connect to the server.");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("The server did not answer in time.");
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("Login denied: the user name or password was not accepted.");
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("The connection was lost.");
+    case CURLE_UPLOAD_FAILED:
+        return QStringLiteral("The server refused the file.");
+    case CURLE_QUOTE_ERROR:
+        return QStringLiteral("The server refused the command.");
+    case CURLE_REMOTE_ACCESS_DENIED:
+        return QStringLiteral("The server denied access to the folder or file.");
+    case ErrorCancelled:
+        return QStringLiteral("The operation was cancelled.");
+    case ErrorNotConnected:
+        return QStringLiteral("Not connected.");
+    case ErrorLocalFile:
+        return QStringLiteral("The local file could not be read:");
+    case ErrorCertificateRefused:
+        return QStringLiteral("The server's certificate was not trusted.");
+    case ErrorCertificateChanged:
+        return QStringLiteral("The server's certificate has changed since it was trusted; the connection was refused.");
+    case ErrorHostKeyRefused:
+        return QStringLiteral("The server's host key was not trusted.");
+    case ErrorHostKeyChanged:
+        return QStringLiteral("The server's host key has changed since it was trusted; the connection was refused.");
+    case ErrorCommandNotSupported:
+        return QStringLiteral("The command is not available over SFTP.");
+    case ErrorBadProtocol:
+        return QStringLiteral("Unknown connection type.");
+    default:
+        if (code > 0 && code < CURL_LAST)
+            return QString::fromUtf8(curl_easy_strerror(CURLcode(code))) + QLatin1Char('.');
+        return QStringLiteral("Error %1.").arg(code);
+    }
+}
+
+void FtpTransfer::onConnectResult(quint64 id, int code, const QString &text, const QString &entryPath)
+{
+    if (id != connectJobId)
+        return;
+    connectFinished = true;
+    lastConnectError = code;
+    connectText = text;
+    if (code != 0) {
+        lastError = code;
+        if (id > closedUpTo)
+            state = StateDisconnected;
+    } else if (id > closedUpTo) {
+        state = StateConnected;
+        remotePath = entryPath;
+    }
+    emit connected(code, text);
+}
+
+void FtpTransfer::onJobDone(int code, const QString &text, bool connectionLost)
+{
+    if (pendingJobs > 0)
+        --pendingJobs;
+    if (code != 0)
+        lastError = code;
+    emit done(code, text);
+    if (connectionLost && state != StateDisconnected) {
+        state = StateDisconnected;
+        emit disconnected();
+    }
+}
+
+void FtpTransfer::onListed(const QString &path, const QList<FtpItem> &items)
+{
+    remotePath = path;
+    emit listItems(items);
+}
+
+void FtpTransfer::onClosed(bool wasOpen)
+{
+    if (wasOpen)
+        emit disconnected();
+}
+
+int FtpTransfer::askTrust(const QString &kind, const QString &host, const QString &fingerprint, const QString &details)
+{
+    const QString token = kind + QLatin1Char(' ') + host + QLatin1Char(' ') + fingerprint;
+    if (trustedOnce.contains(token))
+        return 1;
+    const QString valueName = kind == QLatin1String("certificate") ? QStringLiteral("Certificate")
+                                                                   : QStringLiteral("Host Key");
+    auto settings = openUserSettings();
+    SettingsKey key = SettingsKey(*settings, trustedHostsPath).subKey(host);
+    const QString remembered = key.value(valueName);
+    if (!remembered.isEmpty()) {
+        if (remembered == fingerprint)
+            return 1;
+        dialogs::message(QStringLiteral("The %1 of %2 has changed since you chose to trust it.\n\n"
+                                        "Trusted: %3\nOffered now: %4\n\n"
+                                        "The connection was refused: someone may be listening in between. "
+                                        "If the server really was given a new %1, ask its administrator "
+                                        "to confirm the new fingerprint.")
+                             .arg(kind, host, remembered, fingerprint),
+                         QStringLiteral("Connection refused"));
+        return 2;
+    }
+    QString text = QStringLiteral("The %1 of %2 is not known to be trustworthy.\n\nHost: %2\nFingerprint: %3\n")
+                       .arg(kind, host, fingerprint);
+    if (!details.isEmpty())
+        text += details + QLatin1Char('\n');
+    text += QStringLiteral("\nTrust it only when you know this is your server's %1.").arg(kind);
+    const QString title = kind == QLatin1String("certificate") ? QStringLiteral("Unknown certificate")
+                                                               : QStringLiteral("Unknown host key");
+    const int choice = dialogs::choose(title, text, {QStringLiteral("Trust once"), QStringLiteral("Trust always")});
+    if (choice == 0) {
+        trustedOnce.append(token);
+        return 1;
+    }
+    if (choice == 1) {
+        key.setValue(valueName, fingerprint);
+        settings->sync();
+        trustedOnce.append(token);
+        return 1;
+    }
+    return 0;
+}

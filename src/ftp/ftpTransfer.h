@@ -1,0 +1,147 @@
+#pragma once
+
+#include "errors.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// One entry of a remote folder listing.
+struct FtpItem
+{
+    QString name;
+    qint64 size = 0;
+    bool isFolder = false;
+    QString line; // the listing line as the server sent it
+};
+
+// A failed connection attempt; code() is the transfer's LastError.
+class FtpError : public RivuError
+{
+public:
+    FtpError(int code, const QString &text) : RivuError(text), code_(code) {}
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
+
+// Our FTP, FTP over TLS and SFTP client. One object keeps one control
+// connection for a whole session: connect, open a folder, send files and
+// commands, disconnect. The network work runs on a thread of its own, so the
+// window never freezes; everything the object reports arrives as signals on
+// the thread that owns it, in the order it happened on the wire.
+//
+// Every operation started here ends with exactly one done() signal (Connect
+// with connected()), also when it fails, times out or is cancelled.
+class FtpTransfer : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Protocols { ProtocolFtp = 0, ProtocolSftp = 1, ProtocolFtpTls = 2, ProtocolFtpTlsData = 3, ProtocolFtpImplicit = 4 };
+    enum States { StateDisconnected = 0, StateConnecting = 1, StateConnected = 2, StateBusy = 3 };
+
+    // Error codes below 1000 are libcurl's; ours start at 1000.
+    enum Errors {
+        ErrorNone = 0,
+        ErrorHostNotFound = 6, // libcurl's "could not resolve host"
+        ErrorCancelled = 1000,
+        ErrorNotConnected,
+        ErrorLocalFile,
+        ErrorCertificateRefused,
+        ErrorCertificateChanged,
+        ErrorHostKeyRefused,
+        ErrorHostKeyChanged,
+        ErrorCommandNotSupported,
+        ErrorBadProtocol,
+    };
+
+    explicit FtpTransfer(QObject *parent = nullptr);
+    ~FtpTransfer() override;
+
+    // Written before each connection; read when Connect starts.
+    QString Hostname;
+    QString Login;
+    QString Password;
+    int Port = 21;
+    int Protocol = ProtocolFtp;
+    bool Passive = true;
+    int Timeout = 60; // seconds any single wait on the server may last
+
+    // The proxy the connection goes through: type "Socks4", "Socks5",
+    // "Web Standard" (an HTTP proxy that tunnels), "Relay" (an HTTP proxy that
+    // carries FTP itself) or "Socks4a"; no proxy when the type or host is empty.
+    QString ProxyType;
+    QString ProxyHostname;
+    int ProxyPort = 0;
+    QString ProxyLogin;
+    QString ProxyPassword;
+
+    // Zero when not connected.
+    int State() const { return state; }
+    int LastError() const { return lastError; }
+    // The current remote folder, an absolute path on the server.
+    QString RemotePath() const { return remotePath; }
+
+    // Connects and logs in. Events keep being handled while it waits; the
+    // wait ends by itself after the time-out. Throws FtpError when the
+    // connection could not be made (after the connected() signal).
+    void Connect();
+    // Closes the connection, cancelling whatever runs; harmless when not connected.
+    void Disconnect();
+    // Makes the folder current (relative to the current one, or absolute) and lists it.
+    void OpenFolder(const QString &path);
+    // Uploads a local file byte for byte into the current remote folder.
+    void SendFile(const QString &localPath, const QString &remoteName);
+    // Sends one raw command line ("SITE CHMOD 644 name\r\n"). On SFTP the
+    // usual commands (SITE CHMOD, MKD, RMD, DELE) are carried out as their
+    // SFTP requests.
+    void SendCommand(const QString &line);
+    // Ends the running operation and drops the queued ones; each ends with a
+    // done() carrying ErrorCancelled (or the error that came first).
+    void Cancel();
+    // Waits, handling events, until every queued operation has ended.
+    void FinishTransfers();
+    // The message for an error code; "Host not found." for a host name that
+    // cannot be resolved.
+    static QString DescribeError(int code);
+
+signals:
+    void connected(int errorCode, const QString &errorText);
+    void disconnected();
+    void progress(qint64 position, qint64 total);
+    void listItems(const QList<FtpItem> &items);
+    void done(int errorCode, const QString &errorText);
+    void ftpReply(const QString &command, int replyCode, const QString &replyText);
+    void preTranslateCommand(const QString &command);
+
+private:
+    class Worker;
+    friend class Worker;
+
+    quint64 submitJob(int kind, const QString &a, const QString &b);
+    // Handlers of what the worker reports, run on the owner's thread.
+    void onConnectResult(quint64 id, int code, const QString &text, const QString &entryPath);
+    void onJobDone(int code, const QString &text, bool connectionLost);
+    void onListed(const QString &path, const QList<FtpItem> &items);
+    void onClosed(bool wasOpen);
+    int askTrust(const QString &kind, const QString &host, const QString &fingerprint, const QString &details);
+
+    std::unique_ptr<Worker> worker;
+    int state = StateDisconnected;
+    int lastError = 0;
+    QString remotePath;
+    int pendingJobs = 0;
+    bool connectFinished = false;
+    int lastConnectError = 0;
+    QString connectText;
+    quint64 connectJobId = 0;
+    quint64 closedUpTo = 0; // operations up to this one were ended by Disconnect
+    QStringList trustedOnce; // "kind host fingerprint" accepted for this session
+};
+
+Q_DECLARE_METATYPE(FtpItem)

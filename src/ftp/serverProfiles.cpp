@@ -1,0 +1,177 @@
+#include "serverProfiles.h"
+
+#include "dialogs.h"
+#include "settingsKey.h"
+
+const QString profilesKeyPath = QStringLiteral("Software\\Marrowind Software\\Internet\\Profiles");
+
+namespace {
+
+// The fixed key every stored password is enciphered with.
+const char cipherKey[] = "wlnqex731ukp(jz4.!tc9mvobe;hr&%26917ydw%^*?jzhtqkvm;oluc;pemxyfws";
+constexpr int cipherKeyLength = sizeof(cipherKey) - 1;
+static_assert(cipherKeyLength == 65);
+
+const QString bookmarkName = QStringLiteral("Bookmark ");
+
+// A stored number: decimal only. Throws the text of the message shown when it
+// is something else.
+int readNumber(const SettingsKey &key, const QString &name, const QString &def)
+{
+    const QString text = key.value(name, def);
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok, 10);
+    if (!ok)
+        throw QStringLiteral("'%1' is not a valid integer value").arg(text);
+    return n;
+}
+
+// Each byte is mixed with the key byte at its position and with the previous
+// enciphered byte, so equal characters do not give equal output.
+quint8 keyByte(int i, quint8 previous)
+{
+    return quint8(cipherKey[i % cipherKeyLength]) ^ quint8(previous * 31 + i * 7);
+}
+
+} // namespace
+
+QString boolToStr(bool flag)
+{
+    return flag ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+bool strToBool(const QString &text)
+{
+    return text == QLatin1String("1");
+}
+
+QString encryptText(const QString &text)
+{
+    const QByteArray plain = text.toUtf8();
+    QByteArray out;
+    out.reserve(plain.size());
+    quint8 previous = quint8(cipherKeyLength);
+    for (int i = 0; i < plain.size(); ++i) {
+        const quint8 c = quint8(plain[i]) ^ keyByte(i, previous);
+        out.append(char(c));
+        previous = c;
+    }
+    return QString::fromLatin1(out.toHex().toUpper());
+}
+
+QString decryptText(const QString &text)
+{
+    // Anything that is not our hexadecimal form (a password typed into the
+    // store by hand, say) is taken as it is.
+    static const QString hexDigits = QStringLiteral("0123456789ABCDEFabcdef");
+    if (text.size() % 2 != 0)
+        return text;
+    for (QChar ch : text)
+        if (!hexDigits.contains(ch))
+            return text;
+    const QByteArray cipher = QByteArray::fromHex(text.toLatin1());
+    QByteArray plain;
+    plain.reserve(cipher.size());
+    quint8 previous = quint8(cipherKeyLength);
+    for (int i = 0; i < cipher.size(); ++i) {
+        const quint8 c = quint8(cipher[i]);
+        plain.append(char(c ^ keyByte(i, previous)));
+        previous = c;
+    }
+    return QString::fromUtf8(plain);
+}
+
+bool loadProfiles(QList<VornServerData> &profileList)
+{
+    auto settings = openUserSettings();
+    const SettingsKey profiles(*settings, profilesKeyPath);
+    if (!profiles.exists())
+        return true;
+    for (const QString &name : profiles.subKeys()) {
+        const SettingsKey key = profiles.subKey(name);
+        VornServerData p;
+        try {
+            p.HostName = key.value(QStringLiteral("HostName"));
+            p.ItemName = key.value(QStringLiteral("ItemName"), p.HostName);
+            p.Password = decryptText(key.value(QStringLiteral("Password")));
+            p.HostDirName = key.value(QStringLiteral("HostDirName"));
+            p.LocalDirName = key.value(QStringLiteral("LocalDirName"));
+            p.Username = key.value(QStringLiteral("Username"));
+            p.Comment = key.value(QStringLiteral("Comment"));
+            p.Anonymous = strToBool(key.value(QStringLiteral("Anonymous")));
+            p.PassiveMode = strToBool(key.value(QStringLiteral("PassiveMode")));
+            p.SavePassword = strToBool(key.value(QStringLiteral("SavePassword")));
+            p.Port = readNumber(key, QStringLiteral("port"), QStringLiteral("21"));
+            p.Timeout = readNumber(key, QStringLiteral("Timeout"), QStringLiteral("60"));
+            p.UseNoop = strToBool(key.value(QStringLiteral("UseNoop")));
+            p.Secure = strToBool(key.value(QStringLiteral("Secure")));
+            p.Protocol = readNumber(key, QStringLiteral("Protocol"), QStringLiteral("0"));
+        } catch (const QString &message) {
+            dialogs::message(message);
+            return false;
+        }
+        for (int i = 0;; ++i) {
+            const QString bookmark = key.value(bookmarkName + QString::number(i));
+            if (bookmark.isEmpty())
+                break;
+            p.Bookmarks.append(bookmark);
+        }
+        profileList.append(p);
+    }
+    return true;
+}
+
+bool saveProfiles(const QList<VornServerData> &profileList)
+{
+    auto settings = openUserSettings();
+    if (!settings->isWritable() || settings->status() != QSettings::NoError) {
+        dialogs::message(QStringLiteral("Error 1: Could not save the server profiles."));
+        return false;
+    }
+    SettingsKey profiles(*settings, profilesKeyPath);
+    for (int i = 0; i < profileList.size(); ++i) {
+        const VornServerData &p = profileList[i];
+        const QString name = p.ItemName.isEmpty() ? QStringLiteral("Untitled ") + QString::number(i) : p.ItemName;
+        SettingsKey key = profiles.subKey(name);
+
+        // Old bookmarks go first, up to the first gap; values past a gap stay.
+        for (int b = 0;; ++b) {
+            const QString valueName = bookmarkName + QString::number(b);
+            if (key.value(valueName).isEmpty())
+                break;
+            key.deleteValue(valueName);
+        }
+
+        key.setValue(QStringLiteral("ItemName"), p.ItemName);
+        key.setValue(QStringLiteral("HostName"), p.HostName);
+        key.setValue(QStringLiteral("Username"), p.Username);
+        key.setValue(QStringLiteral("Port"), QString::number(p.Port));
+        key.setValue(QStringLiteral("Timeout"), QString::number(p.Timeout));
+        key.setValue(QStringLiteral("LocalDirName"), p.LocalDirName);
+        key.setValue(QStringLiteral("HostDirName"), p.HostDirName);
+        key.setValue(QStringLiteral("Anonymous"), boolToStr(p.Anonymous));
+        key.setValue(QStringLiteral("PassiveMode"), boolToStr(p.PassiveMode));
+        key.setValue(QStringLiteral("SavePassword"), boolToStr(p.SavePassword));
+        key.setValue(QStringLiteral("Secure"), boolToStr(p.Secure));
+        key.setValue(QStringLiteral("Comment"), p.Comment);
+        key.setValue(QStringLiteral("UseNoop"), boolToStr(p.UseNoop));
+        key.setValue(QStringLiteral("Protocol"), QString::number(p.Protocol));
+        key.setValue(QStringLiteral("Password"), p.SavePassword ? encryptText(p.Password) : QString());
+        for (int b = 0; b < p.Bookmarks.size(); ++b)
+            key.setValue(bookmarkName + QString::number(b), p.Bookmarks[b]);
+    }
+    settings->sync();
+    if (settings->status() != QSettings::NoError) {
+        dialogs::message(QStringLiteral("Error 1: Could not save the server profiles."));
+        return false;
+    }
+    return true;
+}
+
+void eraseProfile(const QString &itemName)
+{
+    auto settings = openUserSettings();
+    SettingsKey profiles(*settings, profilesKeyPath);
+    profiles.deleteSubKey(itemName);
+    settings->sync();
+}

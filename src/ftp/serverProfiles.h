@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One FTP server profile: where to connect, how to log in and which folders to
+// start in. Profiles live in the user's settings store, one key per profile.
+struct VornServerData
+{
+    QString HostName;
+    QString Username;
+    QString Password;     // plain in memory; stored enciphered, and only when SavePassword is set
+    QString HostDirName;  // "Initial Host Folder"
+    QString LocalDirName; // "Initial Local Folder"
+    QString Comment;
+    QString ItemName;     // the profile's name, unique among the profiles
+    int Port = 0;
+    int Protocol = 0;     // 0 "FTP", 1 "SFTP", 2 "FTP + SSL", 3 "FTP + SSL + Data", 4 "FTP + SSL Implicit"
+    int Timeout = 0;      // seconds
+    bool Anonymous = false;
+    bool PassiveMode = true;
+    bool SavePassword = false;
+    bool Secure = false;  // shown as "SFTP" by the server manager
+    bool UseNoop = false; // "Stay Connected"
+    QStringList Bookmarks;
+
+    bool operator==(const VornServerData &) const = default;
+};
+
+// The key that holds one subkey per profile, below the current user's root.
+extern const QString profilesKeyPath;
+
+// Reads every profile of the settings store and appends it to the list, in the
+// order the store lists the keys. A port, time-out or protocol that is not a
+// whole number stops the reading at that profile with a message; the profiles
+// read before it stay. Returns false when it stopped that way.
+bool loadProfiles(QList<VornServerData> &profileList);
+
+// Writes every profile under its name ("Untitled " and its position when it
+// has none). Shows "Error 1: Could not save the server profiles." and returns
+// false when the store cannot be written.
+bool saveProfiles(const QList<VornServerData> &profileList);
+
+// Removes one profile's key with all its values.
+void eraseProfile(const QString &itemName);
+
+// The stored form of a password and back. Any text round-trips; the stored
+// form is plain printable ASCII.
+QString encryptText(const QString &text);
+QString decryptText(const QString &text);
+
+// "1" for true, "0" for false; only exactly "1" reads as true.
+QString boolToStr(bool flag);
+bool strToBool(const QString &text);

@@ -1,0 +1,314 @@
+#!/usr/bin/python3
+"""Loopback servers for the transfer tests and the benchmark.
+
+One process serves one kind of server on 127.0.0.1:
+  ftp       plain FTP (pyftpdlib)
+  ftpes     FTP with explicit TLS (AUTH TLS), data protection optional
+  ftps      FTP with implicit TLS (TLS from the first byte)
+  sftp      SFTP over SSH with password login (paramiko)
+  silent    accepts connections and never says a word
+  drop      plain FTP whose data connections are cut after --drop-after bytes
+
+It prints "PORT <n>", for TLS and SSH "FINGERPRINT <text>", then "READY", and
+serves until its standard input closes, so it never outlives the test that
+started it. Certificates and host keys are made fresh at every start.
+"""
+
+import argparse
+import base64
+import datetime
+import hashlib
+import os
+import socket
+import sys
+import tempfile
+import threading
+
+
+def watch_stdin():
+    def run():
+        try:
+            while sys.stdin.buffer.read(4096):
+                pass
+        finally:
+            os._exit(0)
+    threading.Thread(target=run, daemon=True).start()
+
+
+def announce(port, fingerprint=None):
+    print("PORT %d" % port)
+    if fingerprint:
+        print("FINGERPRINT %s" % fingerprint)
+    print("READY")
+    sys.stdout.flush()
+
+
+def make_certificate(folder):
+    from cryptography import x509
+    from cryptography.hazmat.primitives import hashes, serialization
+    from cryptography.hazmat.primitives.asymmetric import ec
+    from cryptography.x509.oid import NameOID
+    import ipaddress
+
+    key = ec.generate_private_key(ec.SECP256R1())
+    name = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, "rivu test server")])
+    now = datetime.datetime.utcnow()
+    cert = (x509.CertificateBuilder()
+            .subject_name(name).issuer_name(name)
+            .public_key(key.public_key())
+            .serial_number(x509.random_serial_number())
+            .not_valid_before(now - datetime.timedelta(days=1))
+            .not_valid_after(now + datetime.timedelta(days=30))
+            .add_extension(x509.SubjectAlternativeName(
+                [x509.DNSName("localhost"), x509.IPAddress(ipaddress.ip_address("127.0.0.1"))]), False)
+            .sign(key, hashes.SHA256()))
+    path = os.path.join(folder, "server.pem")
+    with open(path, "wb") as f:
+        f.write(key.private_bytes(serialization.Encoding.PEM, serialization.PrivateFormat.TraditionalOpenSSL,
+                                  serialization.NoEncryption()))
+        f.write(cert.public_bytes(serialization.Encoding.PEM))
+    der = cert.public_bytes(serialization.Encoding.DER)
+    digest = hashlib.sha256(der).hexdigest().upper()
+    return path, ":".join(digest[i:i + 2] for i in range(0, len(digest), 2))
+
+
+def serve_ftp(args):
+    import logging
+    from pyftpdlib.authorizers import DummyAuthorizer
+    from pyftpdlib.handlers import FTPHandler, DTPHandler, TLS_FTPHandler, TLS_DTPHandler
+    from pyftpdlib.servers import FTPServer
+
+    logging.basicConfig(level=logging.CRITICAL)
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+
+    fingerprint = None
+    if args.mode in ("ftpes", "ftps"):
+        certfile, fingerprint = make_certificate(tempfile.mkdtemp())
+
+        class DTP(TLS_DTPHandler):
+            # The library only reads a data connection once a transfer
+            # command has come, but clients start the TLS handshake on the
+            # data connection first: read it at once.
+            def __init__(self, sock, cmd_channel):
+                super().__init__(sock, cmd_channel)
+                if self._ssl_accepting:
+                    self._ssl_want_read = True
+                    self.modify_ioloop_events(self.ioloop.READ)
+
+        class Handler(TLS_FTPHandler):
+            dtp_handler = DTP
+        Handler.certfile = certfile
+        # Clients resume the control connection's TLS session on the data
+        # connection; that needs a session id context on the server side.
+        Handler.get_ssl_context().set_session_id(b"rivu-test")
+        # The server library's data channel does not cope with TLS 1.3
+        # session tickets; 1.2 is what most hosting servers speak anyway.
+        Handler.get_ssl_context().set_options(0x20000000)  # SSL_OP_NO_TLSv1_3
+        if args.mode == "ftps":
+            # Implicit TLS: the handshake comes first, the greeting after it.
+            def handle(self):
+                self.secure_connection(self.ssl_context)
+
+            def handle_ssl_established(self):
+                if not getattr(self, "_greeted", False):
+                    self._greeted = True
+                    TLS_FTPHandler.handle(self)
+            Handler.handle = handle
+            Handler.handle_ssl_established = handle_ssl_established
+    else:
+        class Handler(FTPHandler):
+            pass
+        if args.mode == "drop":
+            limit = args.drop_after
+
+            class CuttingDTP(DTPHandler):
+                def handle_read(self):
+                    super().handle_read()
+                    if self.tot_bytes_received >= limit:
+                        # Cut both connections hard, as a failing network would.
+                        for ch in (self, self.cmd_channel):
+                            try:
+                                ch.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                                     b"\x01\x00\x00\x00\x00\x00\x00\x00")
+                            except OSError:
+                                pass
+                        self.cmd_channel.close()
+                        self.close()
+            Handler.dtp_handler = CuttingDTP
+
+    Handler.authorizer = authorizer
+    Handler.banner = "rivu test server ready."
+    Handler.permit_foreign_addresses = True
+    server = FTPServer(("127.0.0.1", args.port), Handler)
+    announce(server.socket.getsockname()[1], fingerprint)
+    server.serve_forever(timeout=0.5, handle_exit=False)
+
+
+def serve_silent(args):
+    listener = socket.socket()
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", args.port))
+    listener.listen(8)
+    announce(listener.getsockname()[1])
+    kept = []
+    while True:
+        conn, _ = listener.accept()
+        kept.append(conn)  # held open, never answered
+
+
+def serve_sftp(args):
+    import paramiko
+
+    root = os.path.realpath(args.root)
+    host_key = paramiko.ECDSAKey.generate()
+    digest = hashlib.sha256(host_key.asbytes()).digest()
+    fingerprint = "SHA256:" + base64.b64encode(digest).decode().rstrip("=")
+
+    def local(path):
+        path = os.path.normpath("/" + path).lstrip("/")
+        return os.path.join(root, path)
+
+    def attributes(path, name=None):
+        attr = paramiko.SFTPAttributes.from_stat(os.lstat(path), name or os.path.basename(path))
+        return attr
+
+    class Handle(paramiko.SFTPHandle):
+        def stat(self):
+            try:
+                return paramiko.SFTPAttributes.from_stat(os.fstat(self.filehandle.fileno()))
+            except OSError as e:
+                return paramiko.SFTPServer.convert_errno(e.errno)
+
+        def chattr(self, attr):
+            return paramiko.SFTP_OK
+
+    class Files(paramiko.SFTPServerInterface):
+        def canonicalize(self, path):
+            return os.path.normpath("/" + path) if not path.startswith("/") else os.path.normpath(path)
+
+        def list_folder(self, path):
+            try:
+                folder = local(path)
+                return [attributes(os.path.join(folder, n), n) for n in sorted(os.listdir(folder))]
+            except OSError as e:
+                return paramiko.SFTPServer.convert_errno(e.errno)
+
+        def stat(self, path):
+            try:
+                return paramiko.SFTPAttributes.from_stat(os.stat(local(path)))
+            except OSError as e:
+                return paramiko.SFTPServer.convert_errno(e.errno)
+
+        lstat = stat
+
+        def open(self, path, flags, attr):
+            try:
+                fd = os.open(local(path), flags | getattr(os, "O_BINARY", 0), 0o644)
+                if flags & os.O_WRONLY:
+                    mode = "ab" if flags & os.O_APPEND else "wb"
+                elif flags & os.O_RDWR:
+                    mode = "a+b" if flags & os.O_APPEND else "r+b"
+                else:
+                    mode = "rb"
+                f = os.fdopen(fd, mode)
+            except OSError as e:
+                return paramiko.SFTPServer.convert_errno(e.errno)
+            handle = Handle(flags)
+            handle.filename = local(path)
+            handle.readfile = f
+            handle.writefile = f
+            return handle
+
+        def remove(self, path):
+            try:
+                os.remove(local(path))
+            except OSError as e:
+                return paramiko.SFTPServer.convert_errno(e.errno)
+            return paramiko.SFTP_OK
+
+        def rename(self, old, new):
+            try:
+                os.rename(local(old), local(new))
+            except OSError as e:
+                return paramiko.SFTPServer.convert_errno(e.errno)
+            return paramiko.SFTP_OK
+
+        def mkdir(self, path, attr):
+            try:
+                os.mkdir(local(path))
+            except OSError as e:
+                return paramiko.SFTPServer.convert_errno(e.errno)
+            return paramiko.SFTP_OK
+
+        def rmdir(self, path):
+            try:
+                os.rmdir(local(path))
+            except OSError as e:
+                return paramiko.SFTPServer.convert_errno(e.errno)
+            return paramiko.SFTP_OK
+
+        def chattr(self, path, attr):
+            try:
+                if attr.st_mode is not None:
+                    os.chmod(local(path), attr.st_mode & 0o7777)
+            except OSError as e:
+                return paramiko.SFTPServer.convert_errno(e.errno)
+            return paramiko.SFTP_OK
+
+    class Server(paramiko.ServerInterface):
+        def check_auth_password(self, username, password):
+            if username == args.user and password == args.password:
+                return paramiko.AUTH_SUCCESSFUL
+            return paramiko.AUTH_FAILED
+
+        def get_allowed_auths(self, username):
+            return "password"
+
+        def check_channel_request(self, kind, chanid):
+            if kind == "session":
+                return paramiko.OPEN_SUCCEEDED
+            return paramiko.OPEN_FAILED_ADMINISTRATIVELY_PROHIBITED
+
+    def session(conn):
+        transport = paramiko.Transport(conn)
+        transport.add_server_key(host_key)
+        transport.set_subsystem_handler("sftp", paramiko.SFTPServer, Files)
+        try:
+            transport.start_server(server=Server())
+        except Exception:
+            return
+        while transport.is_active():
+            transport.join(1)
+
+    listener = socket.socket()
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", args.port))
+    listener.listen(8)
+    announce(listener.getsockname()[1], fingerprint)
+    while True:
+        conn, _ = listener.accept()
+        threading.Thread(target=session, args=(conn,), daemon=True).start()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--mode", required=True,
+                        choices=["ftp", "ftpes", "ftps", "sftp", "silent", "drop"])
+    parser.add_argument("--root", default=".")
+    parser.add_argument("--user", default="user")
+    parser.add_argument("--password", default="secret")
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--drop-after", type=int, default=256 * 1024)
+    args = parser.parse_args()
+    watch_stdin()
+    if args.mode == "sftp":
+        serve_sftp(args)
+    elif args.mode == "silent":
+        serve_silent(args)
+    else:
+        serve_ftp(args)
+
+
+if __name__ == "__main__":
+    main()
