@@ -1,0 +1,174 @@
+<?php
+// Small helpers shared by the chat server's script tests: a throw-away site
+// folder served by PHP's own web server, an HTTP client with time limits, and
+// a tally of checks that ends the run with a non-zero exit code on failure.
+
+final class Tally
+{
+    public int $passed = 0;
+    public int $failed = 0;
+    private string $case = '';
+
+    public function start(string $case): void
+    {
+        $this->case = $case;
+        echo "-- $case\n";
+    }
+
+    public function check(bool $ok, string $what, $detail = null): void
+    {
+        if ($ok) {
+            $this->passed++;
+            return;
+        }
+        $this->failed++;
+        echo "FAIL [{$this->case}] $what" . ($detail === null ? '' : ': ' . var_export($detail, true)) . "\n";
+    }
+
+    public function same($expected, $actual, string $what): void
+    {
+        $this->check($expected === $actual, $what, ['expected' => $expected, 'actual' => $actual]);
+    }
+
+    public function finish(): int
+    {
+        echo "{$this->passed} passed, {$this->failed} failed\n";
+        return $this->failed === 0 ? 0 : 1;
+    }
+}
+
+function free_port(): int
+{
+    $s = stream_socket_server('tcp://127.0.0.1:0', $errno, $errstr);
+    if ($s === false) {
+        throw new RuntimeException("no free port: $errstr");
+    }
+    $name = stream_socket_get_name($s, false);
+    fclose($s);
+    return (int)substr($name, strrpos($name, ':') + 1);
+}
+
+function remove_tree(string $dir): void
+{
+    if (!is_dir($dir)) {
+        return;
+    }
+    foreach (new RecursiveIteratorIterator(new RecursiveDirectoryIterator($dir, FilesystemIterator::SKIP_DOTS),
+        RecursiveIteratorIterator::CHILD_FIRST) as $f) {
+        $f->isDir() ? rmdir($f->getPathname()) : unlink($f->getPathname());
+    }
+    rmdir($dir);
+}
+
+// PHP's built-in web server on a free port of 127.0.0.1, serving one folder
+// with several workers so that requests really run side by side.
+final class Site
+{
+    public string $dir;
+    public int $port;
+    private $proc;
+
+    public function __construct(int $workers = 4)
+    {
+        $this->dir = sys_get_temp_dir() . '/rivu-chat-' . getmypid() . '-' . bin2hex(random_bytes(4));
+        mkdir($this->dir);
+        $this->port = free_port();
+        $env = getenv();
+        $env['PHP_CLI_SERVER_WORKERS'] = (string)$workers;
+        $log = $this->dir . '.log';
+        $this->proc = proc_open(['timeout', '600', PHP_BINARY, '-S', '127.0.0.1:' . $this->port, '-t', $this->dir],
+            [0 => ['file', '/dev/null', 'r'], 1 => ['file', $log, 'a'], 2 => ['file', $log, 'a']], $pipes, $this->dir, $env);
+        $deadline = microtime(true) + 10;
+        while (microtime(true) < $deadline) {
+            $c = @fsockopen('127.0.0.1', $this->port, $errno, $errstr, 0.2);
+            if ($c) {
+                fclose($c);
+                return;
+            }
+            usleep(50000);
+        }
+        $this->stop();
+        throw new RuntimeException('the web server did not start');
+    }
+
+    public function url(string $file): string
+    {
+        return 'http://127.0.0.1:' . $this->port . '/' . $file;
+    }
+
+    public function stop(): void
+    {
+        if ($this->proc) {
+            $status = proc_get_status($this->proc);
+            // 'timeout' gives the server a process group of its own, shared with the
+            // workers it forks, and ends that group by itself should this run die.
+            if ($status['running']) {
+                posix_kill(-(int)$status['pid'], 15);
+            }
+            proc_close($this->proc);
+            $this->proc = null;
+        }
+        remove_tree($this->dir);
+        @unlink($this->dir . '.log');
+    }
+
+    public function __destruct()
+    {
+        $this->stop();
+    }
+}
+
+// One request; returns [decoded JSON or null, raw body, response headers].
+function http_call(string $url, array $fields, string $method = 'POST'): array
+{
+    $body = http_build_query($fields);
+    $opts = ['http' => ['method' => $method, 'timeout' => 20, 'ignore_errors' => true,
+        'header' => "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n"]];
+    if ($method === 'POST') {
+        $opts['http']['content'] = $body;
+    } else {
+        $url .= '?' . $body;
+    }
+    $raw = @file_get_contents($url, false, stream_context_create($opts));
+    $headers = $http_response_header ?? [];
+    return [$raw === false ? null : json_decode($raw, true), (string)$raw, $headers];
+}
+
+function api(string $url, array $fields): array
+{
+    return http_call($url, $fields)[0] ?? ['ok' => null, 'error' => 'no answer'];
+}
+
+// The two login assignments found the way the designer finds them:
+// case-insensitive, lazy, dot matching line breaks, first match wins.
+const USER_PATTERN = '/\$THE_ADMIN_USER\s+=\s+\'(.*)\'/isU';
+const PASS_PATTERN = '/\$THE_ADMIN_PASS\s+=\s+\'(.*)\'/isU';
+
+function find_login(string $script): array
+{
+    $user = preg_match(USER_PATTERN, $script, $m) ? $m[1] : null;
+    $pass = preg_match(PASS_PATTERN, $script, $m) ? $m[1] : null;
+    return [$user, $pass];
+}
+
+// Puts a value in the place of the first match's group 1, as publishing does.
+function put_value(string $pattern, string $script, string $value): string
+{
+    if (!preg_match($pattern, $script, $m, PREG_OFFSET_CAPTURE)) {
+        return $script;
+    }
+    [$old, $pos] = $m[1];
+    return substr($script, 0, $pos) . $value . substr($script, $pos + strlen($old));
+}
+
+// The script as a publish writes it: lines joined with CR LF, the login put in.
+function publish_script(string $template, string $user, string $pass): string
+{
+    $lines = preg_split('/\r\n|\n|\r/', $template);
+    if (end($lines) === '') {
+        array_pop($lines);
+    }
+    $text = implode("\r\n", $lines);
+    $text = put_value(USER_PATTERN, $text, $user);
+    return put_value(PASS_PATTERN, $text, $pass);
+}
