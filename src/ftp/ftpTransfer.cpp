@@ -598,6 +598,14 @@ private:
     void close()
     {
         const bool wasOpen = curl != nullptr;
+        if (curl && !s.sftp() && connectionAlive()) {
+            // libcurl says QUIT when it drops a connection it may not keep;
+            // done through this handle, the QUIT and its reply reach the log.
+            prepare(folder == QLatin1String("/") ? folder : folder + QLatin1Char('/'));
+            curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+            curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+            curl_easy_perform(curl);
+        }
         dropHandle();
         post([o = owner, wasOpen] { o->onClosed(wasOpen); });
     }

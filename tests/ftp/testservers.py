@@ -8,6 +8,8 @@ One process serves one kind of server on 127.0.0.1:
   sftp      SFTP over SSH with password login (paramiko)
   silent    accepts connections and never says a word
   drop      plain FTP whose data connections are cut after --drop-after bytes
+  proxy     a proxy speaking SOCKS4, SOCKS4a, SOCKS5 and HTTP CONNECT, which
+            only reaches 127.0.0.1 and prints "CONNECT host:port" per tunnel
 
 It prints "PORT <n>", for TLS and SSH "FINGERPRINT <text>", then "READY", and
 serves until its standard input closes, so it never outlives the test that
@@ -135,6 +137,8 @@ def serve_ftp(args):
                                 pass
                         self.cmd_channel.close()
                         self.close()
+
+                handle_read_event = handle_read  # the library reads through this name
             Handler.dtp_handler = CuttingDTP
 
     Handler.authorizer = authorizer
@@ -291,10 +295,98 @@ def serve_sftp(args):
         threading.Thread(target=session, args=(conn,), daemon=True).start()
 
 
+def serve_proxy(args):
+    import struct
+
+    def exact(conn, n):
+        data = b""
+        while len(data) < n:
+            chunk = conn.recv(n - len(data))
+            if not chunk:
+                raise EOFError()
+            data += chunk
+        return data
+
+    def until(conn, end):
+        data = b""
+        while not data.endswith(end):
+            data += exact(conn, 1)
+        return data
+
+    def pump(src, dst):
+        try:
+            while True:
+                data = src.recv(65536)
+                if not data:
+                    break
+                dst.sendall(data)
+        except OSError:
+            pass
+        for s in (src, dst):
+            try:
+                s.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    def tunnel(client):
+        try:
+            first = exact(client, 1)
+            if first == b"\x05":
+                methods = exact(client, exact(client, 1)[0])
+                client.sendall(b"\x05\x00")
+                _, cmd, _, atyp = exact(client, 4)
+                if atyp == 1:
+                    host = socket.inet_ntoa(exact(client, 4))
+                elif atyp == 3:
+                    host = exact(client, exact(client, 1)[0]).decode()
+                else:
+                    host = socket.inet_ntop(socket.AF_INET6, exact(client, 16))
+                port = struct.unpack(">H", exact(client, 2))[0]
+                ok, fail = b"\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00", b"\x05\x05\x00\x01" + b"\x00" * 6
+            elif first == b"\x04":
+                _, port = struct.unpack(">BH", exact(client, 3))
+                ip = exact(client, 4)
+                until(client, b"\x00")  # user id
+                if ip[:3] == b"\x00\x00\x00" and ip[3] != 0:
+                    host = until(client, b"\x00")[:-1].decode()  # SOCKS4a: the proxy resolves
+                else:
+                    host = socket.inet_ntoa(ip)
+                ok, fail = b"\x00\x5a" + b"\x00" * 6, b"\x00\x5b" + b"\x00" * 6
+            else:
+                request = (first + until(client, b"\r\n\r\n")).decode("latin-1")
+                target = request.split()[1]
+                host, port = target.rsplit(":", 1)
+                port = int(port)
+                ok = b"HTTP/1.1 200 Connection established\r\n\r\n"
+                fail = b"HTTP/1.1 502 Bad Gateway\r\n\r\n"
+            if host not in ("127.0.0.1", "localhost"):
+                client.sendall(fail)
+                client.close()
+                return
+            remote = socket.create_connection(("127.0.0.1", port))
+            print("CONNECT %s:%d" % (host, port))
+            sys.stdout.flush()
+            client.sendall(ok)
+        except (OSError, EOFError, ValueError, IndexError):
+            client.close()
+            return
+        threading.Thread(target=pump, args=(client, remote), daemon=True).start()
+        pump(remote, client)
+
+    listener = socket.socket()
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", args.port))
+    listener.listen(16)
+    announce(listener.getsockname()[1])
+    while True:
+        conn, _ = listener.accept()
+        threading.Thread(target=tunnel, args=(conn,), daemon=True).start()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--mode", required=True,
-                        choices=["ftp", "ftpes", "ftps", "sftp", "silent", "drop"])
+                        choices=["ftp", "ftpes", "ftps", "sftp", "silent", "drop", "proxy"])
     parser.add_argument("--root", default=".")
     parser.add_argument("--user", default="user")
     parser.add_argument("--password", default="secret")
@@ -306,6 +398,8 @@ def main():
         serve_sftp(args)
     elif args.mode == "silent":
         serve_silent(args)
+    elif args.mode == "proxy":
+        serve_proxy(args)
     else:
         serve_ftp(args)
 

@@ -1,0 +1,8 @@
+# Tests of the FTP engine; they stand on rivuftp alone.
+set(RIVU_TEST_LIBS rivuftp)
+
+rivu_add_test(tst_ftptransfer ${CMAKE_CURRENT_LIST_DIR}/tst_ftptransfer.cpp ${CMAKE_CURRENT_LIST_DIR}/loopbackServer.h)
+target_link_libraries(tst_ftptransfer PRIVATE Qt6::Network)
+target_compile_definitions(tst_ftptransfer PRIVATE RIVU_FTP_TOOLS="${CMAKE_CURRENT_LIST_DIR}")
+
+unset(RIVU_TEST_LIBS)
