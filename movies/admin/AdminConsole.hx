@@ -1,0 +1,387 @@
+package;
+
+import flash.display.MovieClip;
+import flash.display.Shape;
+import flash.display.Sprite;
+import flash.display.StageAlign;
+import flash.display.StageScaleMode;
+import flash.events.KeyboardEvent;
+import flash.events.MouseEvent;
+import flash.events.TimerEvent;
+import flash.external.ExternalInterface;
+import flash.text.TextField;
+import flash.utils.Timer;
+import rivu.Server;
+import rivu.Ui;
+
+/**
+ * The operator console, 550 by 400. It takes the script's address and the
+ * operator's login from its movie variables (phppath, phpuser, phppass), logs
+ * in by itself and then polls the script, which keeps the operator present
+ * for the visitors while the console runs. Waiting conversations are listed
+ * on the left; the selected one is shown on the right, where the operator
+ * answers or closes it.
+ */
+class AdminConsole {
+    static inline var W = 550;
+    static inline var H = 400;
+    static inline var POLL_MS = 2000;
+    static inline var LIST_W = 170;
+    static inline var ROW_H = 40;
+    static inline var MAX_ROWS = 8;
+
+    var root:MovieClip;
+    var server:Server;
+    var user:String;
+    var pass:String;
+    var key = "";
+    var loggingIn = false;
+    var timer:Timer;
+
+    var statusLine:TextField;
+    var listArea:Sprite;
+    var emptyNote:TextField;
+    var transcript:TextField;
+    var heading:TextField;
+    var answerBox:TextField;
+    var sendButton:CaptionButton;
+    var closeButton:CaptionButton;
+
+    var conversations:Array<Dynamic> = [];
+    var selected = 0;
+    var since = 0;
+    var reading = false;
+    var listing = false;
+    var rowTexts:Array<String> = [];
+
+    static function main() {
+        new AdminConsole(flash.Lib.current);
+    }
+
+    function new(root:MovieClip) {
+        this.root = root;
+        root.stage.scaleMode = StageScaleMode.NO_SCALE;
+        root.stage.align = StageAlign.TOP_LEFT;
+        var params:Dynamic = root.loaderInfo.parameters;
+        var phppath = param(params, "phppath");
+        user = param(params, "phpuser");
+        pass = param(params, "phppass");
+        build();
+        if (ExternalInterface.available) {
+            try {
+                ExternalInterface.addCallback("rivuConsoleText", consoleText);
+            } catch (e:Dynamic) {}
+        }
+        if (phppath == "") {
+            setStatus("No chat server address was given to the console.");
+            return;
+        }
+        server = new Server(Server.resolve(Server.stripQuery(root.loaderInfo.url), phppath));
+        timer = new Timer(POLL_MS);
+        timer.addEventListener(TimerEvent.TIMER, function(_) tick());
+        timer.start();
+        login();
+    }
+
+    static function param(params:Dynamic, name:String):String {
+        var v = Reflect.field(params, name);
+        return v == null ? "" : Std.string(v);
+    }
+
+    /** What the console shows, for a page that hosts it (status, list, conversation). */
+    function consoleText():String {
+        return haxe.Json.stringify({status: statusLine.text, list: rowTexts, heading: heading.text,
+            transcript: transcript.text});
+    }
+
+    // ---- layout -----------------------------------------------------------
+
+    function build():Void {
+        var g = root.graphics;
+        g.beginFill(0xE4E6EA);
+        g.drawRect(0, 0, W, H);
+        g.endFill();
+        g.beginFill(0x2F4F7F);
+        g.drawRect(0, 0, W, 30);
+        g.endFill();
+
+        var title = Ui.label("Rivu Vivo operator console", Ui.format("_sans", 13, 0xFFFFFF, true, false));
+        title.x = 10;
+        title.y = 6;
+        root.addChild(title);
+        statusLine = Ui.label("", Ui.format("_sans", 10, 0xDDE6F5, false, false));
+        statusLine.y = 8;
+        root.addChild(statusLine);
+        setStatus("Starting...");
+
+        var listHead = Ui.label("Visitors", Ui.format("_sans", 11, 0x333333, true, false));
+        listHead.x = 10;
+        listHead.y = 36;
+        root.addChild(listHead);
+        var listBox = new Shape();
+        Ui.boxFrame(listBox.graphics, LIST_W, H - 66, 0xFFFFFF);
+        listBox.x = 10;
+        listBox.y = 56;
+        root.addChild(listBox);
+        listArea = new Sprite();
+        listArea.x = 12;
+        listArea.y = 58;
+        root.addChild(listArea);
+        emptyNote = Ui.label("No visitors are waiting.", Ui.format("_sans", 10, 0x888888, false, true));
+        emptyNote.x = 18;
+        emptyNote.y = 66;
+        root.addChild(emptyNote);
+
+        var left = 20 + LIST_W;
+        var width = W - left - 10;
+        heading = Ui.label("", Ui.format("_sans", 11, 0x333333, true, false));
+        heading.x = left;
+        heading.y = 36;
+        root.addChild(heading);
+        var chatFrame = new Sprite();
+        chatFrame.x = left;
+        chatFrame.y = 56;
+        Ui.boxFrame(chatFrame.graphics, width, 250, 0xFFFFFF);
+        transcript = Ui.transcript(Ui.format("_sans", 11, 0x111111, false, false), width - 6, 245);
+        transcript.x = 3;
+        transcript.y = 3;
+        chatFrame.addChild(transcript);
+        root.addChild(chatFrame);
+
+        var answerFrame = new Sprite();
+        answerFrame.x = left;
+        answerFrame.y = 316;
+        Ui.boxFrame(answerFrame.graphics, width - 70, 24, 0xFFFFFF);
+        answerBox = Ui.input(Ui.format("_sans", 11, 0x000000, false, false), width - 76, 20);
+        answerBox.x = 3;
+        answerBox.y = 2;
+        answerBox.maxChars = 2000;
+        answerBox.addEventListener(KeyboardEvent.KEY_DOWN, function(e:KeyboardEvent) {
+            if (e.keyCode == 13)
+                answer();
+        });
+        answerFrame.addChild(answerBox);
+        root.addChild(answerFrame);
+
+        var buttonFont = Ui.format("_sans", 11, 0x000000, true, false);
+        sendButton = new CaptionButton("Send", buttonFont, 62, 24);
+        sendButton.x = W - 10 - 62;
+        sendButton.y = 316;
+        sendButton.addEventListener(MouseEvent.CLICK, function(_) answer());
+        root.addChild(sendButton);
+        closeButton = new CaptionButton("Close chat", Ui.format("_sans", 11, 0x000000, false, false), 90, 24);
+        closeButton.x = W - 10 - 90;
+        closeButton.y = 350;
+        closeButton.addEventListener(MouseEvent.CLICK, function(_) closeSelected());
+        root.addChild(closeButton);
+        showSelected();
+    }
+
+    function setStatus(text:String):Void {
+        statusLine.text = text;
+        statusLine.x = W - 10 - statusLine.width;
+    }
+
+    function drawList():Void {
+        while (listArea.numChildren > 0)
+            listArea.removeChildAt(0);
+        rowTexts = [];
+        emptyNote.visible = conversations.length == 0;
+        var shown = conversations.length < MAX_ROWS ? conversations.length : MAX_ROWS;
+        for (i in 0...shown) {
+            var c = conversations[i];
+            var row = new Sprite();
+            row.y = i * ROW_H;
+            var isSelected = c.conv == selected;
+            row.graphics.beginFill(isSelected ? 0xCFDDF2 : (c.state == "waiting" ? 0xFFF4D6 : 0xFFFFFF));
+            row.graphics.drawRect(0, 0, LIST_W - 4, ROW_H - 1);
+            row.graphics.endFill();
+            row.graphics.beginFill(0xE0E0E0);
+            row.graphics.drawRect(0, ROW_H - 1, LIST_W - 4, 1);
+            row.graphics.endFill();
+            var name = c.visitor != "" ? c.visitor : "Visitor " + c.conv;
+            var first = name + (c.state == "waiting" ? "  (waiting)" : "");
+            var top = Ui.label(first, Ui.format("_sans", 11, 0x222222, c.state == "waiting", false));
+            top.x = 4;
+            top.y = 2;
+            row.addChild(top);
+            var preview = Ui.label(oneLine(c.lastText, 30), Ui.format("_sans", 10, 0x666666, false, false));
+            preview.x = 4;
+            preview.y = 19;
+            row.addChild(preview);
+            row.buttonMode = true;
+            row.mouseChildren = false;
+            var id:Int = c.conv;
+            row.addEventListener(MouseEvent.CLICK, function(_) select(id));
+            listArea.addChild(row);
+            rowTexts.push(first + " | " + c.lastText);
+        }
+    }
+
+    static function oneLine(text:String, max:Int):String {
+        var t = StringTools.replace(text == null ? "" : text, "\n", " ");
+        return t.length > max ? t.substr(0, max - 1) + "..." : t;
+    }
+
+    function select(conv:Int):Void {
+        if (conv == selected)
+            return;
+        selected = conv;
+        since = 0;
+        transcript.text = "";
+        drawList();
+        showSelected();
+        read();
+        root.stage.focus = answerBox;
+    }
+
+    function showSelected():Void {
+        var has = selected != 0;
+        sendButton.visible = has;
+        closeButton.visible = has;
+        answerBox.type = has ? flash.text.TextFieldType.INPUT : flash.text.TextFieldType.DYNAMIC;
+        if (!has) {
+            heading.text = conversations.length > 0 ? "Pick a visitor on the left" : "";
+            transcript.text = "";
+            return;
+        }
+        for (c in conversations)
+            if (c.conv == selected)
+                heading.text = "Chat with " + (c.visitor != "" ? c.visitor : "Visitor " + c.conv);
+    }
+
+    // ---- talking to the server ---------------------------------------------
+
+    function login():Void {
+        if (loggingIn)
+            return;
+        loggingIn = true;
+        setStatus("Logging in...");
+        server.call({a: "login", user: user, pass: pass}, function(r:Dynamic) {
+            loggingIn = false;
+            if (r.ok) {
+                key = r.key;
+                setStatus("Signed in as " + user);
+                tick();
+            } else {
+                key = "";
+                setStatus(r.message);
+                if (r.error == "badlogin") {
+                    // A wrong login does not get better by trying again.
+                    timer.stop();
+                } else if (r.error == "throttled") {
+                    timer.stop();
+                    var wait = new Timer(Std.int(r.retry) * 1000 + 1000, 1);
+                    wait.addEventListener(TimerEvent.TIMER, function(_) {
+                        timer.start();
+                        login();
+                    });
+                    wait.start();
+                }
+            }
+        });
+    }
+
+    function tick():Void {
+        if (key == "") {
+            login();
+            return;
+        }
+        refreshList();
+        read();
+    }
+
+    function refreshList():Void {
+        if (listing)
+            return;
+        listing = true;
+        server.call({a: "list", key: key}, function(r:Dynamic) {
+            listing = false;
+            if (!r.ok) {
+                lost(r);
+                return;
+            }
+            conversations = r.conversations;
+            var stillThere = false;
+            for (c in conversations)
+                if (c.conv == selected)
+                    stillThere = true;
+            if (!stillThere && selected != 0) {
+                selected = 0;
+                since = 0;
+            }
+            var waiting = 0;
+            for (c in conversations)
+                if (c.state == "waiting")
+                    waiting++;
+            setStatus("Signed in as " + user + (waiting > 0 ? " - " + waiting + " waiting" : ""));
+            drawList();
+            showSelected();
+        });
+    }
+
+    function lost(r:Dynamic):Void {
+        if (r.error == "nologin") {
+            key = "";
+            login();
+        } else {
+            setStatus(r.message);
+        }
+    }
+
+    function read():Void {
+        if (selected == 0 || key == "" || reading)
+            return;
+        reading = true;
+        var conv = selected;
+        server.call({a: "read", key: key, conv: conv, since: since}, function(r:Dynamic) {
+            reading = false;
+            if (conv != selected)
+                return;
+            if (!r.ok) {
+                lost(r);
+                return;
+            }
+            var messages:Array<Dynamic> = r.messages;
+            for (m in messages) {
+                if (m.id <= since)
+                    continue;
+                since = m.id;
+                var who = m.from == "operator" ? "You: " : (r.visitor != "" ? r.visitor : "Visitor") + ": ";
+                transcript.appendText((transcript.text == "" ? "" : "\n") + who + m.text);
+            }
+            transcript.scrollV = transcript.maxScrollV;
+        });
+    }
+
+    function answer():Void {
+        var text = StringTools.trim(answerBox.text);
+        if (selected == 0 || text == "" || key == "")
+            return;
+        answerBox.text = "";
+        server.call({a: "answer", key: key, conv: selected, text: text}, function(r:Dynamic) {
+            if (r.ok) {
+                read();
+                refreshList();
+            } else {
+                lost(r);
+                answerBox.text = text;
+            }
+        });
+    }
+
+    function closeSelected():Void {
+        if (selected == 0 || key == "")
+            return;
+        var conv = selected;
+        server.call({a: "close", key: key, conv: conv}, function(r:Dynamic) {
+            if (r.ok) {
+                selected = 0;
+                since = 0;
+                refreshList();
+            } else {
+                lost(r);
+            }
+        });
+    }
+}

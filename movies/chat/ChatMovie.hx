@@ -1,0 +1,455 @@
+package;
+
+import flash.display.Loader;
+import flash.display.MovieClip;
+import flash.display.Shape;
+import flash.display.Sprite;
+import flash.display.StageAlign;
+import flash.display.StageScaleMode;
+import flash.display.GradientType;
+import flash.events.Event;
+import flash.events.IOErrorEvent;
+import flash.events.KeyboardEvent;
+import flash.events.MouseEvent;
+import flash.events.TimerEvent;
+import flash.external.ExternalInterface;
+import flash.geom.Matrix;
+import flash.media.Sound;
+import flash.net.URLLoader;
+import flash.net.URLRequest;
+import flash.text.TextField;
+import flash.utils.Timer;
+import rivu.Server;
+import rivu.Ui;
+import Design;
+
+/**
+ * The visitor's chat window. It finds its chat file beside itself (B.swf
+ * reads B.xml), draws the design, greets the visitor with the welcome message
+ * or, when no operator is present, with the unavailable message, and talks to
+ * the chat server script named in the chat file.
+ */
+class ChatMovie {
+    static inline var POLL_MS = 2000;
+    static inline var STATUS_MS = 5000;
+
+    var root:MovieClip;
+    var base:String;
+    var design:Design;
+    var server:Server;
+    var chatBox:TextField;
+    var inputBox:TextField;
+    var statusLine:TextField;
+    var sendSound:Sound;
+    var inputUntouched = true;
+
+    var conv = 0;
+    var token = "";
+    var since = 0;
+    var online:Null<Bool> = null;
+    var busy = false;
+    var queue:Array<String> = [];
+    var pollTimer:Timer;
+    var statusTimer:Timer;
+
+    static function main() {
+        new ChatMovie(flash.Lib.current);
+    }
+
+    function new(root:MovieClip) {
+        this.root = root;
+        root.stage.scaleMode = StageScaleMode.NO_SCALE;
+        root.stage.align = StageAlign.TOP_LEFT;
+        base = Server.stripQuery(root.loaderInfo.url);
+        statusLine = Ui.label("Loading the chat...", Ui.format("_sans", 9, 0x666666, false, false));
+        root.addChild(statusLine);
+        if (ExternalInterface.available) {
+            try {
+                ExternalInterface.addCallback("rivuChatText", function() return chatBox == null ? "" : chatBox.text);
+                ExternalInterface.addCallback("rivuStatusText", function() return statusLine.text);
+            } catch (e:Dynamic) {}
+        }
+        loadDesign(chatFileUrl(base));
+    }
+
+    /** B.swf is accompanied by B.xml: the movie's own address with the other extension. */
+    static function chatFileUrl(movieUrl:String):String {
+        var dot = movieUrl.lastIndexOf(".");
+        var slash = movieUrl.lastIndexOf("/");
+        return (dot > slash ? movieUrl.substr(0, dot) : movieUrl) + ".xml";
+    }
+
+    function loadDesign(url:String):Void {
+        var loader = new URLLoader();
+        loader.addEventListener(Event.COMPLETE, function(_) {
+            var d:Design = null;
+            try {
+                d = Design.parse(Std.string(loader.data));
+            } catch (e:Dynamic) {
+                d = null;
+            }
+            if (d == null)
+                setStatus("This chat file cannot be read.");
+            else
+                start(d);
+        });
+        loader.addEventListener(IOErrorEvent.IO_ERROR, function(_) setStatus("The chat file cannot be found."));
+        loader.load(new URLRequest(url));
+    }
+
+    function start(d:Design):Void {
+        design = d;
+        var scriptUrl = d.phpPath != "" ? Server.resolve(base, d.phpPath) : chatFileUrl(base).substr(0, chatFileUrl(base).length - 4) + ".php";
+        server = new Server(scriptUrl);
+        drawBackground();
+        drawPictures();
+        drawLabels();
+        drawChatBox();
+        drawInputBox();
+        drawSendButton();
+        if (d.emoticons != null)
+            addPalette(d.emoticons, [":)", ":(", ";)", ":D", ":P", ":O", ":-*", "<3"]);
+        if (d.acronyms != null)
+            addPalette(d.acronyms, ["LOL", "BRB", "BTW", "IMHO", "THX", "NP", "OMG", "TTYL"]);
+        root.setChildIndex(statusLine, root.numChildren - 1);
+        statusLine.x = 2;
+        statusLine.y = d.height + 1;
+        setStatus("Connecting...");
+
+        statusTimer = new Timer(STATUS_MS);
+        statusTimer.addEventListener(TimerEvent.TIMER, function(_) checkStatus());
+        statusTimer.start();
+        pollTimer = new Timer(POLL_MS);
+        pollTimer.addEventListener(TimerEvent.TIMER, function(_) poll());
+        checkStatus();
+    }
+
+    // ---- drawing ----------------------------------------------------------
+
+    function drawBackground():Void {
+        var d = design;
+        var bg = new Shape();
+        var g = bg.graphics;
+        if (d.gradient) {
+            var m = new Matrix();
+            m.createGradientBox(d.width, d.height, d.gradAngle * Math.PI / 180);
+            g.beginGradientFill(GradientType.LINEAR, [d.fillColor, d.gradColor], [d.fillAlpha / 100, d.gradAlpha / 100],
+                [0, 255], m);
+            g.drawRect(0, 0, d.width, d.height);
+            g.endFill();
+        } else if (d.solid) {
+            g.beginFill(d.fillColor, d.fillAlpha / 100);
+            g.drawRect(0, 0, d.width, d.height);
+            g.endFill();
+        }
+        root.addChild(bg);
+        if (d.image && d.bgImage != "")
+            root.addChild(picture(d.bgImage, 0, 0));
+        if (d.border) {
+            var frame = new Shape();
+            var fg = frame.graphics;
+            if (d.borderSolid) {
+                fg.lineStyle(1, d.borderColor);
+                fg.drawRect(0.5, 0.5, d.width - 1, d.height - 1);
+            } else {
+                // A dotted line: every other pixel along the four edges.
+                fg.beginFill(d.borderColor);
+                var x = 0;
+                while (x < d.width) {
+                    fg.drawRect(x, 0, 1, 1);
+                    fg.drawRect(x, d.height - 1, 1, 1);
+                    x += 2;
+                }
+                var y = 0;
+                while (y < d.height) {
+                    fg.drawRect(0, y, 1, 1);
+                    fg.drawRect(d.width - 1, y, 1, 1);
+                    y += 2;
+                }
+                fg.endFill();
+            }
+            root.addChild(frame);
+        }
+    }
+
+    function picture(file:String, x:Float, y:Float):Loader {
+        var loader = new Loader();
+        loader.x = x;
+        loader.y = y;
+        loader.contentLoaderInfo.addEventListener(IOErrorEvent.IO_ERROR, function(_) {});
+        loader.load(new URLRequest(Server.resolve(base, file)));
+        return loader;
+    }
+
+    function drawPictures():Void {
+        for (p in design.pictures)
+            if (p.file != "")
+                root.addChild(picture(p.file, p.x, p.y));
+    }
+
+    function drawLabels():Void {
+        for (l in design.labels) {
+            var t = Ui.label(l.text, fmt(l.look));
+            t.x = l.x;
+            t.y = l.y;
+            t.alpha = l.alpha / 100;
+            root.addChild(t);
+        }
+    }
+
+    function fmt(look:TextLook) {
+        return Ui.format(look.font == "" ? "_sans" : look.font, look.size, look.color, look.bold, look.italic);
+    }
+
+    function framedBox(b:BoxDesign):Sprite {
+        var s = new Sprite();
+        s.x = b.x;
+        s.y = b.y;
+        s.alpha = b.alpha / 100;
+        Ui.boxFrame(s.graphics, b.w, b.h, b.bg);
+        root.addChild(s);
+        return s;
+    }
+
+    function drawChatBox():Void {
+        var b = design.chat;
+        var s = framedBox(b);
+        chatBox = Ui.transcript(fmt(b.look), b.w - 6, b.h - 5);
+        chatBox.x = 3;
+        chatBox.y = 3;
+        s.addChild(chatBox);
+        if (b.text != "")
+            say(b.text);
+    }
+
+    function drawInputBox():Void {
+        var b = design.input;
+        var s = framedBox(b);
+        inputBox = Ui.input(fmt(b.look), b.w - 6, b.h - 4);
+        inputBox.x = 3;
+        inputBox.y = Math.max(2, (b.h - inputBox.height) / 2);
+        if (b.maxChars > 0)
+            inputBox.maxChars = b.maxChars;
+        inputBox.text = b.text;
+        inputBox.addEventListener(MouseEvent.MOUSE_DOWN, function(_) {
+            // The initial text is a hint: it goes away when the visitor starts.
+            if (inputUntouched && b.text != "" && inputBox.text == b.text)
+                inputBox.text = "";
+            inputUntouched = false;
+        });
+        inputBox.addEventListener(KeyboardEvent.KEY_DOWN, function(e:KeyboardEvent) {
+            if (e.keyCode == 13)
+                send();
+        });
+        s.addChild(inputBox);
+    }
+
+    function drawSendButton():Void {
+        var b = design.button;
+        var button:Sprite;
+        if (design.buttonImage != "") {
+            button = new Sprite();
+            button.buttonMode = true;
+            button.useHandCursor = true;
+            button.addChild(picture(design.buttonImage, 0, 0));
+        } else {
+            button = new CaptionButton(b.text, fmt(b.look), b.w, b.h, b.bg);
+        }
+        button.x = b.x;
+        button.y = b.y;
+        button.alpha = b.alpha / 100;
+        button.addEventListener(MouseEvent.CLICK, function(_) send());
+        root.addChild(button);
+        if (design.buttonSound != "") {
+            sendSound = new Sound();
+            sendSound.addEventListener(IOErrorEvent.IO_ERROR, function(_) sendSound = null);
+            sendSound.load(new URLRequest(Server.resolve(base, design.buttonSound)));
+        }
+    }
+
+    /** A drop-down of ready-made snippets that the visitor adds to the input box. */
+    function addPalette(p:PaletteDesign, items:Array<String>):Void {
+        var box = new Sprite();
+        box.x = p.x;
+        box.y = p.y;
+        var w = Math.max(p.w, 30);
+        var h = Math.max(p.h, 14);
+        Ui.boxFrame(box.graphics, w, h, design.input.bg, 1.0, 18);
+        Ui.arrow(box.graphics, w - 18, h);
+        var look = fmt(design.input.look);
+        var title = Ui.label(items[0], look);
+        title.x = 4;
+        title.y = Math.max(0, (h - title.height) / 2);
+        box.addChild(title);
+        box.buttonMode = true;
+        box.mouseChildren = false;
+        root.addChild(box);
+
+        var rowH = 18;
+        var list = new Sprite();
+        list.visible = false;
+        list.graphics.lineStyle(1, Ui.FRAME_GREY);
+        list.graphics.beginFill(0xFFFFFF);
+        list.graphics.drawRect(0.5, 0.5, w - 1, items.length * rowH);
+        list.graphics.endFill();
+        for (i in 0...items.length) {
+            var row = new Sprite();
+            row.y = 1 + i * rowH;
+            row.graphics.beginFill(0xFFFFFF, 0.01);
+            row.graphics.drawRect(1, 0, w - 2, rowH);
+            row.graphics.endFill();
+            row.addChild(Ui.label(items[i], look));
+            row.getChildAt(0).x = 4;
+            row.buttonMode = true;
+            row.mouseChildren = false;
+            var item = items[i];
+            row.addEventListener(MouseEvent.ROLL_OVER, function(_) row.alpha = 0.6);
+            row.addEventListener(MouseEvent.ROLL_OUT, function(_) row.alpha = 1);
+            row.addEventListener(MouseEvent.CLICK, function(e:MouseEvent) {
+                e.stopPropagation();
+                list.visible = false;
+                addToInput(item);
+            });
+            list.addChild(row);
+        }
+        // Open below the box, or above it when the window has no room below.
+        list.x = p.x;
+        var below = p.y + h;
+        list.y = below + items.length * rowH + 2 > design.height ? p.y - items.length * rowH - 2 : below;
+        root.addChild(list);
+        box.addEventListener(MouseEvent.CLICK, function(e:MouseEvent) {
+            e.stopPropagation();
+            list.visible = !list.visible;
+            root.setChildIndex(list, root.numChildren - 1);
+        });
+        root.stage.addEventListener(MouseEvent.CLICK, function(_) list.visible = false);
+    }
+
+    function addToInput(snippet:String):Void {
+        if (inputUntouched && design.input.text != "" && inputBox.text == design.input.text)
+            inputBox.text = "";
+        inputUntouched = false;
+        var t = inputBox.text;
+        inputBox.text = t + (t == "" || StringTools.endsWith(t, " ") ? "" : " ") + snippet + " ";
+        root.stage.focus = inputBox;
+        inputBox.setSelection(inputBox.text.length, inputBox.text.length);
+    }
+
+    // ---- talking to the server ---------------------------------------------
+
+    function setStatus(text:String):Void {
+        statusLine.text = text;
+    }
+
+    /** Adds a line to the conversation and keeps the newest line in sight. */
+    function say(line:String):Void {
+        var t = chatBox.text;
+        chatBox.appendText((t == "" ? "" : "\n") + line);
+        chatBox.scrollV = chatBox.maxScrollV;
+    }
+
+    function showPresence(now:Bool):Void {
+        if (online == now)
+            return;
+        // Greet on the first answer; later, tell the visitor when the operator
+        // comes or goes.
+        online = now;
+        say(now ? design.welcome : design.unavailable);
+        setStatus(now ? "An operator is online." : "No operator is online.");
+    }
+
+    function checkStatus():Void {
+        if (conv != 0)
+            return;  // the conversation's polls carry the presence
+        server.call({a: "status"}, function(r:Dynamic) {
+            if (r.ok)
+                showPresence(r.online == true);
+            else if (online == null)
+                setStatus(r.message);
+        });
+    }
+
+    function send():Void {
+        var text = StringTools.trim(inputBox.text);
+        if (text == "" || (inputUntouched && text == design.input.text && text != ""))
+            return;
+        inputUntouched = false;
+        inputBox.text = "";
+        if (sendSound != null) {
+            try {
+                sendSound.play();
+            } catch (e:Dynamic) {}
+        }
+        queue.push(text);
+        flush();
+    }
+
+    /** Sends the queued messages one after the other, opening a conversation first. */
+    function flush():Void {
+        if (busy || queue.length == 0)
+            return;
+        busy = true;
+        if (conv == 0) {
+            server.call({a: "open"}, function(r:Dynamic) {
+                busy = false;
+                if (r.ok) {
+                    conv = r.conv;
+                    token = r.token;
+                    since = 0;
+                    pollTimer.start();
+                    flush();
+                } else {
+                    failed(r);
+                }
+            });
+            return;
+        }
+        var text = queue[0];
+        server.call({a: "send", conv: conv, token: token, text: text}, function(r:Dynamic) {
+            busy = false;
+            if (r.ok) {
+                queue.shift();
+                poll();
+                flush();
+            } else if (r.error == "closed" || r.error == "noconv") {
+                conv = 0;  // start a new conversation with the same message
+                pollTimer.stop();
+                flush();
+            } else {
+                failed(r);
+            }
+        });
+    }
+
+    function failed(r:Dynamic):Void {
+        queue = [];
+        say("(" + r.message + ")");
+    }
+
+    var polling = false;
+
+    function poll():Void {
+        if (conv == 0 || polling)
+            return;
+        polling = true;
+        var asked = conv;
+        server.call({a: "poll", conv: conv, token: token, since: since}, function(r:Dynamic) {
+            polling = false;
+            if (!r.ok || asked != conv)
+                return;
+            var messages:Array<Dynamic> = r.messages;
+            for (m in messages) {
+                if (m.id <= since)
+                    continue;
+                since = m.id;
+                say((m.from == "operator" ? "Operator: " : "You: ") + m.text);
+            }
+            showPresence(r.online == true);
+            if (r.state == "closed") {
+                say("The operator has ended this chat.");
+                conv = 0;
+                pollTimer.stop();
+            }
+        });
+    }
+}

@@ -1,0 +1,88 @@
+package rivu;
+
+import flash.events.Event;
+import flash.events.IOErrorEvent;
+import flash.events.SecurityErrorEvent;
+import flash.net.URLLoader;
+import flash.net.URLRequest;
+import flash.net.URLRequestMethod;
+import flash.net.URLVariables;
+
+/**
+ * The chat server script as the movies see it: every call posts a few form
+ * fields and hands back the decoded JSON answer. A call that never reaches the
+ * script answers {ok: false, error: "network"} so callers have one path for
+ * every failure.
+ */
+class Server {
+    public var url(default, null):String;
+
+    public function new(url:String) {
+        this.url = url;
+    }
+
+    public function call(fields:Dynamic, done:Dynamic->Void):Void {
+        var request = new URLRequest(url);
+        request.method = URLRequestMethod.POST;
+        var vars = new URLVariables();
+        for (name in Reflect.fields(fields))
+            Reflect.setField(vars, name, Std.string(Reflect.field(fields, name)));
+        request.data = vars;
+
+        var loader = new URLLoader();
+        var finished = false;
+        function finish(answer:Dynamic) {
+            if (finished)
+                return;
+            finished = true;
+            done(answer);
+        }
+        loader.addEventListener(Event.COMPLETE, function(_) {
+            var answer:Dynamic = null;
+            try {
+                answer = haxe.Json.parse(Std.string(loader.data));
+            } catch (e:Dynamic) {
+                answer = null;
+            }
+            if (answer == null || !Reflect.hasField(answer, "ok"))
+                answer = {ok: false, error: "badanswer", message: "The chat server gave an answer that cannot be read."};
+            finish(answer);
+        });
+        loader.addEventListener(IOErrorEvent.IO_ERROR, function(_) {
+            finish({ok: false, error: "network", message: "The chat server cannot be reached."});
+        });
+        loader.addEventListener(SecurityErrorEvent.SECURITY_ERROR, function(_) {
+            finish({ok: false, error: "network", message: "The chat server cannot be reached."});
+        });
+        try {
+            loader.load(request);
+        } catch (e:Dynamic) {
+            finish({ok: false, error: "network", message: "The chat server cannot be reached."});
+        }
+    }
+
+    /** Resolves a possibly relative address against the address of a file. */
+    public static function resolve(base:String, ref:String):String {
+        if (ref == null || ref == "")
+            return base;
+        if (~/^[a-zA-Z][a-zA-Z0-9+.-]*:/.match(ref))
+            return ref;
+        var clean = stripQuery(base);
+        if (StringTools.startsWith(ref, "/")) {
+            var origin = ~/^([a-zA-Z][a-zA-Z0-9+.-]*:\/\/[^\/]*)/;
+            return origin.match(clean) ? origin.matched(1) + ref : ref;
+        }
+        var slash = clean.lastIndexOf("/");
+        return (slash >= 0 ? clean.substr(0, slash + 1) : "") + ref;
+    }
+
+    public static function stripQuery(address:String):String {
+        var cut = address.length;
+        for (mark in ["?", "#"]) {
+            var i = address.indexOf(mark);
+            if (i >= 0 && i < cut)
+                cut = i;
+        }
+        return address.substr(0, cut);
+    }
+}
