@@ -5,4 +5,6 @@ rivu_add_test(tst_ftptransfer ${CMAKE_CURRENT_LIST_DIR}/tst_ftptransfer.cpp ${CM
 target_link_libraries(tst_ftptransfer PRIVATE Qt6::Network)
 target_compile_definitions(tst_ftptransfer PRIVATE RIVU_FTP_TOOLS="${CMAKE_CURRENT_LIST_DIR}")
 
+rivu_add_test(tst_serverprofiles ${CMAKE_CURRENT_LIST_DIR}/tst_serverprofiles.cpp)
+
 unset(RIVU_TEST_LIBS)
