@@ -1,61 +1,540 @@
 #include "main.h"
 
+#include "artwork.h"
+#include "dialogs.h"
+#include "errors.h"
 #include "flashDoc.h"
+#include "lib.h"
+#include "pictureInfo.h"
+#include "ui_main.h"
 
-#include <QEvent>
-#include <QScrollArea>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolButton>
 
-TwMain::TwMain(QWidget *parent) : QMainWindow(parent)
+namespace {
+const QString productTitle = QStringLiteral("Marrowind Rivu Vivo 4.0");
+const QString makerSite = QStringLiteral("http://www.marrowind.com");
+
+} // namespace
+
+// "All graphics" first, then one entry per picture format Qt reads here.
+QString TwMain::pictureFilter()
 {
-    setWindowTitle(QStringLiteral("Marrowind Rivu Vivo 4.0"));
+    QStringList all;
+    QStringList entries;
+    for (const QByteArray &format : QImageReader::supportedImageFormats()) {
+        const QString f = QString::fromLatin1(format).toLower();
+        if (f == QLatin1String("jpeg"))
+            continue; // listed together with "jpg"
+        QStringList patterns{QStringLiteral("*.") + f};
+        if (f == QLatin1String("jpg"))
+            patterns << QStringLiteral("*.jpeg");
+        all << patterns;
+        entries << f.toUpper() << patterns.join(QLatin1Char(';'));
+    }
+    return (QStringList{QStringLiteral("All graphics"), all.join(QLatin1Char(';'))} + entries).join(QLatin1Char('|'));
+}
+
+namespace {
+
+// The edit commands of the property pages act on the text field that has the focus.
+template<class OnLine, class OnText> void editFocused(OnLine onLine, OnText onText)
+{
+    QWidget *w = QApplication::focusWidget();
+    if (auto *line = qobject_cast<QLineEdit *>(w))
+        onLine(line);
+    else if (auto *text = qobject_cast<QPlainTextEdit *>(w))
+        onText(text);
+}
+
+void deleteInText(QPlainTextEdit *text)
+{
+    QTextCursor c = text->textCursor();
+    if (!c.hasSelection())
+        c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+}
+} // namespace
+
+TwMain::TwMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TwMain>())
+{
+    ui->setupUi(this);
+    panelHost = this;
+    dialogs::setOwner(this);
+
+    setWindowTitle(productTitle);
     resize(744, 607);
     setMinimumSize(700, 600);
-    moviePanel = new QScrollArea(this);
-    moviePanel->setObjectName(QStringLiteral("moviePanel"));
-    moviePanel->setFrameShape(QFrame::NoFrame);
-    moviePanel->setWidgetResizable(false);
-    moviePanel->setStyleSheet(QStringLiteral("QScrollArea#moviePanel, QScrollArea#moviePanel > QWidget > QWidget { background: #c0c0c0; }"));
-    auto *holder = new QWidget;
-    moviePanel->setWidget(holder);
-    moviePanel->viewport()->installEventFilter(this);
-    setCentralWidget(moviePanel);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    openXMLdialogFolder = getMyDocumentsDir();
+    // The canvas keys of the whole application pass through keyHook.
+    qApp->installEventFilter(this);
+    panelsUpdating = false;
+
+    // The canvas area: silver, no border, the chat on a page that scrolls.
+    ui->moviePanel->setStyleSheet(QStringLiteral("QScrollArea#moviePanel, QWidget#movieHolder { background: #c0c0c0; }"));
+    ui->moviePanel->setBackgroundRole(QPalette::NoRole);
+
+    createMenus();
+    createToolbar();
+    createTray();
+    connectPanels();
+
+    // Until the start dialog exists, the program opens with a new chat in the editing view.
     newDocument();
 }
 
 TwMain::~TwMain()
 {
+    qApp->removeEventFilter(this);
+    if (panelHost == this)
+        panelHost = nullptr;
     if (currentMovie)
         currentMovie->closeDocument();
+}
+
+void TwMain::createMenus()
+{
+    connect(ui->actionNew, &QAction::triggered, this, &TwMain::actionNewExecute);
+    connect(ui->actionOpen, &QAction::triggered, this, &TwMain::actionOpenExecute);
+    connect(ui->actionSaveAs, &QAction::triggered, this, &TwMain::actionSaveAsExecute);
+    connect(ui->actionExit, &QAction::triggered, this, &TwMain::actionExitExecute);
+    connect(ui->actionAddLabel, &QAction::triggered, this, &TwMain::actionAddLabelExecute);
+    connect(ui->actionAddImage, &QAction::triggered, this, &TwMain::actionAddImageExecute);
+    connect(ui->actionAddEmoticons, &QAction::triggered, this, &TwMain::actionAddEmoticonsExecute);
+    connect(ui->actionAddAcronyms, &QAction::triggered, this, &TwMain::actionAddAcronymsExecute);
+    connect(ui->actionHelp, &QAction::triggered, this, &TwMain::actionHelpExecute);
+    connect(ui->actionOnlineHelp, &QAction::triggered, this, &TwMain::actionOnlineHelpExecute);
+    connect(ui->actionContactUs, &QAction::triggered, this, &TwMain::actionContactUsExecute);
+    // Not in any menu; its window is not built yet, so it stays disabled.
+    addAction(ui->ActionDoruZezoSettings);
+
+    // The standard edit commands work on the text fields of the property pages.
+    const std::pair<QAction *, std::function<void()>> edits[] = {
+        {ui->EditCut1, [] { editFocused([](QLineEdit *e) { e->cut(); }, [](QPlainTextEdit *e) { e->cut(); }); }},
+        {ui->EditCopy1, [] { editFocused([](QLineEdit *e) { e->copy(); }, [](QPlainTextEdit *e) { e->copy(); }); }},
+        {ui->EditPaste1, [] { editFocused([](QLineEdit *e) { e->paste(); }, [](QPlainTextEdit *e) { e->paste(); }); }},
+        {ui->EditSelectAll1,
+         [] { editFocused([](QLineEdit *e) { e->selectAll(); }, [](QPlainTextEdit *e) { e->selectAll(); }); }},
+        {ui->EditUndo1, [] { editFocused([](QLineEdit *e) { e->undo(); }, [](QPlainTextEdit *e) { e->undo(); }); }},
+        {ui->EditDelete1, [] { editFocused([](QLineEdit *e) { e->del(); }, deleteInText); }},
+    };
+    for (const auto &[action, run] : edits) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        ui->RzPageControl2->addAction(action);
+        connect(action, &QAction::triggered, this, run);
+    }
+
+    mvpopup = new QMenu(this);
+    mvpopup->setObjectName(QStringLiteral("mvpopup"));
+    showGridItem = mvpopup->addAction(QStringLiteral("Show Grid"));
+    showGridItem->setObjectName(QStringLiteral("ShowGrid1"));
+    showGridItem->setCheckable(true);
+    showGridItem->setChecked(true);
+    connect(showGridItem, &QAction::triggered, this, [](bool checked) {
+        if (currentMovie && !panelsUpdating)
+            currentMovie->setShowGrid(checked);
+    });
+
+    compPopup = new QMenu(this);
+    compPopup->setObjectName(QStringLiteral("compPopup"));
+    auto addItem = [this](const QString &name, const QString &text, std::function<void(FflashMovie *)> run) {
+        QAction *a = compPopup->addAction(text);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, [run] {
+            runCommand([&] {
+                if (currentMovie)
+                    run(currentMovie);
+            });
+        });
+    };
+    addItem(QStringLiteral("Delete1"), QStringLiteral("Delete"),
+            [](FflashMovie *m) { m->deleteComponent(m->selectedComponent); });
+    compPopup->addSeparator();
+    addItem(QStringLiteral("AligntoLeft1"), QStringLiteral("Align to Left"), [](FflashMovie *m) { m->alignLeft(); });
+    addItem(QStringLiteral("AligntoRight1"), QStringLiteral("Align to Right "), [](FflashMovie *m) { m->alignRight(); });
+    addItem(QStringLiteral("AligntoTop1"), QStringLiteral("Align to Top"), [](FflashMovie *m) { m->alignTop(); });
+    addItem(QStringLiteral("AligntoBottom1"), QStringLiteral("Align to Bottom"), [](FflashMovie *m) { m->alignBottom(); });
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(ui->actionAddEmoticons);
+    PopupMenu1->addAction(ui->actionAddAcronyms);
+}
+
+void TwMain::createToolbar()
+{
+    using artwork::Picture;
+    const struct
+    {
+        QAction *action;
+        const char *buttonName;
+        Picture picture;
+    } buttons[] = {
+        {ui->admibToolButton8Action, "admibToolButton8", Picture::Operators},
+        {ui->xddgfdfdgAction, "xddgfdfdg", Picture::EditChat},
+        {ui->RzToolButton1kkk1Action, "RzToolButton1kkk1", Picture::NewChat},
+        {ui->RzToolButton13Action, "RzToolButton13", Picture::OpenChat},
+        {ui->RzToolButton12Action, "RzToolButton12", Picture::SaveChat},
+        {ui->RzToolButton1Action, "RzToolButton1", Picture::AddText},
+        {ui->RzToolButton2Action, "RzToolButton2", Picture::AddImage},
+        {ui->RzToolButton7Action, "RzToolButton7", Picture::Emoticons},
+        {ui->RzToolButton6Action, "RzToolButton6", Picture::Preview},
+    };
+    for (const auto &b : buttons) {
+        b.action->setIcon(artwork::toolbarIcon(b.picture));
+        if (QWidget *w = ui->RzToolbar3->widgetForAction(b.action))
+            w->setObjectName(QString::fromLatin1(b.buttonName));
+    }
+    // The operator view and the editing view share toggle group 1. The
+    // operator view is not built yet: the editing view is the one shown.
+    auto *views = new QActionGroup(this);
+    views->setExclusive(true);
+    views->addAction(ui->admibToolButton8Action);
+    views->addAction(ui->xddgfdfdgAction);
+    ui->xddgfdfdgAction->setChecked(true);
+
+    // Until the start dialog exists, the toolbar's New makes a new chat.
+    connect(ui->RzToolButton1kkk1Action, &QAction::triggered, this, &TwMain::actionNewExecute);
+    connect(ui->RzToolButton13Action, &QAction::triggered, ui->actionOpen, &QAction::trigger);
+    connect(ui->RzToolButton12Action, &QAction::triggered, ui->actionSaveAs, &QAction::trigger);
+    connect(ui->RzToolButton1Action, &QAction::triggered, ui->actionAddLabel, &QAction::trigger);
+    connect(ui->RzToolButton2Action, &QAction::triggered, ui->actionAddImage, &QAction::trigger);
+    connect(ui->RzToolButton6Action, &QAction::triggered, ui->actionPreview, &QAction::trigger);
+    ui->RzToolButton7Action->setMenu(PopupMenu1);
+    if (auto *emoticons = qobject_cast<QToolButton *>(ui->RzToolbar3->widgetForAction(ui->RzToolButton7Action)))
+        emoticons->setPopupMode(QToolButton::InstantPopup);
+}
+
+void TwMain::createTray()
+{
+    CoolTrayIcon1 = new QSystemTrayIcon(artwork::trayIcon(), this);
+    CoolTrayIcon1->setObjectName(QStringLiteral("CoolTrayIcon1"));
+    CoolTrayIcon1->setToolTip(QStringLiteral("Marrowind Rivu Vivo"));
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    QAction *maximize = PopupMenu2->addAction(QStringLiteral("Maximize"));
+    maximize->setObjectName(QStringLiteral("Maximize1"));
+    connect(maximize, &QAction::triggered, this, &TwMain::bringToFront);
+    QAction *minimize = PopupMenu2->addAction(QStringLiteral("Minimize"));
+    minimize->setObjectName(QStringLiteral("Minimize1"));
+    connect(minimize, &QAction::triggered, this, &QWidget::hide);
+    PopupMenu2->addSeparator();
+    QAction *exit = PopupMenu2->addAction(QStringLiteral("Exit"));
+    exit->setObjectName(QStringLiteral("Exit2"));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    CoolTrayIcon1->setContextMenu(PopupMenu2);
+    connect(CoolTrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            bringToFront();
+    });
+}
+
+void TwMain::bringToFront()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TwMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Minimised, the window goes to the tray (when there is one); the icon then stays.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && QSystemTrayIcon::isSystemTrayAvailable()) {
+        CoolTrayIcon1->show();
+        QTimer::singleShot(0, this, &QWidget::hide);
+    }
+}
+
+// --------------------------------------------------------------------------
+// Commands
+
+bool TwMain::confirmSave()
+{
+    if (!currentMovie)
+        return true;
+    switch (dialogs::question(QStringLiteral("Save changes to your file?"), true, QStringLiteral("Save"))) {
+    case dialogs::Answer::Cancel:
+        return false;
+    case dialogs::Answer::Yes:
+        // A Save As the user cancels stops the pending action, so no change is lost.
+        return currentMovie->saveAs();
+    default:
+        return true;
+    }
 }
 
 void TwMain::newDocument()
 {
+    if (currentMovie && currentMovie->modified && !confirmSave())
+        return;
     if (currentMovie)
         currentMovie->closeDocument();
-    currentMovie = new FflashMovie(moviePanel->widget());
-    currentMovie->installEventFilter(this);
-    currentMovie->show();
-    layoutCanvas();
+    {
+        PanelsUpdatingGuard building;
+        auto *movie = new FflashMovie(ui->movieHolder);
+        movie->setObjectName(QStringLiteral("currentMovie"));
+        currentMovie = movie;
+        movie->move(movie->x(), -1000);
+        movie->show();
+        showGridItem->setChecked(movie->showGrid);
+        layoutCanvas();
+        // Lay out and paint the new canvas and its panels.
+        QCoreApplication::processEvents();
+        if (currentMovie)
+            currentMovie->modified = false;
+    }
 }
+
+void TwMain::actionNewExecute()
+{
+    runCommand([this] { newDocument(); });
+}
+
+void TwMain::actionOpenExecute()
+{
+    runCommand([this] {
+        if (currentMovie)
+            openXMLdialogFolder = currentMovie->getFolder();
+        if (currentMovie && currentMovie->modified && !confirmSave())
+            return;
+        const QString path = dialogs::openFileName(QStringLiteral("Open File"), openXMLdialogFolder,
+                                                   QStringLiteral("My Chat Files|*.xml"));
+        if (path.isEmpty())
+            return;
+        if (currentMovie)
+            currentMovie->closeDocument();
+        newDocument();
+        currentMovie->loadFromFile(path);
+        layoutCanvas();
+        // The operator view is not built yet: the loaded chat stays in the editing view.
+    });
+}
+
+void TwMain::actionSaveAsExecute()
+{
+    // Until the save window exists, saving goes straight to the chat's Save As.
+    runCommand([] {
+        if (currentMovie)
+            currentMovie->saveAs();
+    });
+}
+
+void TwMain::actionExitExecute()
+{
+    // Ends the program the way the close box does, save question included.
+    close();
+}
+
+void TwMain::actionAddLabelExecute()
+{
+    runCommand([] {
+        if (currentMovie)
+            currentMovie->addLabel();
+    });
+}
+
+void TwMain::actionAddImageExecute()
+{
+    runCommand([this] {
+        if (!currentMovie)
+            return;
+        const QString chosen = dialogs::openFileName(QStringLiteral("Open"), imagesDir, pictureFilter());
+        if (chosen.isEmpty())
+            return;
+        const QString use = acceptPicture(chosen);
+        if (!use.isEmpty() && currentMovie)
+            currentMovie->addImage(use);
+    });
+}
+
+void TwMain::actionAddEmoticonsExecute()
+{
+    runCommand([] {
+        if (currentMovie)
+            currentMovie->addEmoticons();
+    });
+}
+
+void TwMain::actionAddAcronymsExecute()
+{
+    runCommand([] {
+        if (currentMovie)
+            currentMovie->addAcronyms();
+    });
+}
+
+void TwMain::actionHelpExecute()
+{
+    shellOpen(appDir + QStringLiteral("help.html"));
+}
+
+void TwMain::actionOnlineHelpExecute()
+{
+    shellOpen(makerSite + QStringLiteral("/help/"));
+}
+
+void TwMain::actionContactUsExecute()
+{
+    shellOpen(makerSite + QStringLiteral("/contact/"));
+}
+
+QString TwMain::acceptPicture(const QString &path)
+{
+    const PictureInfo info = PictureInfo::read(path);
+    if (info.format.startsWith(QLatin1String("JPEG")) && !info.progressive)
+        return path;
+    dialogs::message(QStringLiteral("This image must be converted to work in Marrowind Rivu Vivo\r\n"
+                                    "Please choose where you want to save the converted version."));
+    const QString target = dialogs::saveFileName(QStringLiteral("Save As"), QString(),
+                                                 fileBaseName(path) + QStringLiteral(".jpg"),
+                                                 QStringLiteral("JPEG Bitmap (JPG,JPEG)|*.jpg;*.jpeg"));
+    if (target.isEmpty())
+        return QString();
+    saveAsBaselineJpeg(path, target);
+    return target;
+}
+
+// --------------------------------------------------------------------------
+// Layout, keys and closing
+
+namespace {
+// The part of the canvas area a chat of the given size can be seen in: the
+// area less a scroll bar where the other direction needs one.
+QSize visibleArea(const QScrollArea *area, const QSize &chat)
+{
+    QSize avail = area->maximumViewportSize();
+    const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+    const bool tall = chat.height() > avail.height();
+    const bool wide = chat.width() > avail.width() - (tall ? bar : 0);
+    if (tall)
+        avail.rwidth() -= bar;
+    if (wide)
+        avail.rheight() -= bar;
+    return avail;
+}
+} // namespace
 
 void TwMain::layoutCanvas()
 {
-    QWidget *holder = moviePanel->widget();
-    QSize view = moviePanel->viewport()->size();
-    if (!currentMovie) {
-        holder->resize(view);
+    if (!currentMovie)
         return;
-    }
-    int w = currentMovie->width(), h = currentMovie->height();
-    holder->resize(std::max(view.width(), w), std::max(view.height(), h));
-    int left = w < view.width() ? (view.width() - w) / 2 : 0;
-    int top = h < view.height() ? (view.height() - h) / 2 : 0;
+    ui->moviePanel->setUpdatesEnabled(false);
+    const QSize area = visibleArea(ui->moviePanel, currentMovie->size());
+    // Halving rounds toward zero; a chat larger than the area sits at the top left.
+    const int left = std::max(0, (area.width() - currentMovie->width()) / 2);
+    const int top = std::max(0, (area.height() - currentMovie->height()) / 2);
     currentMovie->move(left, top);
+    currentMovie->lower();
+    fitMovieHolder();
+    ui->moviePanel->setUpdatesEnabled(true);
+}
+
+void TwMain::fitMovieHolder()
+{
+    QSize page = visibleArea(ui->moviePanel, currentMovie ? currentMovie->size() : QSize());
+    if (currentMovie)
+        page = page.expandedTo(QSize(currentMovie->geometry().right() + 1, currentMovie->geometry().bottom() + 1));
+    if (ui->movieHolder->size() != page)
+        ui->movieHolder->resize(page);
+}
+
+void TwMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    layoutCanvas();
+}
+
+bool TwMain::canvasVisible()
+{
+    return ui->moviePanel->isVisible();
 }
 
 bool TwMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Resize && (watched == moviePanel->viewport() || watched == currentMovie))
-        layoutCanvas();
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (keyHook(watched, static_cast<QKeyEvent *>(event)))
+            return true;
+        break;
+    case QEvent::Resize:
+        if (watched == ui->moviePanel)
+            layoutCanvas();
+        else if (currentMovie && watched == currentMovie)
+            fitMovieHolder();
+        break;
+    case QEvent::Move:
+        if (currentMovie && watched == currentMovie)
+            fitMovieHolder();
+        break;
+    default: break;
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TwMain::keyHook(QObject *receiver, QKeyEvent *event)
+{
+    // Only the first delivery, to the focused control, counts; the same key
+    // passed on to the parents is not handled again.
+    if (!currentMovie || !currentMovie->selectedComponent || !isActiveWindow())
+        return false;
+    QWidget *focus = QApplication::focusWidget();
+    if (receiver != focus || !qobject_cast<FflashObjectBaseClass *>(focus))
+        return false;
+    QPointer<QObject> alive(receiver);
+    QPoint step;
+    switch (event->key()) {
+    case Qt::Key_Delete:
+        runCommand([] { currentMovie->deleteSelected(); });
+        break;
+    case Qt::Key_Left: step = QPoint(-1, 0); break;
+    case Qt::Key_Up: step = QPoint(0, -1); break;
+    case Qt::Key_Right: step = QPoint(1, 0); break;
+    case Qt::Key_Down: step = QPoint(0, 1); break;
+    default: break;
+    }
+    if (!step.isNull()) {
+        const auto &all = currentMovie->components;
+        for (qsizetype i = all.size() - 1; i >= 0; --i) {
+            FflashComponentBaseClass *c = all.at(i);
+            if (c->isSelected) {
+                c->move(c->pos() + step);
+                c->positionChanged();
+            }
+        }
+    }
+    // The key goes on as usual, unless the control it was meant for is gone.
+    return alive.isNull();
+}
+
+void TwMain::closeEvent(QCloseEvent *event)
+{
+    bool mayClose = true;
+    if (currentMovie && currentMovie->modified) {
+        mayClose = false;
+        runCommand([&] { mayClose = confirmSave(); });
+    }
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    if (currentMovie)
+        currentMovie->closeDocument();
+    event->accept();
+    // The main window also ends the program when it closes from the tray, hidden.
+    QCoreApplication::quit();
 }

@@ -1,25 +1,119 @@
 #pragma once
 
+#include "panelHost.h"
+
 #include <QMainWindow>
+#include <QPointer>
 
-class QScrollArea;
-class FflashMovie;
+#include <memory>
 
-// The designer's main window: the canvas of the open chat in a scrolling area.
-class TwMain : public QMainWindow
+namespace Ui {
+class TwMain;
+}
+class QComboBox;
+class QMenu;
+class QSystemTrayIcon;
+class QFontComboBox;
+class FflashLabelBase;
+class FflashTextField;
+class ColorPicker;
+
+// The designer's main window: owns the open chat, shows it on the canvas area
+// with the property pages beside it, and carries the menus, toolbar,
+// shortcuts, context menus and tray icon. Closing it ends the program.
+class TwMain : public QMainWindow, public PanelHost
 {
     Q_OBJECT
 public:
     explicit TwMain(QWidget *parent = nullptr);
     ~TwMain() override;
 
-    // Replaces the open chat by a new one.
-    void newDocument();
-    // Keeps the canvas centred in the scrolling area, top-left when larger.
-    void layoutCanvas();
+    std::unique_ptr<Ui::TwMain> ui;
+    // The canvas menu (one check item "Show Grid") and the component menu.
+    QMenu *mvpopup = nullptr;
+    QMenu *compPopup = nullptr;
+    // The Emoticons toolbar button's drop-down menu and the tray icon's menu.
+    QMenu *PopupMenu1 = nullptr;
+    QMenu *PopupMenu2 = nullptr;
+    QSystemTrayIcon *CoolTrayIcon1 = nullptr;
+    QAction *showGridItem = nullptr;
+    // Start folder of the Open dialog: the documents folder, later the chat's folder.
+    QString openXMLdialogFolder;
 
-    QScrollArea *moviePanel = nullptr;
+    // True when the pending action may go on: no document, or the user
+    // answered the save question with No, or with Yes and the chat was saved.
+    bool confirmSave();
+    // The picture acceptance step: the path to use for a picture the user
+    // chose, or empty text. Pictures the chat movie cannot show (anything but
+    // a baseline JPEG) are converted where the user says.
+    QString acceptPicture(const QString &path);
+    // Keeps the chat centred in the canvas area, at the top left when larger.
+    void layoutCanvas();
+    // Brings the window back from the tray or from behind other windows.
+    void bringToFront();
+
+    // Commands.
+    void actionNewExecute();
+    void actionOpenExecute();
+    void actionSaveAsExecute();
+    void actionExitExecute();
+    void actionAddLabelExecute();
+    void actionAddImageExecute();
+    void actionAddEmoticonsExecute();
+    void actionAddAcronymsExecute();
+    void actionHelpExecute();
+    void actionOnlineHelpExecute();
+    void actionContactUsExecute();
+
+    // PanelHost
+    void fillMoviePanel(FflashMovie *movie) override;
+    void fillLabelPanel(FflashLabel *label) override;
+    void fillTextFieldPanel(FflashTextField *field) override;
+    void fillChatBoxPanel(FflashTextField2 *box) override;
+    void fillButtonPanel(FflashButton *button) override;
+    void showPanel(ComponentPanel panel) override;
+    void showFirstPage() override;
+    QMenu *canvasMenu() override { return mvpopup; }
+    QMenu *componentMenu() override { return compPopup; }
+    bool canvasVisible() override;
+
+    // The style list's items and the four style lists' mapping to weight and style words.
+    static const QStringList &sizeItems();
+    static const QStringList &styleItems();
+    static int styleIndex(const QFont &font);
+    // The filter of the picture dialogs: "All graphics" first, then each format.
+    static QString pictureFilter();
 
 protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void newDocument();
+    void createMenus();
+    void createToolbar();
+    void createTray();
+    void connectPanels();
+    // The canvas keys (Delete, arrows) for the selected components; true when
+    // the key's receiver was deleted by it.
+    bool keyHook(QObject *receiver, QKeyEvent *event);
+    // Grows the canvas area's scrolling page so the whole chat can be reached.
+    void fitMovieHolder();
+    // Whether a panel's change handler may act: not while panels are filled, and only with a document.
+    static bool panelsReady();
+    template<class T> static T *selectedAs();
+    void applyStyle(int index);
+    void applyStyleTo(FflashLabelBase *component, int index);
+
+    // Change handlers of the property panels.
+    void RzSpinEdit4Change(int value);
+    void RzSpinEdit5Change(int value);
+    void ComboBox2Change(int index);
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void SpeedButton3Click();
+    void SpeedButton2Click();
 };

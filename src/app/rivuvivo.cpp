@@ -1,19 +1,28 @@
 #include "errors.h"
 #include "lib.h"
 #include "main.h"
+#include "singleInstance.h"
 #include "startup.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marrowind Rivu Vivo"));
     QApplication::setOrganizationName(QStringLiteral("Marrowind Software"));
+    // One running copy: a later start brings the running window to the front
+    // and ends, before it touches the program folders (the running copy's
+    // temporary files stay).
+    SingleInstance guard(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+    if (!guard.acquire())
+        return 0;
     // A sub-folder that cannot be made stops start-up before any window exists.
     if (!runCommand([] { resolveProgramFolders(getAppDir()); }))
         return 1;
     TwMain mainWindow;
+    QObject::connect(&guard, &SingleInstance::activationRequested, &mainWindow, &TwMain::bringToFront);
     mainWindow.show();
     return app.exec();
 }

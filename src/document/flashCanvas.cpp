@@ -2,8 +2,13 @@
 #include "flashComponents.h"
 #include "flashDoc.h"
 
+#include <QDataStream>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
+
+#include <cstring>
 
 namespace {
 // Colours of the box and button frames.
@@ -13,19 +18,37 @@ const QColor bottomShade(238, 238, 238);
 const QColor topShade(204, 204, 196);
 const QColor topLine(119, 119, 111);
 const QColor buttonFace(248, 248, 248);
+const QColor selectionRed(255, 0, 0);
+
+// Width of the resize zones along the edges of an object.
+constexpr int edgeZone = 5;
+// The smallest size a mouse resize leaves, so the edge zones stay reachable.
+constexpr int smallestSide = 2 * edgeZone;
+
+// The dotted pen of the canvas: three pixels on, three off.
+QPen dottedPen(const QColor &c)
+{
+    QPen pen(c, 0);
+    pen.setDashPattern({3, 3});
+    return pen;
+}
 
 // A horizontal or vertical line from a to b, b itself not drawn.
 void lineTo(QPainter &p, int x1, int y1, int x2, int y2, const QColor &c)
 {
     if (x1 == x2 && y1 == y2)
         return;
-    int ex = x2 - (x2 > x1) + (x2 < x1);
-    int ey = y2 - (y2 > y1) + (y2 < y1);
-    p.setPen(QPen(c, 0));
-    p.drawLine(x1, y1, ex, ey);
+    if (y1 == y2) {
+        int from = x1 < x2 ? x1 : x2 + 1;
+        p.fillRect(from, y1, std::abs(x2 - x1), 1, c);
+    } else {
+        int from = y1 < y2 ? y1 : y2 + 1;
+        p.fillRect(x1, from, 1, std::abs(y2 - y1), c);
+    }
 }
 
-// The fill and lines of a box; width is where the frame closes on the right.
+// The fill and lines of a box; W is where the frame closes on the right,
+// fullW the width of the control.
 void paintBoxFrame(QPainter &p, const QColor &bg, int W, int H, int fullW)
 {
     p.fillRect(0, 0, fullW, H, bg);
@@ -39,8 +62,54 @@ void paintBoxFrame(QPainter &p, const QColor &bg, int W, int H, int fullW)
     lineTo(p, 1, 0, W - 1, 0, topLine);
 }
 
-// The small pictures of the canvas: the palettes' drop-down arrow and the
-// four rounded corners of the send button.
+// A small picture from rows of letters: G frame grey, L light frame,
+// F button face, W white, anything else transparent.
+QImage pixelPicture(std::initializer_list<const char *> rows)
+{
+    const int h = int(rows.size());
+    const int w = int(std::strlen(*rows.begin()));
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    int y = 0;
+    for (const char *row : rows) {
+        for (int x = 0; x < w && row[x]; ++x) {
+            switch (row[x]) {
+            case 'G': img.setPixelColor(x, y, frameGrey); break;
+            case 'L': img.setPixelColor(x, y, lightFrame); break;
+            case 'F': img.setPixelColor(x, y, buttonFace); break;
+            case 'W': img.setPixelColor(x, y, Qt::white); break;
+            default: break;
+            }
+        }
+        ++y;
+    }
+    return img;
+}
+
+// The four rounded corners of the send button (top left 5 by 5, top right
+// 5 by 5, bottom right 4 by 5, bottom left 4 by 4).
+const QImage &cornerTopLeft()
+{
+    static const QImage img = pixelPicture({"...GG", ".GGWW", ".GLLL", "GWLFF", "GWLFF"});
+    return img;
+}
+const QImage &cornerTopRight()
+{
+    static const QImage img = pixelPicture({"GG...", "WWGG.", "LLLG.", "FFLWG", "FFLWG"});
+    return img;
+}
+const QImage &cornerBottomRight()
+{
+    static const QImage img = pixelPicture({"FLWG", "LLG.", "WG..", "G...", "...."});
+    return img;
+}
+const QImage &cornerBottomLeft()
+{
+    static const QImage img = pixelPicture({"GWLF", "GWLL", ".GWW", "..GG"});
+    return img;
+}
+
+// The palettes' drop-down arrow, 18 by 21.
 const QImage &dropDownArrow()
 {
     static const QImage img = [] {
@@ -63,32 +132,47 @@ const QImage &dropDownArrow()
     return img;
 }
 
-// Corner pieces: a quarter circle in the frame grey, transparent outside.
-QImage makeCorner(int w, int h, int corner)
+// What lies under a component: the document's back buffer (or white when the
+// component is not on a document).
+void paintUnderlay(const QWidget *w, QPainter &painter)
 {
-    QImage i(w, h, QImage::Format_ARGB32);
-    i.fill(Qt::transparent);
-    QPainter p(&i);
-    p.setRenderHint(QPainter::Antialiasing);
-    // Centre of the arc, at the inner side of the corner.
-    QPointF c((corner == 1 || corner == 2) ? -0.5 : w - 0.5, (corner >= 2) ? -0.5 : h - 0.5);
-    if (corner == 0)
-        c = QPointF(w, h);
-    else if (corner == 1)
-        c = QPointF(0, h);
-    else if (corner == 2)
-        c = QPointF(0, 0);
+    auto *movie = qobject_cast<FflashMovie *>(w->parentWidget());
+    if (movie && !movie->backBuffer.isNull())
+        painter.drawImage(QPoint(0, 0), movie->backBuffer, w->geometry());
     else
-        c = QPointF(w, 0);
-    p.setPen(Qt::NoPen);
-    p.setBrush(buttonFace);
-    p.drawEllipse(c, w - 0.5, h - 0.5);
-    p.setPen(QPen(frameGrey, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(c, w - 0.5, h - 0.5);
-    return i;
+        painter.fillRect(w->rect(), Qt::white);
+}
+
+// Grid snap of one coordinate: down to the tens, up when the rest is 5 or more
+// (division truncating toward zero, so -13 gives -10).
+int snapValue(int v)
+{
+    int base = (v / 10) * 10;
+    if (v - base >= 5)
+        base += 10;
+    return base;
+}
+
+Qt::CursorShape cursorFor(FflashObjectBaseClass::HitZone zone)
+{
+    using Z = FflashObjectBaseClass::HitZone;
+    switch (zone) {
+    case Z::TopLeft:
+    case Z::BottomRight: return Qt::SizeFDiagCursor;
+    case Z::TopRight:
+    case Z::BottomLeft: return Qt::SizeBDiagCursor;
+    case Z::Left:
+    case Z::Right: return Qt::SizeHorCursor;
+    case Z::Top:
+    case Z::Bottom: return Qt::SizeVerCursor;
+    case Z::Client: break;
+    }
+    return Qt::ArrowCursor;
 }
 } // namespace
+
+// --------------------------------------------------------------------------
+// Drawing
 
 void FflashObjectBaseClass::paint(QPainter &painter)
 {
@@ -103,7 +187,7 @@ void FflashObjectBaseClass::drawSelectionFrame(QPainter &painter)
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Qt::white, 0, Qt::SolidLine));
     painter.drawRect(0, 0, width() - 1, height() - 1);
-    painter.setPen(QPen(QColor(255, 0, 0), 0, Qt::DotLine));
+    painter.setPen(dottedPen(selectionRed));
     painter.drawRect(0, 0, width() - 1, height() - 1);
     painter.restore();
 }
@@ -126,15 +210,12 @@ void FflashLabel::fitToText()
 void FflashLabel::paint(QPainter &painter)
 {
     fitToText();
-    if (FflashMovie *movie = parentMovie()) {
-        if (!movie->backBuffer.isNull())
-            painter.drawImage(QPoint(0, 0), movie->backBuffer, geometry());
-    } else {
-        painter.fillRect(rect(), Qt::white);
-    }
-    painter.setFont(displayFont());
+    paintUnderlay(this, painter);
+    const QFont f = displayFont();
+    painter.setFont(f);
     painter.setPen(fontColor);
-    painter.drawText(QRect(0, 0, width(), height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawText(QPoint(0, QFontMetrics(f).ascent()), text);
     if (isSelected)
         drawSelectionFrame(painter);
 }
@@ -150,46 +231,40 @@ void FflashButton::paint(QPainter &painter)
 {
     const int W = width(), H = height();
     if (!imageName.isEmpty() && picture && !picture->isNull()) {
-        painter.fillRect(rect(), Qt::white);
+        paintUnderlay(this, painter);
         painter.drawImage(0, 0, *picture);
         if (isSelected)
             drawSelectionFrame(painter);
         return;
     }
-    static const QImage topLeft = makeCorner(5, 5, 0);
-    static const QImage topRight = makeCorner(5, 5, 1);
-    static const QImage bottomRight = makeCorner(4, 5, 2);
-    static const QImage bottomLeft = makeCorner(4, 4, 3);
     painter.fillRect(rect(), Qt::white);
     lineTo(painter, 0, 3, 0, H - 3, frameGrey);
     lineTo(painter, W - 1, 3, W - 1, H - 4, frameGrey);
     lineTo(painter, 3, 0, W - 5, 0, frameGrey);
     lineTo(painter, 3, H - 1, W - 4, H - 1, frameGrey);
+    // The inner rectangle from 2,2 to W-2,H-2, its right and bottom edges exclusive.
     painter.setPen(QPen(lightFrame, 0));
     painter.setBrush(buttonFace);
     painter.drawRect(2, 2, W - 5, H - 5);
-    painter.drawImage(0, 0, topLeft);
-    painter.drawImage(W - 5, 0, topRight);
-    painter.drawImage(W - 4, H - 4, bottomRight);
-    painter.drawImage(0, H - 4, bottomLeft);
+    painter.drawImage(0, 0, cornerTopLeft());
+    painter.drawImage(W - 5, 0, cornerTopRight());
+    painter.drawImage(W - 4, H - 4, cornerBottomRight());
+    painter.drawImage(0, H - 4, cornerBottomLeft());
     painter.setBrush(Qt::NoBrush);
-    QFont f = displayFont();
+    const QFont f = displayFont();
     painter.setFont(f);
     painter.setPen(fontColor);
-    QFontMetrics fm(f);
-    int tx = (W - fm.horizontalAdvance(text)) / 2 + 1;
-    int ty = (H - fm.height()) / 2 + 1;
-    painter.drawText(QRect(tx, ty, fm.horizontalAdvance(text) + 1, fm.height()), Qt::AlignLeft | Qt::AlignTop, text);
+    const QFontMetrics fm(f);
+    const int tx = (W - fm.horizontalAdvance(text)) / 2 + 1;
+    const int ty = (H - fm.height()) / 2 + 1;
+    painter.drawText(QPoint(tx, ty + fm.ascent()), text);
     if (isSelected)
         drawSelectionFrame(painter);
 }
 
 void FflashImage::paint(QPainter &painter)
 {
-    if (FflashMovie *movie = parentMovie(); movie && !movie->backBuffer.isNull())
-        painter.drawImage(QPoint(0, 0), movie->backBuffer, geometry());
-    else
-        painter.fillRect(rect(), Qt::white);
+    paintUnderlay(this, painter);
     if (!imageName.isEmpty() && picture && !picture->isNull())
         painter.drawImage(0, 0, *picture);
     if (isSelected)
@@ -215,21 +290,38 @@ void Ftexticons::paint(QPainter &painter)
     paintPalette(this, painter);
 }
 
-// --------------------------------------------------------------------------
-// Drawing
-
 void FflashMovie::paintBackBuffer()
 {
     const int W = width(), H = height();
+    // Everything the buffer is drawn from; an unchanged design is not drawn again.
+    QByteArray key;
+    {
+        QDataStream s(&key, QIODevice::WriteOnly);
+        s << W << H << doSolid << doGradient << doImage << fillColor.rgb() << gradColor.rgb()
+          << (doImage && bgPicture ? bgPicture->cacheKey() : qint64(0)) << doBorder << borderSolid
+          << borderColor.rgb() << showGrid;
+    }
+    if (key == backBufferKey && backBuffer.size() == size())
+        return;
+    backBufferKey = key;
+
     if (backBuffer.size() != size()) {
+        // A new buffer is blank; a resized one keeps what it held where it still fits.
         QImage resized(size(), QImage::Format_RGB32);
         resized.fill(Qt::white);
+        if (!backBuffer.isNull()) {
+            QPainter copy(&resized);
+            copy.drawImage(0, 0, backBuffer);
+        }
         backBuffer = resized;
     }
+    if (backBuffer.isNull())
+        return;
     QPainter p(&backBuffer);
     if (doSolid && !doGradient)
         p.fillRect(0, 0, W, H, fillColor);
     if (doGradient) {
+        // Diagonal, from the top-left corner down to the bottom-right one.
         QLinearGradient g(0, 0, W, H);
         g.setColorAt(0, fillColor);
         g.setColorAt(1, gradColor);
@@ -238,16 +330,18 @@ void FflashMovie::paintBackBuffer()
     if (doImage && bgPicture && !bgPicture->isNull())
         p.drawImage(0, 0, *bgPicture);
     if (doBorder) {
-        p.setPen(QPen(borderColor, 0, borderSolid ? Qt::SolidLine : Qt::DotLine));
+        p.setPen(borderSolid ? QPen(borderColor, 0) : dottedPen(borderColor));
         p.setBrush(Qt::NoBrush);
+        // 0,H to 0,0 to W-1,0 to W-1,H-1 to 0,H-1; the last point itself is not drawn.
         const QPoint border[] = {{0, H}, {0, 0}, {W - 1, 0}, {W - 1, H - 1}, {0, H - 1}};
         p.drawPolyline(border, 5);
     }
     if (showGrid) {
-        p.setPen(QPen(Qt::black, 0));
-        for (int y = 9; y < H; y += 10)
+        for (int y = 9; y < H; y += 10) {
+            auto *line = reinterpret_cast<QRgb *>(backBuffer.scanLine(y));
             for (int x = 9; x < W; x += 10)
-                p.drawPoint(x, y);
+                line[x] = qRgb(0, 0, 0);
+        }
     }
 }
 
@@ -255,4 +349,157 @@ void FflashMovie::paint(QPainter &painter)
 {
     paintBackBuffer();
     painter.drawImage(0, 0, backBuffer);
+}
+
+// --------------------------------------------------------------------------
+// Editing with the mouse
+
+FflashObjectBaseClass::HitZone FflashObjectBaseClass::hitTest(const QPoint &pos) const
+{
+    const int x = pos.x(), y = pos.y(), W = width(), H = height();
+    if (x < edgeZone && y < edgeZone)
+        return HitZone::TopLeft;
+    if (x > W - edgeZone && y < edgeZone)
+        return HitZone::TopRight;
+    if (x > W - edgeZone && y > H - edgeZone)
+        return HitZone::BottomRight;
+    if (x < edgeZone && y > H - edgeZone)
+        return HitZone::BottomLeft;
+    if (x < edgeZone)
+        return HitZone::Left;
+    if (y < edgeZone)
+        return HitZone::Top;
+    if (x > W - edgeZone)
+        return HitZone::Right;
+    if (y > H - edgeZone)
+        return HitZone::Bottom;
+    return HitZone::Client;
+}
+
+void FflashObjectBaseClass::snapToGrid()
+{
+    move(snapValue(x()), snapValue(y()));
+}
+
+void FflashObjectBaseClass::enterEvent(QEnterEvent *event)
+{
+    // Mouse moves without a button show the resize cursors at the edges.
+    setMouseTracking(true);
+    QWidget::enterEvent(event);
+}
+
+void FflashObjectBaseClass::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    pressGlobal = event->globalPosition().toPoint();
+    startGeometry = geometry();
+    const HitZone zone = resizable ? hitTest(event->position().toPoint()) : HitZone::Client;
+    if (zone != HitZone::Client) {
+        gesture = Gesture::Resizing;
+        gestureZone = zone;
+    } else {
+        gesture = Gesture::Pressed;
+    }
+    event->accept();
+}
+
+void FflashObjectBaseClass::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint delta = event->globalPosition().toPoint() - pressGlobal;
+    if (!(event->buttons() & Qt::LeftButton) || gesture == Gesture::None) {
+        const HitZone zone = resizable ? hitTest(event->position().toPoint()) : HitZone::Client;
+        if (zone == HitZone::Client)
+            unsetCursor();
+        else
+            setCursor(cursorFor(zone));
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    if (gesture == Gesture::Pressed && movable) {
+        // The drag begins: whether Ctrl is held now decides the grid snap at its end.
+        gesture = Gesture::Moving;
+        noSnap = event->modifiers() & Qt::ControlModifier;
+    }
+    if (gesture == Gesture::Moving) {
+        move(startGeometry.topLeft() + delta);
+    } else if (gesture == Gesture::Resizing) {
+        QRect r = startGeometry;
+        switch (gestureZone) {
+        case HitZone::TopLeft:
+        case HitZone::Left:
+        case HitZone::BottomLeft:
+            r.setLeft(std::min(r.left() + delta.x(), r.right() + 1 - smallestSide));
+            break;
+        case HitZone::TopRight:
+        case HitZone::Right:
+        case HitZone::BottomRight:
+            r.setWidth(std::max(r.width() + delta.x(), smallestSide));
+            break;
+        default: break;
+        }
+        switch (gestureZone) {
+        case HitZone::TopLeft:
+        case HitZone::Top:
+        case HitZone::TopRight:
+            r.setTop(std::min(r.top() + delta.y(), r.bottom() + 1 - smallestSide));
+            break;
+        case HitZone::BottomLeft:
+        case HitZone::Bottom:
+        case HitZone::BottomRight:
+            r.setHeight(std::max(r.height() + delta.y(), smallestSide));
+            break;
+        default: break;
+        }
+        setGeometry(r);
+    }
+    event->accept();
+}
+
+void FflashObjectBaseClass::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || gesture == Gesture::None) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const Gesture ended = gesture;
+    gesture = Gesture::None;
+    event->accept();
+    switch (ended) {
+    case Gesture::Moving:
+        if (toBackAfterDrag)
+            lower();
+        if (!noSnap)
+            snapToGrid();
+        positionChanged();
+        update();
+        select();
+        break;
+    case Gesture::Resizing:
+        // The resize handler sees the final size and position.
+        resizeHandler();
+        break;
+    case Gesture::Pressed:
+        // A click: a component selects itself; the canvas does nothing.
+        if (rect().contains(event->position().toPoint()))
+            select();
+        break;
+    case Gesture::None: break;
+    }
+}
+
+void FflashObjectBaseClass::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Delete:
+        event->accept();
+        break;
+    default: QWidget::keyPressEvent(event);
+    }
 }

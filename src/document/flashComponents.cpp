@@ -110,13 +110,6 @@ QString FflashComponentBaseClass::getXML()
     return xmlCache;
 }
 
-void FflashComponentBaseClass::mousePressEvent(QMouseEvent *event)
-{
-    FflashObjectBaseClass::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
-        select();
-}
-
 // --------------------------------------------------------------------------
 // FflashLabelBase
 

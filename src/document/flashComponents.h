@@ -65,7 +65,23 @@ public:
     // The red dotted frame of a selected object.
     void drawSelectionFrame(QPainter &painter);
 
+    // The edge or corner zone of a point in the object's own coordinates:
+    // dragging a zone other than Client resizes a resizable object.
+    enum class HitZone { Client, TopLeft, TopRight, BottomRight, BottomLeft, Left, Top, Right, Bottom };
+    HitZone hitTest(const QPoint &pos) const;
+    // Moves the object to the nearest 10-pixel grid point (halves round up).
+    void snapToGrid();
+
 protected:
+    // Mouse editing on the canvas: a left-button drag moves a movable object,
+    // a drag at an edge zone resizes a resizable one, a click selects.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    // The canvas keys are handled by the main window; the object keeps them
+    // from scrolling the canvas area.
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -76,6 +92,15 @@ protected:
     // Which of the panel host's menus this object shows; none by default.
     enum class Menu { None, Canvas, Component };
     Menu menu = Menu::None;
+
+private:
+    // The mouse gesture under way on this object.
+    enum class Gesture { None, Pressed, Moving, Resizing };
+    Gesture gesture = Gesture::None;
+    HitZone gestureZone = HitZone::Client;
+    QPoint pressGlobal;
+    QRect startGeometry;
+    bool noSnap = false;
 };
 
 // A component on the canvas: a click selects it.
@@ -97,7 +122,6 @@ public:
 protected:
     // Builds the component's chat-file text from its fields.
     virtual QString buildXML() { return QString(); }
-    void mousePressEvent(QMouseEvent *event) override;
 };
 
 // Text, position, transparency and font shared by labels, boxes and buttons.

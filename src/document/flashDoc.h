@@ -69,6 +69,8 @@ public:
     FflashComponentBaseClass *selectedComponent = nullptr;
     // Off-screen image of background, border and grid.
     QImage backBuffer;
+    // What the back buffer was last drawn from; it is redrawn only when that changes.
+    QByteArray backBufferKey;
     QString siteFolderUrl;
     // The whole server script as last read.
     QString phpTemplate;

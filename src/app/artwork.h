@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QIcon>
+
+// The program's own pictures, drawn in code: the toolbar's 48 by 48 pictures
+// and the tray icon.
+namespace artwork {
+
+enum class Picture { Operators, EditChat, NewChat, OpenChat, SaveChat, AddText, AddImage, Emoticons, Preview };
+
+QIcon toolbarIcon(Picture picture);
+QIcon trayIcon();
+
+} // namespace artwork

@@ -1,0 +1,55 @@
+#include "singleInstance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+namespace {
+const QByteArray bringToFront = "show\n";
+}
+
+SingleInstance::SingleInstance(const QString &name, QObject *parent) : QObject(parent)
+{
+    const QString lockPath = QDir(QDir::tempPath()).filePath(name + QStringLiteral(".lock"));
+    lock = std::make_unique<QLockFile>(lockPath);
+    // The server name carries the lock's place, so each user (and each test
+    // with its own temporary folder) has a guard of its own.
+    const QByteArray hash = QCryptographicHash::hash(lockPath.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    serverName = name + QLatin1Char('-') + QString::fromLatin1(hash);
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (server)
+        server->close();
+}
+
+bool SingleInstance::acquire()
+{
+    if (lock->tryLock(0)) {
+        server = new QLocalServer(this);
+        QLocalServer::removeServer(serverName);
+        connect(server, &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket *peer = server->nextPendingConnection()) {
+                connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
+                    if (peer->readAll().contains(bringToFront.trimmed()))
+                        emit activationRequested();
+                    peer->disconnectFromServer();
+                });
+                connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            }
+        });
+        server->listen(serverName);
+        return true;
+    }
+    // Another copy holds the lock: ask it to come to the front.
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    if (socket.waitForConnected(1000)) {
+        socket.write(bringToFront);
+        socket.waitForBytesWritten(1000);
+        socket.disconnectFromServer();
+    }
+    return false;
+}

@@ -1,0 +1,6 @@
+# The designer window: its tests and a tool that takes its pictures.
+add_executable(designer_shots tests/designer/shots.cpp)
+target_link_libraries(designer_shots PRIVATE rivulib)
+target_compile_definitions(designer_shots PRIVATE RIVU_PROGRAM_DIR="${RIVU_PROGRAM_DIR}")
+set_target_properties(designer_shots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_dependencies(designer_shots programfolder)
