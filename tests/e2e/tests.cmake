@@ -1,10 +1,34 @@
 # Tests of the published chat: the chat server's script tests and the
 # end-to-end run of a published chat in headless Chromium with Ruffle.
-find_program(RIVU_PHP php)
-if(RIVU_PHP)
-    add_test(NAME chat_server_script
-        COMMAND ${RIVU_PHP} ${CMAKE_SOURCE_DIR}/tests/php/chat_server_test.php ${RIVU_PROGRAM_DIR}/php/chat.php)
-    set_tests_properties(chat_server_script PROPERTIES TIMEOUT 300)
-else()
-    message(WARNING "php not found: the chat server tests are not registered")
+find_program(RIVU_PHP php REQUIRED)
+find_program(RIVU_NODE node REQUIRED)
+find_program(RIVU_NPM npm REQUIRED)
+
+add_test(NAME chat_server_script
+    COMMAND ${RIVU_PHP} ${CMAKE_SOURCE_DIR}/tests/php/chat_server_test.php ${RIVU_PROGRAM_DIR}/php/chat.php)
+set_tests_properties(chat_server_script PROPERTIES TIMEOUT 300)
+
+# The browser driver, at the version pinned by the lock file, installed in the
+# build folder. It drives the Debian chromium package; it never fetches a browser.
+set(RIVU_E2E_NPM ${CMAKE_BINARY_DIR}/npm/e2e)
+add_custom_command(
+    OUTPUT ${RIVU_E2E_NPM}/installed.stamp
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${RIVU_E2E_NPM}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tests/e2e/package.json ${CMAKE_SOURCE_DIR}/tests/e2e/package-lock.json ${RIVU_E2E_NPM}
+    COMMAND ${CMAKE_COMMAND} -E env PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
+            ${RIVU_NPM} ci --prefix ${RIVU_E2E_NPM} --no-audit --no-fund --ignore-scripts --loglevel=error
+    COMMAND ${CMAKE_COMMAND} -E touch ${RIVU_E2E_NPM}/installed.stamp
+    DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/package.json ${CMAKE_SOURCE_DIR}/tests/e2e/package-lock.json
+    COMMENT "Installing the browser driver for the end-to-end test"
+    VERBATIM)
+add_custom_target(e2edriver ALL DEPENDS ${RIVU_E2E_NPM}/installed.stamp)
+
+# The design is published with the program's own core when the chatfile tool
+# is part of the build; otherwise the test lays out the same file set itself.
+set(RIVU_E2E_ARGS --program ${RIVU_PROGRAM_DIR} --shots ${CMAKE_BINARY_DIR}/tests/e2e-shots)
+if(TARGET chatfile)
+    list(APPEND RIVU_E2E_ARGS --chatfile $<TARGET_FILE:chatfile>)
 endif()
+add_test(NAME chat_end_to_end COMMAND ${RIVU_NODE} ${CMAKE_SOURCE_DIR}/tests/e2e/chat_e2e.js ${RIVU_E2E_ARGS})
+set_tests_properties(chat_end_to_end PROPERTIES TIMEOUT 300
+    ENVIRONMENT "NODE_PATH=${RIVU_E2E_NPM}/node_modules;QT_QPA_PLATFORM=offscreen")

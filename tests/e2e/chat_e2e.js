@@ -1,0 +1,338 @@
+// End-to-end test of a published chat: a design is published by the program's
+// own core (the chatfile tool) into a site folder, PHP's web server serves the
+// folder on 127.0.0.1, and headless Chromium with Ruffle opens the visitor's
+// page and a page holding the operator console. With no operator the visitor
+// is told the chat is unavailable; with the console running, the visitor's
+// message reaches the operator and the answer comes back.
+//
+//   node chat_e2e.js --program DIR [--chatfile EXE] [--shots DIR]
+//
+// Ruffle is not written into the pages: this host serves the program folder's
+// copy under /__ruffle/ and adds its script tag when a page loads.
+'use strict';
+
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const net = require('net');
+const zlib = require('zlib');
+const { spawn, spawnSync } = require('child_process');
+const { chromium } = require('playwright-core');
+
+const args = {};
+for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+const programDir = path.resolve(args.program || '');
+const shotsDir = path.resolve(args.shots || path.join(os.tmpdir(), 'rivu-e2e-shots'));
+const fixture = path.join(__dirname, 'data', 'design.xml');
+const BASE = 'mychat';
+
+let server = null;  // PHP's web server, ended with its process group
+let passed = 0;
+let failed = 0;
+function check(ok, what, detail) {
+    if (ok) {
+        passed++;
+        console.log(`ok   ${what}`);
+    } else {
+        failed++;
+        console.log(`FAIL ${what}${detail === undefined ? '' : ': ' + JSON.stringify(detail)}`);
+    }
+}
+
+function freePort() {
+    return new Promise((resolve, reject) => {
+        const s = net.createServer();
+        s.on('error', reject);
+        s.listen(0, '127.0.0.1', () => {
+            const port = s.address().port;
+            s.close(() => resolve(port));
+        });
+    });
+}
+
+async function waitFor(what, probe, timeoutMs = 30000) {
+    const end = Date.now() + timeoutMs;
+    let last;
+    while (Date.now() < end) {
+        last = await probe();
+        if (last) return last;
+        await new Promise(r => setTimeout(r, 250));
+    }
+    throw new Error(`timed out waiting for ${what}`);
+}
+
+// The two login assignments, found as the designer finds them.
+function findLogin(script) {
+    const user = /\$THE_ADMIN_USER\s+=\s+'([\s\S]*?)'/i.exec(script);
+    const pass = /\$THE_ADMIN_PASS\s+=\s+'([\s\S]*?)'/i.exec(script);
+    return [user && user[1], pass && pass[1]];
+}
+
+// ---- a tiny PNG reader for looking at screenshot pixels --------------------
+function readPng(buf) {
+    let pos = 8;
+    let width = 0, height = 0;
+    const idat = [];
+    while (pos < buf.length) {
+        const len = buf.readUInt32BE(pos);
+        const type = buf.toString('ascii', pos + 4, pos + 8);
+        const data = buf.subarray(pos + 8, pos + 8 + len);
+        if (type === 'IHDR') {
+            width = data.readUInt32BE(0);
+            height = data.readUInt32BE(4);
+            if (data[8] !== 8 || (data[9] !== 6 && data[9] !== 2)) throw new Error('unexpected PNG format');
+            var bpp = data[9] === 6 ? 4 : 3;
+        } else if (type === 'IDAT') idat.push(data);
+        pos += 12 + len;
+    }
+    const raw = zlib.inflateSync(Buffer.concat(idat));
+    const stride = width * bpp;
+    const out = Buffer.alloc(height * stride);
+    for (let y = 0; y < height; y++) {
+        const f = raw[y * (stride + 1)];
+        for (let x = 0; x < stride; x++) {
+            const v = raw[y * (stride + 1) + 1 + x];
+            const a = x >= bpp ? out[y * stride + x - bpp] : 0;
+            const b = y > 0 ? out[(y - 1) * stride + x] : 0;
+            const c = x >= bpp && y > 0 ? out[(y - 1) * stride + x - bpp] : 0;
+            let p;
+            if (f === 0) p = 0;
+            else if (f === 1) p = a;
+            else if (f === 2) p = b;
+            else if (f === 3) p = (a + b) >> 1;
+            else {
+                const pa = Math.abs(b - c), pb = Math.abs(a - c), pc = Math.abs(a + b - 2 * c);
+                p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+            }
+            out[y * stride + x] = (v + p) & 255;
+        }
+    }
+    return { width, height, pixel: (x, y) => (out[y * stride + x * bpp] << 16) | (out[y * stride + x * bpp + 1] << 8) | out[y * stride + x * bpp + 2] };
+}
+
+function near(c, expected, tolerance = 12) {
+    const d = (s) => Math.abs(((c >> s) & 255) - ((expected >> s) & 255));
+    return d(16) <= tolerance && d(8) <= tolerance && d(0) <= tolerance;
+}
+
+const hex = (c) => '0x' + c.toString(16).toUpperCase().padStart(6, '0');
+
+// ---------------------------------------------------------------------------
+
+async function main() {
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'rivu-e2e-'));
+    const src = path.join(work, 'src');
+    const site = path.join(work, 'site');
+    fs.mkdirSync(src);
+    fs.mkdirSync(site);
+    fs.mkdirSync(shotsDir, { recursive: true });
+    const port = await freePort();
+    const origin = `http://127.0.0.1:${port}`;
+    let context = null;
+    try {
+        // The design, with the script address of this run, and its media.
+        const design = fs.readFileSync(fixture, 'utf8').replace('@PHPPATH@', `${origin}/${BASE}.php`);
+        fs.writeFileSync(path.join(src, `${BASE}.xml`), design);
+        fs.copyFileSync(path.join(programDir, 'images', 'support_logo.png'), path.join(src, 'support_logo.png'));
+        fs.copyFileSync(path.join(programDir, 'sounds', 'pop.mp3'), path.join(src, 'pop.mp3'));
+
+        if (args.chatfile) {
+            const r = spawnSync(args.chatfile, ['publish', path.join(src, `${BASE}.xml`), site],
+                { encoding: 'utf8', timeout: 60000, env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' } });
+            check(r.status === 0, 'the design is published by the program', r.stderr);
+        } else {
+            // Without the program's core at hand: the same file set put together by hand.
+            fs.copyFileSync(path.join(src, `${BASE}.xml`), path.join(site, `${BASE}.xml`));
+            fs.copyFileSync(path.join(programDir, 'swf', 'chat.swf'), path.join(site, `${BASE}.swf`));
+            for (const f of ['support_logo.png', 'pop.mp3']) fs.copyFileSync(path.join(src, f), path.join(site, f));
+            const script = fs.readFileSync(path.join(programDir, 'php', 'chat.php'), 'utf8')
+                .replace(/(\$THE_ADMIN_PASS\s+=\s+')[^']*'/, '$1' + '4711' + "'");
+            fs.writeFileSync(path.join(site, `${BASE}.php`), script);
+            fs.writeFileSync(path.join(site, `${BASE}.html`),
+                `<html><body><embed src="${BASE}.swf" width="420" height="346" type="application/x-shockwave-flash" /></body></html>`);
+        }
+        for (const f of [`${BASE}.xml`, `${BASE}.html`, `${BASE}.swf`, `${BASE}.php`, 'support_logo.png', 'pop.mp3'])
+            check(fs.existsSync(path.join(site, f)), `the site holds ${f}`);
+        check(fs.readFileSync(path.join(site, `${BASE}.swf`)).equals(fs.readFileSync(path.join(programDir, 'swf', 'chat.swf'))),
+            'the published movie is the program folder\'s chat movie');
+
+        // The operator page as the program writes it beside admin.swf, with the
+        // login taken from the published script the way the program reads it.
+        const [user, pass] = findLogin(fs.readFileSync(path.join(site, `${BASE}.php`), 'utf8'));
+        check(user !== null && pass !== null && pass !== '', 'the published script carries the operator login', [user, pass]);
+        const adminDir = path.join(site, 'operator');
+        fs.mkdirSync(adminDir);
+        fs.copyFileSync(path.join(programDir, 'swf', 'admin.swf'), path.join(adminDir, 'admin.swf'));
+        const vars = `phppath=${origin}/${BASE}.php&phpuser=${user}&phppass=${pass}`;
+        fs.writeFileSync(path.join(adminDir, 'admin.html'),
+            '<html><body bgcolor="#C0C0C0"><p align="center"><object width="550" height="400" id="admin" align="middle">' +
+            '<param name="allowScriptAccess" value="sameDomain" /><param name="movie" value="admin.swf" />' +
+            `<param name="FlashVars" VALUE="${vars}"/><embed src="admin.swf" FlashVars="${vars}" width="550" height="400"` +
+            ' name="admin" align="middle" allowScriptAccess="sameDomain" type="application/x-shockwave-flash" /></object></p></body></html>');
+
+        // PHP's web server in a process group of its own, bounded in time.
+        server = spawn('timeout', ['600', 'php', '-S', `127.0.0.1:${port}`, '-t', site],
+            { detached: true, stdio: ['ignore', 'ignore', 'ignore'] });
+        await waitFor('the web server', () => new Promise(resolve => {
+            const c = net.connect(port, '127.0.0.1', () => { c.destroy(); resolve(true); });
+            c.on('error', () => resolve(false));
+        }), 10000);
+
+        context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
+            executablePath: '/usr/bin/chromium',
+            headless: true,
+            viewport: { width: 800, height: 600 },
+            args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+        });
+        const ruffleDir = path.join(programDir, 'ruffle');
+        await context.route(`${origin}/__ruffle/**`, async (route) => {
+            const name = path.basename(new URL(route.request().url()).pathname);
+            const file = path.join(ruffleDir, name);
+            if (!fs.existsSync(file)) return route.fulfill({ status: 404, body: '' });
+            const type = name.endsWith('.wasm') ? 'application/wasm' : 'text/javascript';
+            return route.fulfill({ status: 200, contentType: type, body: fs.readFileSync(file) });
+        });
+        await context.addInitScript(() => {
+            window.RufflePlayer = window.RufflePlayer || {};
+            window.RufflePlayer.config = { autoplay: 'on', splashScreen: false, unmuteOverlay: 'hidden',
+                preferredRenderer: 'canvas', contextMenu: 'off', logLevel: 'error' };
+            document.addEventListener('DOMContentLoaded', () => {
+                const s = document.createElement('script');
+                s.src = '/__ruffle/ruffle.js';
+                document.head.appendChild(s);
+            });
+        });
+
+        const player = (page) => page.locator('ruffle-object, ruffle-embed').first();
+        const callMovie = (page, fn) => page.evaluate((fn) => {
+            const p = document.querySelector('ruffle-object, ruffle-embed');
+            return p && typeof p[fn] === 'function' ? p[fn]() : null;
+        }, fn);
+        const chatText = (page) => callMovie(page, 'rivuChatText');
+        const consoleState = async (page) => {
+            const t = await callMovie(page, 'rivuConsoleText');
+            return t ? JSON.parse(t) : null;
+        };
+        async function clickAt(page, x, y) {
+            const box = await player(page).boundingBox();
+            await page.mouse.click(box.x + x, box.y + y);
+        }
+
+        // 1. No operator: the visitor is told so.
+        const visitor = await context.newPage();
+        await visitor.goto(`${origin}/${BASE}.html`);
+        await waitFor('the chat window to load', async () => (await chatText(visitor)) !== null);
+        const unavailable = await waitFor('the unavailable message',
+            async () => { const t = await chatText(visitor); return t && t.includes('RivuVivo Unavailable.') ? t : null; });
+        check(!unavailable.includes('Ask us anything'), 'with no operator the welcome message is not shown', unavailable);
+        await visitor.waitForTimeout(500);
+        const visitorShot = await player(visitor).screenshot({ path: path.join(shotsDir, 'visitor-unavailable.png') });
+
+        // The design as drawn: colours of the background, boxes, button and label.
+        const img = readPng(visitorShot);
+        check(img.width === 420 && img.height === 346, 'the chat window has the design\'s size', [img.width, img.height]);
+        const looks = [
+            ['chat box background', 300, 200, 0xFFFFF0, 6],
+            ['input box background', 250, 300, 0xE8F4FF, 6],
+            ['send button face', 340, 298, 0xFFD966, 10],
+            ['gradient start near the top', 200, 36, 0xFFF2CC, 30],
+            ['gradient end near the bottom', 240, 326, 0x6FA8DC, 30],
+        ];
+        for (const [what, x, y, colour, tol] of looks)
+            check(near(img.pixel(x, y), colour, tol), `${what} is ${hex(colour)}`, hex(img.pixel(x, y)));
+        const countNear = (x0, y0, x1, y1, colour, tol) => {
+            let n = 0;
+            for (let y = y0; y < y1; y++) for (let x = x0; x < x1; x++) if (near(img.pixel(x, y), colour, tol)) n++;
+            return n;
+        };
+        check(countNear(12, 8, 160, 40, 0xC00000, 40) > 30, 'the label is drawn in its red');
+        check(countNear(0, 0, 420, 2, 0x1F3A93, 30) > 100 && countNear(0, 0, 420, 1, 0x1F3A93, 30) < 300,
+            'the border is dotted in its colour');
+        check(countNear(336, 294, 400, 316, 0xB00000, 60) > 10, 'the button caption is drawn in its colour');
+
+        // 2. The operator console logs in by itself; the visitor is greeted.
+        const operator = await context.newPage();
+        await operator.goto(`${origin}/operator/admin.html`);
+        await waitFor('the console to sign in', async () => {
+            const s = await consoleState(operator);
+            return s && s.status.startsWith('Signed in as ' + user);
+        });
+        await waitFor('the welcome message', async () => {
+            const t = await chatText(visitor);
+            return t && t.includes('Hi & welcome <friend>! Ask us anything.');
+        });
+        check(true, 'the visitor is greeted once an operator is present');
+
+        // 3. The visitor writes (Enter), the operator sees it and answers (button).
+        await clickAt(visitor, 60, 305);
+        await visitor.keyboard.type('Hello, I need <b>help</b>', { delay: 20 });
+        await visitor.keyboard.press('Enter');
+        await waitFor('the visitor\'s own message', async () => (await chatText(visitor) || '').includes('You: Hello, I need <b>help</b>'));
+        check(true, 'the visitor sees the message sent with Enter, markup shown as text');
+
+        const listed = await waitFor('the waiting conversation', async () => {
+            const s = await consoleState(operator);
+            return s && s.list.length > 0 && s.list[0].includes('Hello, I need <b>help</b>') ? s : null;
+        });
+        check(listed.list[0].includes('(waiting)'), 'the console lists the conversation as waiting', listed.list);
+        await clickAt(operator, 12 + 40, 58 + 12);
+        await waitFor('the conversation in the console', async () => {
+            const s = await consoleState(operator);
+            return s && s.transcript.includes('Visitor: Hello, I need <b>help</b>');
+        });
+        check(true, 'the operator reads the visitor\'s message');
+        await operator.waitForTimeout(300);
+        await operator.screenshot({ path: path.join(shotsDir, 'operator-console.png') });
+        await clickAt(operator, 260, 328);
+        await operator.keyboard.type('Sure, how can I help?', { delay: 20 });
+        await clickAt(operator, 550 - 10 - 31, 316 + 12);
+        await waitFor('the answer in the console', async () => {
+            const s = await consoleState(operator);
+            return s && s.transcript.includes('You: Sure, how can I help?');
+        });
+        await waitFor('the answer at the visitor', async () => (await chatText(visitor) || '').includes('Operator: Sure, how can I help?'));
+        check(true, 'the visitor sees the operator\'s answer');
+
+        // 4. The send button sends too.
+        await clickAt(visitor, 60, 305);
+        await visitor.keyboard.type('Thanks', { delay: 20 });
+        await clickAt(visitor, 322 + 43, 290 + 15);
+        await waitFor('the second message', async () => {
+            const s = await consoleState(operator);
+            return s && s.transcript.includes('Visitor: Thanks');
+        });
+        check(true, 'a message sent with the send button reaches the operator');
+        const final = await chatText(visitor);
+        const order = ['You: Hello, I need <b>help</b>', 'Operator: Sure, how can I help?', 'You: Thanks'].map(s => final.indexOf(s));
+        check(order.every((v, i) => v >= 0 && (i === 0 || v > order[i - 1])), 'the visitor\'s window shows the conversation in order', final);
+        await visitor.waitForTimeout(300);
+        await player(visitor).screenshot({ path: path.join(shotsDir, 'visitor-chatting.png') });
+        await player(operator).screenshot({ path: path.join(shotsDir, 'operator-answered.png') });
+    } catch (e) {
+        check(false, 'the run finished', String(e && e.stack || e));
+    } finally {
+        if (context) await context.close().catch(() => {});
+        stopServer();
+        fs.rmSync(work, { recursive: true, force: true });
+    }
+    console.log(`screenshots in ${shotsDir}`);
+    console.log(`${passed} passed, ${failed} failed`);
+    return failed === 0 && passed > 0 ? 0 : 1;
+}
+
+function stopServer() {
+    if (!server) return;
+    try { process.kill(-server.pid, 'SIGTERM'); } catch (e) { /* already gone */ }
+    server = null;
+}
+
+const watchdog = setTimeout(() => {
+    console.log('FAIL the whole run took longer than 240 s');
+    stopServer();
+    process.exit(1);
+}, 240000);
+main().then((code) => {
+    clearTimeout(watchdog);
+    process.exit(code);
+});
