@@ -84,6 +84,11 @@ void setResponder(Responder r)
     responder = std::move(r);
 }
 
+Responder currentResponder()
+{
+    return responder;
+}
+
 void setOwner(QWidget *w)
 {
     owner = w;
@@ -180,7 +185,7 @@ QString qtFilter(const QString &filter)
     return out.join(QLatin1String(";;"));
 }
 
-Script::Script()
+Script::Script() : previous(currentResponder())
 {
     setResponder([this](const Request &r) {
         seen.push_back(r);
@@ -197,7 +202,7 @@ Script::Script()
 
 Script::~Script()
 {
-    setResponder({});
+    setResponder(previous);
 }
 
 Script &Script::answer(Answer a)

@@ -45,6 +45,8 @@ using Responder = std::function<Reply(const Request &)>;
 
 // Installs a responder in place of the real dialogs; an empty one restores them.
 void setResponder(Responder responder);
+// The responder now installed (empty: the real dialogs).
+Responder currentResponder();
 // The window that owns the real dialogs (the main window, once it exists).
 void setOwner(QWidget *owner);
 
@@ -66,7 +68,8 @@ QString qtFilter(const QString &filter);
 
 // A responder for tests: answers from a queue and keeps every request it saw.
 // A request with nothing queued is recorded and answered with Cancel (a
-// question) or OK (a message), so a test sees it and never blocks.
+// question) or OK (a message), so a test sees it and never blocks. The
+// responder installed before it comes back when it ends.
 class Script
 {
 public:
@@ -82,6 +85,7 @@ public:
 
 private:
     std::deque<Reply> replies;
+    Responder previous;
 };
 
 } // namespace dialogs

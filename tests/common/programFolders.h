@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs.h"
 #include "lib.h"
 
 #include <QDir>
@@ -7,8 +8,16 @@
 
 // Points the program folder values at the build's program folder (read only:
 // nothing is emptied or written there) and keeps settings in test mode.
+// A dialog that a test did not script is answered (OK, or Cancel for a
+// question) and noted on the test log, so no test ever waits on one.
 inline void useBuildProgramFolder()
 {
+    dialogs::setResponder([](const dialogs::Request &r) {
+        qInfo("dialog not scripted: %s", qPrintable(r.text));
+        dialogs::Reply reply;
+        reply.answer = r.kind == dialogs::Kind::Message ? dialogs::Answer::Ok : dialogs::Answer::Cancel;
+        return reply;
+    });
     QStandardPaths::setTestModeEnabled(true);
     const QChar sep = QDir::separator();
     appDir = addBackslash(QStringLiteral(RIVU_PROGRAM_DIR));

@@ -1,0 +1,373 @@
+#include "../common/programFolders.h"
+#include "dialogs.h"
+#include "errors.h"
+#include "flashDoc.h"
+#include "panelHost.h"
+#include "textfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+// A design with every kind of component and no value at its default.
+void buildFullDocument(FflashMovie *m, const QString &mediaFolder)
+{
+    m->setMovieSize(420, 330);
+    m->setSiteUrl("http://example.com/?a=1&b=2");
+    m->setFillColor(QColor(0x12, 0x34, 0x56));
+    m->setGradColor(QColor(0xAB, 0xCD, 0xEF));
+    m->setFillAlpha(80);
+    m->setGradAlpha(60);
+    m->setGradAngle(45);
+    m->setGradientBackground(true);
+    m->setBgImageFile(mediaFolder + "bg32.png");
+    m->setBorderSolid(false);
+    m->setBorderColor(QColor(0x99, 0, 0));
+    m->setPhpPath("http://example.com/chat/mychat.php");
+    m->setChatPath("http://example.com/chat/");
+    m->setWelcomeMsg("Hello <friend> & welcome!");
+    m->setUnavailableMsg("We're away \"now\"");
+    m->inputBox->setText("Type here");
+    m->inputBox->setBgColor(QColor(0xF0, 0xF0, 0xF0));
+    m->inputBox->setFontColor(QColor(0x20, 0x20, 0x20));
+    m->inputBox->setFontWeight("bold");
+    m->inputBox->setFontStyle("italic");
+    m->inputBox->setFontName("Verdana");
+    m->inputBox->setMaxChars(200);
+    m->inputBox->setAlpha(90);
+    m->inputBox->setX(12);
+    m->inputBox->setY(290);
+    m->inputBox->setW(300);
+    m->inputBox->setH(24);
+    m->chatBox->setMaxChars(1000);
+    m->chatBox->setW(400);
+    m->chatBox->setH(260);
+    m->chatBox->setFontName("Tahoma");
+    m->sendButton->setImageFile(mediaFolder + "button120x40.png");
+    m->sendButton->setSoundFile(mediaFolder + "ding.mp3");
+    m->sendButton->setText("Go");
+    m->sendButton->setFontSize(14);
+    m->sendButton->setX(290);
+    m->sendButton->setY(280);
+    FflashLabel *label = m->addLabel();
+    label->setText("Tom's <b>chat</b> & more");
+    label->setFontSize(16);
+    label->setFontColor(QColor(0, 0x80, 0));
+    label->setFontWeight("bold");
+    label->setX(40);
+    label->setY(-5);
+    FflashImage *image = m->addImage(mediaFolder + "picture64x48.png");
+    image->setX(300);
+    image->setY(5);
+    Fimodicons *emoticons = m->addEmoticons();
+    emoticons->setX(100);
+    emoticons->setY(300);
+    Ftexticons *acronyms = m->addAcronyms();
+    acronyms->setW(90);
+}
+
+// The fixture holds the label's size as @W@ and @H@: it is the measured size
+// of its text, which depends on the installed fonts.
+QString fixture(const QString &name, FflashMovie *m)
+{
+    QString text = QString::fromUtf8(readAll(QString(RIVU_TEST_DATA) + "/" + name));
+    for (FflashComponentBaseClass *c : m->components)
+        if (auto *label = qobject_cast<FflashLabel *>(c)) {
+            text.replace("@W@", QString::number(label->width()));
+            text.replace("@H@", QString::number(label->height()));
+        }
+    return text;
+}
+} // namespace
+
+class TestChatFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init() { movie = new FflashMovie; }
+    void cleanup()
+    {
+        if (movie)
+            movie->closeDocument();
+        movie = nullptr;
+    }
+
+    void newDocumentBytes();
+    void fullDocumentBytes();
+    void fullDocumentReadsBack();
+    void readerDefaults();
+    void readerRules_data();
+    void readerRules();
+    void escapingRoundTrips();
+    void notWellFormed();
+    void wrongRootName();
+    void labelFontSizeMustBeNumber();
+    void badColourStopsReading();
+    void missingFileChangesNothing();
+    void loginFromScriptBeside();
+
+private:
+    // Writes text as a chat file B.xml in the media folder and reads it into a fresh document.
+    FflashMovie *load(const QString &text, const QString &base = "t");
+    FflashMovie *movie = nullptr;
+    QTemporaryDir dir;
+    QString media;
+};
+
+void TestChatFile::initTestCase()
+{
+    useBuildProgramFolder();
+    media = addBackslash(dir.path());
+    for (const char *name : {"bg32.png", "button120x40.png", "picture64x48.png"})
+        QVERIFY(QFile::copy(QString(RIVU_TEST_DATA) + "/" + name, media + name));
+    QVERIFY(QFile::copy(soundsDir + "ding.mp3", media + "ding.mp3"));
+}
+
+FflashMovie *TestChatFile::load(const QString &text, const QString &base)
+{
+    writeTextFile(media + base + ".xml", text);
+    movie->closeDocument();
+    movie = new FflashMovie;
+    movie->loadFromFile(media + base + ".xml");
+    return movie;
+}
+
+void TestChatFile::newDocumentBytes()
+{
+    const QByteArray bytes = movie->getXML().toUtf8();
+    QCOMPARE(bytes, readAll(QString(RIVU_TEST_DATA) + "/new.xml"));
+    QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(bytes.endsWith("\r\n</marrowindchat>"));
+    QVERIFY(!bytes.contains("\r\r") && bytes.count('\n') == bytes.count("\r\n"));
+}
+
+void TestChatFile::fullDocumentBytes()
+{
+    buildFullDocument(movie, media);
+    movie->setBaseName("mychat");
+    QCOMPARE(movie->getXML(), fixture("full.xml", movie));
+}
+
+void TestChatFile::fullDocumentReadsBack()
+{
+    buildFullDocument(movie, media);
+    movie->setBaseName("full");
+    const QString written = movie->getXML();
+    FflashMovie *m = load(written, "full");
+    QCOMPARE(m->getXML(), written);
+    QVERIFY(!m->modified);
+    QCOMPARE(m->size(), QSize(420, 330));
+    QVERIFY(m->doGradient && !m->doSolid && !m->doImage);
+    QCOMPARE(m->bgImageName, QString("bg32.png"));
+    QVERIFY(m->bgPicture && m->bgPicture->size() == QSize(32, 32));
+    QCOMPARE(m->welcomeMsg, QString("Hello <friend> & welcome!"));
+    QCOMPARE(m->unavailableMsg, QString("We're away \"now\""));
+    QCOMPARE(m->siteUrl, QString("http://example.com/?a=1&b=2"));
+    QCOMPARE(m->sendButton->size(), QSize(120, 40));
+    QCOMPARE(m->sendButton->soundPath, media + "ding.mp3");
+    QCOMPARE(m->sendButton->fontSize, 14);
+    QCOMPARE(m->inputBox->fontSize, 10);
+    QCOMPARE(m->inputBox->maxChars, 200);
+    QVERIFY(m->inputBox->font.bold() && m->inputBox->font.italic());
+    QCOMPARE(m->components.size(), 7);
+    auto *label = qobject_cast<FflashLabel *>(m->components.at(3));
+    QVERIFY(label);
+    QCOMPARE(label->text, QString("Tom's <b>chat</b> & more"));
+    QCOMPARE(label->pos(), QPoint(40, -5));
+    QCOMPARE(label->fontColor, QColor(0, 0x80, 0));
+    auto *image = qobject_cast<FflashImage *>(m->components.at(4));
+    QVERIFY(image && image->size() == QSize(64, 48) && image->pos() == QPoint(300, 5));
+    QVERIFY(qobject_cast<Fimodicons *>(m->components.at(5)));
+    QCOMPARE(qobject_cast<Ftexticons *>(m->components.at(6))->boxW, 90);
+    QCOMPARE(m->baseName, QString("full"));
+    QCOMPARE(m->folder, media);
+}
+
+void TestChatFile::readerDefaults()
+{
+    FflashMovie *m = load("<?xml version=\"1.0\"?><marrowindchat/>");
+    QCOMPARE(m->size(), QSize(400, 284));
+    // Absent flags read as false: no fill at all.
+    QVERIFY(!m->doSolid && !m->doGradient && !m->doImage && !m->doBorder && !m->borderSolid);
+    QCOMPARE(m->fillColor, QColor(255, 255, 255)); // colours keep the fresh values
+    QCOMPARE(m->fillAlpha, 100);
+    QCOMPARE(m->gradAngle, 70);
+    QCOMPARE(m->welcomeMsg, QString());
+    QCOMPARE(m->inputBox->geometry(), QRect(0, 0, 0, 0));
+    QCOMPARE(m->inputBox->maxChars, 255);
+    QCOMPARE(m->chatBox->alpha, 100);
+    QCOMPARE(m->chatBox->fontSize, 10);
+    QCOMPARE(m->sendButton->fontSize, 10);
+    QCOMPARE(m->sendButton->text, QString());
+    QCOMPARE(m->sendButton->fontName, QString());
+    QVERIFY(!m->modified);
+}
+
+void TestChatFile::readerRules_data()
+{
+    QTest::addColumn<QString>("root");     // attributes of the root
+    QTest::addColumn<QString>("children"); // child elements
+    QTest::addColumn<QString>("check");
+    QTest::newRow("TRUE in capitals") << "bkdobk=\"TRUE\" bkdobdr=\"True\"" << "" << "solid+border";
+    QTest::newRow("yes is false") << "bkdobk=\"yes\" bkdobdr=\"1\"" << "" << "no fill, no border";
+    QTest::newRow("gradient over image over solid")
+        << "bkdobk=\"true\" bkdoimg=\"true\" bkdogradient=\"true\"" << "" << "gradient";
+    QTest::newRow("image over solid") << "bkdobk=\"true\" bkdoimg=\"true\"" << "" << "image";
+    QTest::newRow("mainheight 300") << "mainheight=\"300\" mainwidth=\"350\"" << "" << "350x284";
+    QTest::newRow("non-integer size") << "mainheight=\"big\" mainwidth=\"wide\"" << "" << "400x284";
+    QTest::newRow("two imodicons") << ""
+                                   << "<imodicons x=\"1\" y=\"2\" w=\"3\" h=\"4\"/><imodicons x=\"5\" y=\"6\" "
+                                      "w=\"70\" h=\"25\"></imodicons>"
+                                   << "one palette 5,6,70,25";
+    QTest::newRow("other elements skipped") << ""
+                                            << "<Label lbltext=\"x\" lblfntsize=\"10\"/><!-- note --><foo/>text"
+                                            << "no components added";
+    QTest::newRow("boxes read font size 10")
+        << "tffntsize=\"20\" cffntsize=\"30\"" << "" << "box font 10";
+    QTest::newRow("entity text in a label") << ""
+                                            << "<label lbltext=\"&amp;lt;\" lblfntsize=\"12\"/>"
+                                            << "label text <";
+}
+
+void TestChatFile::readerRules()
+{
+    QFETCH(QString, root);
+    QFETCH(QString, children);
+    QFETCH(QString, check);
+    FflashMovie *m = load("<?xml version=\"1.0\"?>\r\n<marrowindchat " + root + ">" + children + "</marrowindchat>");
+    if (check == "solid+border")
+        QVERIFY(m->doSolid && m->doBorder);
+    else if (check == "no fill, no border")
+        QVERIFY(!m->doSolid && !m->doBorder);
+    else if (check == "gradient")
+        QVERIFY(m->doGradient && !m->doImage && !m->doSolid);
+    else if (check == "image")
+        QVERIFY(m->doImage && !m->doSolid && !m->doGradient);
+    else if (check == "350x284")
+        QCOMPARE(m->size(), QSize(350, 284));
+    else if (check == "400x284")
+        QCOMPARE(m->size(), QSize(400, 284));
+    else if (check == "one palette 5,6,70,25") {
+        QCOMPARE(m->components.size(), 4);
+        auto *p = qobject_cast<Fimodicons *>(m->components.at(3));
+        QVERIFY(p);
+        QCOMPARE(QRect(p->posX, p->posY, p->boxW, p->boxH), QRect(5, 6, 70, 25));
+    } else if (check == "no components added")
+        QCOMPARE(m->components.size(), 3);
+    else if (check == "box font 10") {
+        QCOMPARE(m->inputBox->fontSize, 10);
+        QCOMPARE(m->chatBox->fontSize, 10);
+    } else if (check == "label text <") {
+        auto *label = qobject_cast<FflashLabel *>(m->components.at(3));
+        QVERIFY(label);
+        QCOMPARE(label->text, QString("<"));
+    } else
+        QFAIL("unknown check");
+}
+
+void TestChatFile::escapingRoundTrips()
+{
+    const QString nonBmp = QString::fromUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80 \xE4\xBD\xA0\xE5\xA5\xBD");
+    movie->setWelcomeMsg("a < b");
+    movie->setUnavailableMsg(nonBmp);
+    movie->setSiteUrl("http://x/?a&b");
+    movie->setPhpPath("it's");
+    FflashLabel *label = movie->addLabel();
+    label->setText("&lt;");
+    const QString text = movie->getXML();
+    QVERIFY(text.contains("  welcomemsg=\"a &lt; b\"\r\n"));
+    QVERIFY(text.contains("  siteurl=\"http://x/?a&amp;b\"\r\n"));
+    QVERIFY(text.contains("  phppath=\"it&apos;s\"\r\n"));
+    QVERIFY(text.contains("  lbltext=\"&amp;lt;\"\r\n"));
+    FflashMovie *m = load(text);
+    QCOMPARE(m->welcomeMsg, QString("a < b"));
+    QCOMPARE(m->unavailableMsg, nonBmp);
+    QCOMPARE(m->siteUrl, QString("http://x/?a&b"));
+    QCOMPARE(m->phpPath, QString("it's"));
+    // Written escaped once, read back through the parser and one more unescape.
+    QCOMPARE(qobject_cast<FflashLabel *>(m->components.at(3))->text, QString("<"));
+    // The file holds the non-BMP character as its 4-byte UTF-8 form.
+    QVERIFY(readAll(media + "t.xml").contains("\xF0\x9F\x98\x80"));
+}
+
+void TestChatFile::notWellFormed()
+{
+    dialogs::Script script;
+    writeTextFile(media + "broken.xml", "<marrowindchat mainwidth=\"500\"");
+    QVERIFY_THROWS_EXCEPTION(RivuError, movie->loadFromFile(media + "broken.xml"));
+    QCOMPARE(script.messages(), QStringList{"This file cannot be opened in Marrowind Rivu Vivo!"});
+    QCOMPARE(movie->size(), QSize(300, 300));
+    QCOMPARE(movie->baseName, QString("broken"));
+    QCOMPARE(movie->folder, media);
+    QVERIFY(!panelsUpdating);
+}
+
+void TestChatFile::wrongRootName()
+{
+    dialogs::Script script;
+    FflashMovie *m = load("<MarrowindChat mainwidth=\"500\" bkdobk=\"false\"><label lblfntsize=\"10\"/></MarrowindChat>",
+                          "wrongroot");
+    QCOMPARE(script.messages().first(), QString("This file cannot be opened in Marrowind Rivu Vivo!"));
+    QCOMPARE(m->size(), QSize(300, 300));
+    QVERIFY(m->doSolid);
+    QCOMPARE(m->components.size(), 3);
+    QVERIFY(!m->modified);
+    QCOMPARE(m->baseName, QString("wrongroot"));
+}
+
+void TestChatFile::labelFontSizeMustBeNumber()
+{
+    dialogs::Script script;
+    try {
+        load("<marrowindchat><label lbltext=\"one\" lblfntsize=\"10\"/><label lbltext=\"two\" lblfntsize=\"10pt\"/>"
+             "<label lbltext=\"three\" lblfntsize=\"10\"/></marrowindchat>");
+        QFAIL("no error raised");
+    } catch (const ConvertError &e) {
+        QCOMPARE(e.text(), QString("'10pt' is not a valid integer value"));
+    }
+    // What was read before stays; nothing after it was read.
+    QCOMPARE(movie->components.size(), 5);
+    QCOMPARE(qobject_cast<FflashLabel *>(movie->components.at(4))->text, QString("two"));
+    QVERIFY(!panelsUpdating);
+}
+
+void TestChatFile::badColourStopsReading()
+{
+    try {
+        load("<marrowindchat mainwidth=\"320\" bkbdrcolor=\"red\" welcomemsg=\"hi\"/>");
+        QFAIL("no error raised");
+    } catch (const ConvertError &e) {
+        QCOMPARE(e.text(), QString("'red' is not a valid integer value"));
+    }
+    QCOMPARE(movie->width(), 320);
+    QCOMPARE(movie->welcomeMsg, QString("Welcome to RivuVivo!"));
+}
+
+void TestChatFile::missingFileChangesNothing()
+{
+    movie->loadFromFile(media + "no-such.xml");
+    QVERIFY(movie->baseName.isEmpty());
+    QVERIFY(!movie->modified);
+}
+
+void TestChatFile::loginFromScriptBeside()
+{
+    writeTextFile(media + "withphp.php", "<?php\n$THE_ADMIN_USER = 'boss';\n$THE_ADMIN_PASS = 's3cret';\n");
+    FflashMovie *m = load("<marrowindchat/>", "withphp");
+    QCOMPARE(m->adminUser, QString("boss"));
+    QCOMPARE(m->adminPass, QString("s3cret"));
+    QCOMPARE(m->phpTemplate, QString("<?php\r\n$THE_ADMIN_USER = 'boss';\r\n$THE_ADMIN_PASS = 's3cret';"));
+}
+
+QTEST_MAIN(TestChatFile)
+#include "tst_chatfile.moc"
