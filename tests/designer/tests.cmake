@@ -4,3 +4,5 @@ target_link_libraries(designer_shots PRIVATE rivulib)
 target_compile_definitions(designer_shots PRIVATE RIVU_PROGRAM_DIR="${RIVU_PROGRAM_DIR}")
 set_target_properties(designer_shots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_dependencies(designer_shots programfolder)
+
+rivu_add_test(tst_designer_canvas tests/designer/tst_canvas.cpp tests/designer/designerFixture.h)
