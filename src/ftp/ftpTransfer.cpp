@@ -256,8 +256,12 @@ private:
     void dropHandle()
     {
         if (curl) {
-            curl_easy_cleanup(curl); // says QUIT on a connection still open
+            curl_easy_cleanup(curl);
             curl = nullptr;
+        }
+        if (multi) {
+            curl_multi_cleanup(multi); // closes the connection it still keeps
+            multi = nullptr;
         }
     }
 
@@ -376,7 +380,7 @@ private:
     // Runs the prepared request; returns our error code (0 on success).
     int perform()
     {
-        const CURLcode rc = curl_easy_perform(curl);
+        const CURLcode rc = run(curl);
         if (rc == CURLE_OK)
             return 0;
         if (cancelled())
@@ -394,14 +398,49 @@ private:
         return text;
     }
 
-    // After a failure: whether libcurl still holds the connection.
-    bool connectionAlive()
+    // Drives one request on the session's multi handle, which keeps the
+    // connection between requests. libcurl can leave a step undone without
+    // asking to be woken for it (after a passive-mode reply it opens the data
+    // connection only on its next call, and would otherwise sit out its full
+    // one-second wait there), so each round calls it twice, and the wait for
+    // the sockets is capped at a few milliseconds, which also bounds how late
+    // a cancel is seen.
+    CURLcode run(CURL *easy)
     {
+        curl_multi_add_handle(multi, easy);
+        CURLcode result = CURLE_OK;
+        for (;;) {
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            curl_multi_perform(multi, &running);
+            int left = 0;
+            bool finished = false;
+            while (CURLMsg *m = curl_multi_info_read(multi, &left)) {
+                if (m->msg == CURLMSG_DONE && m->easy_handle == easy) {
+                    result = m->data.result;
+                    finished = true;
+                }
+            }
+            if (finished)
+                break;
+            if (cancelled()) {
+                result = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+            long wait = -1;
+            curl_multi_timeout(multi, &wait);
+            if (wait < 0 || wait > 10)
+                wait = 10;
+            curl_multi_poll(multi, nullptr, 0, int(wait), nullptr);
+        }
         curl_socket_t socket = CURL_SOCKET_BAD;
-        if (curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK)
-            return false;
-        return socket != CURL_SOCKET_BAD;
+        alive = curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD;
+        curl_multi_remove_handle(multi, easy);
+        return result;
     }
+
+    // Whether libcurl still held the connection when the last request ended.
+    bool connectionAlive() const { return alive; }
 
     // Ends a failed operation; drops the session when its connection is gone.
     void fail(const Job &job, int code)
@@ -418,6 +457,7 @@ private:
         dropHandle();
         s = job.session;
         curl = curl_easy_init();
+        multi = curl_multi_init();
         prepare(QStringLiteral("/"));
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
         const int code = perform();
@@ -604,7 +644,7 @@ private:
             prepare(folder == QLatin1String("/") ? folder : folder + QLatin1Char('/'));
             curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
             curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-            curl_easy_perform(curl);
+            run(curl);
         }
         dropHandle();
         post([o = owner, wasOpen] { o->onClosed(wasOpen); });
@@ -767,6 +807,8 @@ private:
 
     // Worker-thread state.
     CURL *curl = nullptr;
+    CURLM *multi = nullptr;
+    bool alive = false;
     Session s;
     QString folder = QStringLiteral("/");
     char errorBuffer[CURL_ERROR_SIZE] = {};
