@@ -179,6 +179,7 @@ class AdminConsole {
 
     function setStatus(text:String):Void {
         statusLine.text = text;
+        Ui.fit(statusLine);
         statusLine.x = W - 10 - statusLine.width;
     }
 
@@ -248,6 +249,7 @@ class AdminConsole {
         for (c in conversations)
             if (c.conv == selected)
                 heading.text = "Chat with " + (c.visitor != "" ? c.visitor : "Visitor " + c.conv);
+        Ui.fit(heading);
     }
 
     // ---- talking to the server ---------------------------------------------
@@ -349,6 +351,7 @@ class AdminConsole {
                 since = m.id;
                 var who = m.from == "operator" ? "You: " : (r.visitor != "" ? r.visitor : "Visitor") + ": ";
                 transcript.appendText((transcript.text == "" ? "" : "\n") + who + m.text);
+                Ui.fit(transcript);
             }
             transcript.scrollV = transcript.maxScrollV;
         });

@@ -58,6 +58,7 @@ class ChatMovie {
 
     function new(root:MovieClip) {
         this.root = root;
+        rivu.MoreFonts.register();
         root.stage.scaleMode = StageScaleMode.NO_SCALE;
         root.stage.align = StageAlign.TOP_LEFT;
         base = Server.stripQuery(root.loaderInfo.url);
@@ -231,6 +232,7 @@ class ChatMovie {
         if (b.maxChars > 0)
             inputBox.maxChars = b.maxChars;
         inputBox.text = b.text;
+        Ui.fit(inputBox);
         inputBox.addEventListener(MouseEvent.MOUSE_DOWN, function(_) {
             // The initial text is a hint: it goes away when the visitor starts.
             if (inputUntouched && b.text != "" && inputBox.text == b.text)
@@ -339,12 +341,14 @@ class ChatMovie {
 
     function setStatus(text:String):Void {
         statusLine.text = text;
+        Ui.fit(statusLine);
     }
 
     /** Adds a line to the conversation and keeps the newest line in sight. */
     function say(line:String):Void {
         var t = chatBox.text;
         chatBox.appendText((t == "" ? "" : "\n") + line);
+        Ui.fit(chatBox);
         chatBox.scrollV = chatBox.maxScrollV;
     }
 

@@ -18,8 +18,9 @@ class Ui {
     public static inline var TOP_SHADE = 0xCCCCC4;
     public static inline var TOP_LINE = 0x77776F;
 
+    /** The look of a text, in the embedded font nearest to the face asked for. */
     public static function format(font:String, size:Int, color:Int, bold:Bool, italic:Bool):TextFormat {
-        var f = new TextFormat(font, size, color, bold, italic);
+        var f = new TextFormat(Fonts.face(font, bold, italic), size, color, bold, italic);
         f.leftMargin = 0;
         f.rightMargin = 0;
         return f;
@@ -34,7 +35,16 @@ class Ui {
         if (autoSize)
             t.autoSize = TextFieldAutoSize.LEFT;
         t.text = text;
+        fit(t);
         return t;
+    }
+
+    /** Draws a text with the embedded fonts while they hold all of its
+        characters, and with the player's own fonts otherwise. */
+    public static function fit(t:TextField):Void {
+        var embedded = Fonts.covers(t.text);
+        if (t.embedFonts != embedded)
+            t.embedFonts = embedded;
     }
 
     /** A box the user types into. */
@@ -43,8 +53,10 @@ class Ui {
         t.type = TextFieldType.INPUT;
         t.defaultTextFormat = fmt;
         t.multiline = false;
+        t.embedFonts = true;
         t.width = w;
         t.height = h;
+        t.addEventListener(flash.events.Event.CHANGE, function(_) fit(t));
         return t;
     }
 
@@ -55,6 +67,7 @@ class Ui {
         t.multiline = true;
         t.wordWrap = true;
         t.selectable = true;
+        t.embedFonts = true;
         t.width = w;
         t.height = h;
         return t;
@@ -127,6 +140,7 @@ class CaptionButton extends Sprite {
 
     public function setText(text:String):Void {
         caption.text = text;
+        Ui.fit(caption);
         draw(false);
     }
 
