@@ -77,7 +77,7 @@ def make_certificate(folder):
 def serve_ftp(args):
     import logging
     from pyftpdlib.authorizers import DummyAuthorizer
-    from pyftpdlib.handlers import FTPHandler, DTPHandler, TLS_FTPHandler, TLS_DTPHandler
+    from pyftpdlib.handlers import FTPHandler, DTPHandler, ThrottledDTPHandler, TLS_FTPHandler, TLS_DTPHandler
     from pyftpdlib.servers import FTPServer
 
     logging.basicConfig(level=logging.CRITICAL)
@@ -140,6 +140,10 @@ def serve_ftp(args):
 
                 handle_read_event = handle_read  # the library reads through this name
             Handler.dtp_handler = CuttingDTP
+        elif args.read_limit:
+            class SlowDTP(ThrottledDTPHandler):
+                read_limit = args.read_limit
+            Handler.dtp_handler = SlowDTP
 
     Handler.authorizer = authorizer
     Handler.banner = "rivu test server ready."
@@ -392,6 +396,7 @@ def main():
     parser.add_argument("--password", default="secret")
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--drop-after", type=int, default=256 * 1024)
+    parser.add_argument("--read-limit", type=int, default=0, help="upload bytes per second (plain FTP)")
     args = parser.parse_args()
     watch_stdin()
     if args.mode == "sftp":

@@ -442,24 +442,28 @@ void FtpTransferTest::cancel()
         return;
     }
 
-    LoopbackServer server(QStringLiteral("ftp"), root.path());
+    // A server that takes uploads at 256 KB/s: the file is still on its way
+    // when the first progress report comes, and that is when we cancel.
+    LoopbackServer server(QStringLiteral("ftp"), root.path(), {QStringLiteral("--read-limit"), QStringLiteral("262144")});
     QVERIFY(server.ready());
     FtpTransfer t;
     configure(t, server.port(), FtpTransfer::ProtocolFtp);
     Recorder rec;
     rec.attach(t);
     QVERIFY(tryConnect(t).isEmpty());
-    const int size = 64 << 20;
+    const int size = 8 << 20;
     QVERIFY(writeFile(local.filePath(QStringLiteral("big.bin")), QByteArray(size, 'x')));
     QVERIFY(writeFile(local.filePath(QStringLiteral("second.bin")), "second"));
-    // Cancel as soon as the first file's data starts to flow.
-    QObject::connect(&t, &FtpTransfer::preTranslateCommand, &t, [&t](const QString &c) {
-        if (c.startsWith(QLatin1String("STOR big")))
+    QObject::connect(&t, &FtpTransfer::progress, &t, [&t](qint64 position, qint64) {
+        if (position > 0)
             t.Cancel();
     });
+    QElapsedTimer clock;
+    clock.start();
     t.SendFile(local.filePath(QStringLiteral("big.bin")), QStringLiteral("big.bin"));
     t.SendFile(local.filePath(QStringLiteral("second.bin")), QStringLiteral("second.bin"));
     QVERIFY(rec.waitDone(2, 20000));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(rec.dones[0].first, int(FtpTransfer::ErrorCancelled));
     QCOMPARE(rec.dones[1].first, int(FtpTransfer::ErrorCancelled));
     QVERIFY(QFileInfo(root.filePath(QStringLiteral("big.bin"))).size() < size);
