@@ -1,0 +1,362 @@
+#include "../common/programFolders.h"
+#include "dialogs.h"
+#include "errors.h"
+#include "flashDoc.h"
+#include "recent.h"
+#include "textfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+} // namespace
+
+class TestPublish : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void saveWritesTheFileSet();
+    void copiesNeverOverwrite();
+    void imageBackgroundOffPublishesNoPicture();
+    void previewUsesPreviewPage();
+    void pathLengthLimit();
+    void fileListOffersSaveAsFirst();
+    void saveAsDialog();
+    void writeTextFileEncodingAndErrors();
+    void embedPages();
+    void keptPageFollowsItsKeys();
+    void adminTexts();
+    void unsafeValuesAreEncoded();
+    void loginPatterns_data();
+    void loginPatterns();
+    void templateLineEnds();
+
+private:
+    FflashMovie *movie = nullptr;
+    QTemporaryDir *dir = nullptr;
+    QString out;   // the chat's folder
+    QString media; // where the design's pictures come from
+    QStringList recent;
+};
+
+void TestPublish::initTestCase()
+{
+    useBuildProgramFolder();
+    setRecentListener([this](const QString &entry) { recent << entry; });
+}
+
+void TestPublish::init()
+{
+    dir = new QTemporaryDir;
+    out = addBackslash(dir->path()) + "site" + QDir::separator();
+    media = addBackslash(dir->path()) + "media" + QDir::separator();
+    QDir().mkpath(out);
+    QDir().mkpath(media);
+    for (const char *name : {"bg32.png", "button120x40.png", "picture64x48.png"})
+        QFile::copy(QString(RIVU_TEST_DATA) + "/" + name, media + name);
+    QFile::copy(soundsDir + "ding.mp3", media + "ding.mp3");
+    movie = new FflashMovie;
+    recent.clear();
+}
+
+void TestPublish::cleanup()
+{
+    movie->closeDocument();
+    delete dir;
+}
+
+void TestPublish::saveWritesTheFileSet()
+{
+    movie->setImageBackground(true);
+    movie->setBgImageFile(media + "bg32.png");
+    movie->sendButton->setImageFile(media + "button120x40.png");
+    movie->sendButton->setSoundFile(media + "ding.mp3");
+    movie->addImage(media + "picture64x48.png");
+    movie->addLabel();
+    movie->setFolder(out);
+    movie->setBaseName("mychat");
+    movie->setAdminPass("Pw12");
+    movie->saveChat();
+
+    QCOMPARE(readAll(out + "mychat.xml"), movie->getXML().toUtf8());
+    QCOMPARE(readAll(out + "mychat.html"), movie->getHTML("mychat.swf").toUtf8());
+    QCOMPARE(readAll(out + "mychat.swf"), readAll(swfDir + "chat.swf"));
+    QCOMPARE(readAll(out + "chat_button.jpg"), readAll(appDir + "chat_button.jpg"));
+    const QByteArray php = readAll(out + "mychat.php");
+    QVERIFY(php.contains("$THE_ADMIN_USER = 'Administrator';"));
+    QVERIFY(php.contains("$THE_ADMIN_PASS = 'Pw12';"));
+    for (const char *name : {"bg32.png", "button120x40.png", "ding.mp3", "picture64x48.png"})
+        QCOMPARE(readAll(out + name), readAll(media + name));
+
+    QVERIFY(!movie->modified);
+    for (FflashComponentBaseClass *c : movie->components)
+        QVERIFY(!c->modified);
+    QCOMPARE(recent, QStringList{"mychat : " + out + "mychat.xml"});
+
+    std::optional<QStringList> list = movie->getFileList();
+    QVERIFY(list);
+    QCOMPARE(*list, (QStringList{"mychat.swf", "mychat.html", "mychat.xml", "mychat.php", "chat_button.jpg",
+                                 "bg32.png", "button120x40.png", "ding.mp3", "picture64x48.png"}));
+}
+
+void TestPublish::copiesNeverOverwrite()
+{
+    movie->sendButton->setImageFile(media + "button120x40.png");
+    movie->setFolder(out);
+    movie->setBaseName("mychat");
+    movie->saveChat();
+    // A new picture of the same name: the one in the site folder stays.
+    QDir().mkpath(media + "other");
+    QFile::copy(media + "picture64x48.png", media + "other/button120x40.png");
+    movie->sendButton->setImageFile(media + "other/button120x40.png");
+    // The chat button edited in place stays; the movie and the script are refreshed.
+    writeBytes(out + "chat_button.jpg", "edited");
+    writeBytes(out + "mychat.swf", "stale");
+    writeBytes(out + "mychat.php", "stale");
+    movie->saveChat();
+    QCOMPARE(readAll(out + "button120x40.png"), readAll(media + "button120x40.png"));
+    QCOMPARE(readAll(out + "chat_button.jpg"), QByteArray("edited"));
+    QCOMPARE(readAll(out + "mychat.swf"), readAll(swfDir + "chat.swf"));
+    QVERIFY(readAll(out + "mychat.php").startsWith("<?php"));
+    // A deleted chat button comes back.
+    QFile::remove(out + "chat_button.jpg");
+    movie->saveChat();
+    QCOMPARE(readAll(out + "chat_button.jpg"), readAll(appDir + "chat_button.jpg"));
+}
+
+void TestPublish::imageBackgroundOffPublishesNoPicture()
+{
+    movie->setBgImageFile(media + "bg32.png");
+    QVERIFY(!movie->doImage);
+    movie->setFolder(out);
+    movie->setBaseName("b");
+    movie->saveChat();
+    QVERIFY(!QFile::exists(out + "bg32.png"));
+    QVERIFY(!movie->getFileList()->contains("bg32.png"));
+}
+
+void TestPublish::previewUsesPreviewPage()
+{
+    movie->publishFiles(out, "temp", true);
+    QCOMPARE(readAll(out + "temp.html"), movie->getPreviewHTML("temp.swf").toUtf8());
+    QVERIFY(readAll(out + "temp.html").contains("FLASHVAR"));
+    QVERIFY(QFile::exists(out + "temp.xml") && QFile::exists(out + "temp.php"));
+}
+
+void TestPublish::pathLengthLimit()
+{
+    QCOMPARE(FflashMovie::makeOutputPath("/a/", "b", ".xml"), QString("/a/b.xml"));
+    // Folder and base name so that the chat file's path is exactly 260 long:
+    // it is written; the page's path would be 261, so the page fails.
+    QString folder = out + QString(200, 'f') + QDir::separator();
+    QDir().mkpath(folder);
+    QString base(260 - folder.size() - 4, 'b');
+    QVERIFY(base.size() > 0 && base.size() < 255);
+    QCOMPARE(FflashMovie::makeOutputPath(folder, base, ".xml").size(), 260);
+    QCOMPARE(FflashMovie::makeOutputPath(folder, base, ".html"), QString());
+    try {
+        movie->publishFiles(folder, base, false);
+        QFAIL("no error raised");
+    } catch (const IoError &e) {
+        QCOMPARE(e.text(), QString("Cannot create file \"%1\". The path is longer than 260 characters.")
+                               .arg(folder + base + ".html"));
+    }
+    QVERIFY(QFile::exists(folder + base + ".xml"));
+    QVERIFY(!QFile::exists(folder + base + ".html"));
+}
+
+void TestPublish::fileListOffersSaveAsFirst()
+{
+    {
+        dialogs::Script script; // Save As dismissed
+        QCOMPARE(movie->getFileList(), std::nullopt);
+        QCOMPARE(script.seen.size(), size_t(1));
+        QCOMPARE(script.seen.at(0).kind, dialogs::Kind::SaveFile);
+    }
+    {
+        dialogs::Script script;
+        script.path(out + "web.chat.xml");
+        std::optional<QStringList> list = movie->getFileList();
+        QVERIFY(list);
+        QCOMPARE(list->first(), QString("web.swf"));
+        QVERIFY(QFile::exists(out + "web.xml"));
+    }
+    // Saved and unchanged: no dialog.
+    dialogs::Script script;
+    QVERIFY(movie->getFileList());
+    QVERIFY(script.seen.empty());
+}
+
+void TestPublish::saveAsDialog()
+{
+    dialogs::Script script;
+    script.answer(dialogs::Answer::Cancel).path(out + "first.xml").path(out + "nofolder/x.xml");
+    QVERIFY(!movie->saveAs());
+    QCOMPARE(script.seen.at(0).folder, getMyDocumentsDir());
+    QCOMPARE(script.seen.at(0).fileName, QString("chat.xml"));
+    QCOMPARE(script.seen.at(0).filter, QString("My Chat Files|*.xml*"));
+    QVERIFY(movie->baseName.isEmpty());
+
+    QVERIFY(movie->saveAs());
+    QCOMPARE(movie->folder, out);
+    QCOMPARE(movie->baseName, QString("first"));
+    QVERIFY(QFile::exists(out + "first.html"));
+    // The second dialog starts in the chat's folder with its name.
+    QVERIFY(!movie->saveAs());
+    QCOMPARE(script.seen.at(2).folder, out);
+    QCOMPARE(script.seen.at(2).fileName, QString("first.xml"));
+    // A folder that does not exist: said so, nothing changes.
+    QCOMPARE(script.messages().size(), 1);
+    QCOMPARE(movie->folder, out);
+}
+
+void TestPublish::writeTextFileEncodingAndErrors()
+{
+    const QString path = out + "t.txt";
+    writeTextFile(path, QString::fromUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80"));
+    QCOMPARE(readAll(path), QByteArray("caf\xC3\xA9 \xF0\x9F\x98\x80"));
+    writeTextFile(path, "x");
+    QCOMPARE(readAll(path), QByteArray("x"));
+    QDir().mkpath(out + "adir");
+    try {
+        writeTextFile(out + "adir", "y");
+        QFAIL("no error raised");
+    } catch (const IoError &e) {
+        QVERIFY2(e.text().startsWith("Cannot create file \"" + out + "adir\". "), qPrintable(e.text()));
+        QVERIFY(e.text().size() > QString("Cannot create file \"" + out + "adir\". ").size());
+    }
+    QVERIFY_THROWS_EXCEPTION(IoError, writeTextFile(out + "gone/t.txt", "z"));
+    QVERIFY(!QFile::exists(out + "gone"));
+}
+
+void TestPublish::embedPages()
+{
+    movie->setMovieSize(400, 300);
+    QCOMPARE(movie->getHTML("mychat.swf").toUtf8(), readAll(QString(RIVU_TEST_DATA) + "/page_published.html"));
+    QCOMPARE(movie->keptSnippet.split("\r\n").at(2),
+             QString(" width=\"400\" height=\"316\" id=\"Marrowind\" align=\"middle\">"));
+    QCOMPARE(movie->getPreviewHTML("mychat.swf").toUtf8(), readAll(QString(RIVU_TEST_DATA) + "/page_preview.html"));
+    QCOMPARE(movie->keptSnippet.split("\r\n").size(), 12);
+}
+
+void TestPublish::keptPageFollowsItsKeys()
+{
+    const QString published = movie->getHTML("a.swf");
+    QCOMPARE(movie->getHTML("a.swf"), published);
+    QVERIFY(movie->getPreviewHTML("a.swf") != published);
+    QCOMPARE(movie->getHTML("a.swf"), published);
+    QVERIFY(movie->getHTML("b.swf") != published);
+    movie->setMovieSize(320, 300);
+    QVERIFY(movie->getHTML("a.swf").contains(" width=\"320\" height=\"316\" "));
+    // The chat file carries the snippet kept for its own movie name.
+    movie->setBaseName("c");
+    QVERIFY(movie->getXML().contains("value=&quot;c.swf&quot;"));
+}
+
+void TestPublish::adminTexts()
+{
+    movie->setPhpPath("http://example.com/chat/mychat.php");
+    movie->setAdminPass("Secret123");
+    movie->writeAdminPage(out + "admin.html");
+    QCOMPARE(readAll(out + "admin.html"), readAll(QString(RIVU_TEST_DATA) + "/admin_page.html"));
+    const QString object = movie->getAdminObject();
+    QCOMPARE(object.split("\r\n").size(), 2);
+    QVERIFY(object.contains("<param name=\"FlashVars\" VALUE=\"phppath=http://example.com/chat/mychat.php\"/>\r\n"));
+    QVERIFY(object.contains(" FlashVars=\"phppath=http://example.com/chat/mychat.php\" "));
+    // The console object in the chat file never carries the login.
+    QVERIFY(!movie->getXML().contains("Secret123"));
+    QVERIFY(!movie->getXML().contains("phpuser"));
+}
+
+void TestPublish::unsafeValuesAreEncoded()
+{
+    movie->setPhpPath("http://x/chat.php?a=1&b=2");
+    movie->setAdminUser("Ann Lee");
+    movie->setAdminPass("p&q=\"r\"#%+");
+    movie->writeAdminPage(out + "admin.html");
+    const QByteArray page = readAll(out + "admin.html");
+    QVERIFY(page.contains("VALUE=\"phppath=http://x/chat.php%3Fa%3D1%26b%3D2&phpuser=Ann%20Lee"
+                          "&phppass=p%26q%3D%22r%22%23%25%2B\"/>"));
+    const QString html = movie->getHTML("my \"chat\".swf");
+    QVERIFY(html.contains("<param name=\"movie\" value=\"my%20%22chat%22.swf\"/>"));
+    QVERIFY(html.contains("<embed src=\"my%20%22chat%22.swf\" "));
+    // Each value decodes back to exactly what was put in.
+    QCOMPARE(QUrl::fromPercentEncoding("p%26q%3D%22r%22%23%25%2B"), QString("p&q=\"r\"#%+"));
+}
+
+void TestPublish::loginPatterns_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("user");     // read; "(kept)" when not found
+    QTest::addColumn<QString>("written");  // the script after writing user "U" and password "P"
+    const QString pass = "$THE_ADMIN_PASS = 'pw';";
+    QTest::newRow("plain") << "$THE_ADMIN_USER = 'boss';\n" + pass << "boss"
+                           << "$THE_ADMIN_USER = 'U';\r\n$THE_ADMIN_PASS = 'P';";
+    QTest::newRow("lower-case name") << "$the_admin_user = 'boss';" << "boss" << "$the_admin_user = 'U';";
+    QTest::newRow("no blank before =") << "$THE_ADMIN_USER= 'boss';" << "(kept)" << "$THE_ADMIN_USER= 'boss';";
+    QTest::newRow("double quotes") << "$THE_ADMIN_USER = \"boss\";" << "(kept)" << "$THE_ADMIN_USER = \"boss\";";
+    QTest::newRow("comment line first")
+        << "// $THE_ADMIN_USER = 'old' is set below\n$THE_ADMIN_USER = 'boss';" << "old"
+        << "// $THE_ADMIN_USER = 'U' is set below\r\n$THE_ADMIN_USER = 'boss';";
+    QTest::newRow("no closing quote on the line")
+        << "$THE_ADMIN_USER = 'bo\nss';" << "bo\r\nss" << "$THE_ADMIN_USER = 'U';";
+    QTest::newRow("tabs and line breaks around =")
+        << "$THE_ADMIN_USER\t=\n  'boss';" << "boss" << "$THE_ADMIN_USER\t=\r\n  'U';";
+    QTest::newRow("lazy: first quote ends the value")
+        << "$THE_ADMIN_USER = 'a'; $x = 'b';" << "a" << "$THE_ADMIN_USER = 'U'; $x = 'b';";
+}
+
+void TestPublish::loginPatterns()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, user);
+    QFETCH(QString, written);
+    writeTextFile(out + "s.php", script);
+    movie->setAdminUser("(kept)");
+    movie->readAdminLogin(out + "s.php");
+    QCOMPARE(movie->adminUser, user);
+    movie->setAdminUser("U");
+    movie->setAdminPass("P");
+    movie->writePhpFile(out + "w.php");
+    QCOMPARE(QString::fromUtf8(readAll(out + "w.php")), written);
+}
+
+void TestPublish::templateLineEnds()
+{
+    writeBytes(out + "lf.php", "<?php\n$THE_ADMIN_USER = 'a';\n$THE_ADMIN_PASS = 'b';\n\necho 1;\n");
+    movie->readAdminLogin(out + "lf.php");
+    QCOMPARE(movie->phpTemplate, QString("<?php\r\n$THE_ADMIN_USER = 'a';\r\n$THE_ADMIN_PASS = 'b';\r\n\r\necho 1;"));
+    QCOMPARE(movie->adminPass, QString("b"));
+    // A missing script is reported and changes nothing.
+    dialogs::Script script;
+    movie->readAdminLogin(out + "none.php");
+    QCOMPARE(script.messages(), QStringList{"Error! Cannot find PHP File!"});
+    QCOMPARE(movie->adminUser, QString("a"));
+    // The program's own template holds both assignments.
+    FflashMovie fresh;
+    fresh.readAdminLogin(phpDir + "chat.php");
+    QVERIFY(fresh.phpTemplate.contains("$THE_ADMIN_USER"));
+    QVERIFY(fresh.phpTemplate.contains("$THE_ADMIN_PASS"));
+}
+
+QTEST_MAIN(TestPublish)
+#include "tst_publish.moc"
