@@ -144,8 +144,13 @@ class ChatMovie {
             g.endFill();
         }
         root.addChild(bg);
-        if (d.image && d.bgImage != "")
-            root.addChild(picture(d.bgImage, 0, 0));
+        if (d.image && d.bgImage != "") {
+            // Unscaled from the top left, cut off at the window's edges.
+            var holder = new Sprite();
+            holder.scrollRect = new flash.geom.Rectangle(0, 0, d.width, d.height);
+            holder.addChild(picture(d.bgImage, 0, 0));
+            root.addChild(holder);
+        }
         if (d.border) {
             var frame = new Shape();
             var fg = frame.graphics;

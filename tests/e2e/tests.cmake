@@ -8,6 +8,12 @@ add_test(NAME chat_server_script
     COMMAND ${RIVU_PHP} ${CMAKE_SOURCE_DIR}/tests/php/chat_server_test.php ${RIVU_PROGRAM_DIR}/php/chat.php)
 set_tests_properties(chat_server_script PROPERTIES TIMEOUT 300)
 
+# The chat movie's chat file reader, on Haxe's interpreter.
+find_program(RIVU_HAXE haxe REQUIRED)
+add_test(NAME chat_movie_reader
+    COMMAND ${RIVU_HAXE} -cp ${CMAKE_SOURCE_DIR}/movies/chat -cp ${CMAKE_SOURCE_DIR}/movies/tests --run DesignTest)
+set_tests_properties(chat_movie_reader PROPERTIES TIMEOUT 120)
+
 # The browser driver, at the version pinned by the lock file, installed in the
 # build folder. It drives the Debian chromium package; it never fetches a browser.
 set(RIVU_E2E_NPM ${CMAKE_BINARY_DIR}/npm/e2e)
