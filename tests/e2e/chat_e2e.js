@@ -221,6 +221,11 @@ async function main() {
 
         // 1. No operator: the visitor is told so.
         const visitor = await context.newPage();
+        const fetched = new Set();
+        visitor.on('requestfinished', async (req) => {
+            const res = await req.response().catch(() => null);
+            if (res && res.ok()) fetched.add(path.basename(new URL(req.url()).pathname));
+        });
         await visitor.goto(`${origin}/${BASE}.html`);
         await waitFor('the chat window to load', async () => (await chatText(visitor)) !== null);
         const unavailable = await waitFor('the unavailable message',
@@ -250,6 +255,9 @@ async function main() {
         check(countNear(0, 0, 420, 2, 0x1F3A93, 30) > 100 && countNear(0, 0, 420, 1, 0x1F3A93, 30) < 300,
             'the border is dotted in its colour');
         check(countNear(336, 294, 400, 316, 0xB00000, 60) > 10, 'the button caption is drawn in its colour');
+
+        for (const f of ['support_logo.png', 'pop.mp3'])
+            check(fetched.has(f), `the chat window loads ${f} from beside its chat file`, [...fetched]);
 
         // 2. The operator console logs in by itself; the visitor is greeted.
         const operator = await context.newPage();
@@ -294,17 +302,23 @@ async function main() {
         await waitFor('the answer at the visitor', async () => (await chatText(visitor) || '').includes('Operator: Sure, how can I help?'));
         check(true, 'the visitor sees the operator\'s answer');
 
-        // 4. The send button sends too.
-        await clickAt(visitor, 60, 305);
+        // 4. A snippet from the emoticon palette (it opens upwards: no room
+        // below it), then the send button.
+        await clickAt(visitor, 12 + 30, 260 + 12);
+        await visitor.waitForTimeout(200);
+        await clickAt(visitor, 12 + 30, 260 - 8 * 18 - 2 + 1 + 3 * 18 + 9);
+        await clickAt(visitor, 200, 305);
+        await visitor.keyboard.press('End');
         await visitor.keyboard.type('Thanks', { delay: 20 });
         await clickAt(visitor, 322 + 43, 290 + 15);
         await waitFor('the second message', async () => {
             const s = await consoleState(operator);
-            return s && s.transcript.includes('Visitor: Thanks');
+            return s && /Visitor: .*Thanks/.test(s.transcript) ? s : null;
         });
-        check(true, 'a message sent with the send button reaches the operator');
+        const second = (await consoleState(operator)).transcript;
+        check(second.includes('Visitor: :D Thanks'), 'the palette\'s snippet and the text go out with the send button', second);
         const final = await chatText(visitor);
-        const order = ['You: Hello, I need <b>help</b>', 'Operator: Sure, how can I help?', 'You: Thanks'].map(s => final.indexOf(s));
+        const order = ['You: Hello, I need <b>help</b>', 'Operator: Sure, how can I help?', 'You: :D Thanks'].map(s => final.indexOf(s));
         check(order.every((v, i) => v >= 0 && (i === 0 || v > order[i - 1])), 'the visitor\'s window shows the conversation in order', final);
         await visitor.waitForTimeout(300);
         await player(visitor).screenshot({ path: path.join(shotsDir, 'visitor-chatting.png') });
