@@ -1,0 +1,6 @@
+# Benchmarks (not tests): each prints its figure as a ratio against a floor
+# measured in the same run.
+add_executable(bench_chatfile bench/bench_chatfile.cpp)
+target_link_libraries(bench_chatfile PRIVATE rivudoc)
+target_compile_definitions(bench_chatfile PRIVATE RIVU_PROGRAM_DIR="${RIVU_PROGRAM_DIR}")
+set_target_properties(bench_chatfile PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -173,10 +173,17 @@ public:
     void updateProperties() override;
     // Gives the control the measured size of its text at display size.
     void fitToText();
+    // While set, text and font changes do not measure the text; whoever sets
+    // it calls fitToText once at the end (the reader does, for speed).
+    bool holdFit = false;
 
 protected:
     QString buildXML() override;
-    void textOrFontChanged() override { fitToText(); }
+    void textOrFontChanged() override
+    {
+        if (!holdFit)
+            fitToText();
+    }
 };
 
 // The input box in which the visitor types.

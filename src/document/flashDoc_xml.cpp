@@ -9,6 +9,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 QString FflashMovie::getXML()
 {
@@ -83,6 +84,12 @@ void FflashMovie::readComponents(const QDomElement &root)
         const QString name = e.tagName();
         if (name == QLatin1String("label")) {
             FflashLabel *label = addLabel();
+            // Measure the text once, after the last font setter, however reading ends.
+            label->holdFit = true;
+            auto release = qScopeGuard([label] {
+                label->holdFit = false;
+                label->fitToText();
+            });
             label->setX(getAttrInt(e, QStringLiteral("lblx"), 0));
             label->setY(getAttrInt(e, QStringLiteral("lbly"), 0));
             label->setAlpha(getAttrInt(e, QStringLiteral("lblalpha"), 100));

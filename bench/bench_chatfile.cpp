@@ -1,0 +1,96 @@
+// Opening and re-writing a chat with 2,000 labels through the program's own
+// reader and writer, against a bare DOM parse of the same file that visits
+// every attribute: the floor any reader has to pay. Prints the ratio.
+#include "dialogs.h"
+#include "flashDoc.h"
+#include "lib.h"
+#include "textfile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+void setProgramFolders()
+{
+    const QChar sep = QDir::separator();
+    appDir = addBackslash(QStringLiteral(RIVU_PROGRAM_DIR));
+    phpDir = appDir + QStringLiteral("php") + sep;
+    swfDir = appDir + QStringLiteral("swf") + sep;
+}
+
+// Reads the file and touches every attribute of every element.
+qint64 bareParse(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    QDomDocument doc;
+    doc.setContent(&f);
+    qint64 sum = 0;
+    QList<QDomElement> stack{doc.documentElement()};
+    while (!stack.isEmpty()) {
+        QDomElement e = stack.takeLast();
+        QDomNamedNodeMap attrs = e.attributes();
+        for (int i = 0; i < attrs.count(); ++i)
+            sum += attrs.item(i).toAttr().value().size();
+        for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+            stack.append(c);
+    }
+    return sum;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    setProgramFolders();
+    dialogs::setResponder([](const dialogs::Request &) { return dialogs::Reply(); });
+    QTemporaryDir dir;
+    const QString path = addBackslash(dir.path()) + QStringLiteral("big.xml");
+    {
+        FflashMovie source;
+        source.setMovieSize(1000, 5000);
+        for (int i = 0; i < 2000; ++i) {
+            FflashLabel *label = source.addLabel();
+            label->setText(QStringLiteral("Label number %1 & <more>").arg(i));
+            label->setX((i * 37) % 900);
+            label->setY((i * 13) % 4900);
+            label->setFontSize(8 + i % 12);
+        }
+        writeTextFile(path, source.getXML());
+    }
+    const int rounds = 5;
+    std::vector<double> bare, ours;
+    qint64 guard = 0;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer t;
+        t.start();
+        guard += bareParse(path);
+        bare.push_back(t.nsecsElapsed() / 1e6);
+
+        t.restart();
+        auto *movie = new FflashMovie;
+        movie->loadFromFile(path);
+        guard += movie->getXML().size();
+        ours.push_back(t.nsecsElapsed() / 1e6);
+        movie->closeDocument();
+    }
+    const double b = median(bare), o = median(ours);
+    std::printf("chat file with 2000 labels (%lld bytes): bare DOM parse %.1f ms, open + re-write %.1f ms\n",
+                static_cast<long long>(QFile(path).size()), b, o);
+    std::printf("ratio %.2f (goal: at most 3.00)%s\n", o / b, guard ? "" : " ");
+    return 0;
+}
