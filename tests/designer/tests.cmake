@@ -6,3 +6,5 @@ set_target_properties(designer_shots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE
 add_dependencies(designer_shots programfolder)
 
 rivu_add_test(tst_designer_canvas tests/designer/tst_canvas.cpp tests/designer/designerFixture.h)
+rivu_add_test(tst_designer_mainwindow tests/designer/tst_mainwindow.cpp tests/designer/designerFixture.h)
+add_dependencies(tst_designer_mainwindow rivuvivo)
