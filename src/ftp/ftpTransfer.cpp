@@ -195,10 +195,14 @@ public:
         return cancelUpTo;
     }
 
-    void answer(int value)
+    // The answer to prompt number `prompt`; a late answer to an earlier,
+    // abandoned prompt is dropped.
+    void answer(quint64 prompt, int value)
     {
         {
             std::lock_guard lock(mutex);
+            if (prompt != promptNumber)
+                return;
             answerValue = value;
             answered = true;
         }
@@ -654,14 +658,16 @@ private:
     // waits for the answer: 1 trusted, 0 refused, 2 refused because it changed.
     int askTrust(const QString &kind, const QString &fingerprint, const QString &details)
     {
+        quint64 prompt;
         {
             std::lock_guard lock(mutex);
             answered = false;
+            prompt = ++promptNumber;
         }
         const QString host = s.hostAndPort();
         Worker *self = this;
-        post([o = owner, self, kind, host, fingerprint, details] {
-            self->answer(o->askTrust(kind, host, fingerprint, details));
+        post([o = owner, self, prompt, kind, host, fingerprint, details] {
+            self->answer(prompt, o->askTrust(kind, host, fingerprint, details));
         });
         std::unique_lock lock(mutex);
         answerReady.wait(lock, [this] { return answered || cancelled(); });
@@ -804,6 +810,7 @@ private:
     quint64 lastId = 0;
     bool answered = false;
     int answerValue = 0;
+    quint64 promptNumber = 0;
 
     // Worker-thread state.
     CURL *curl = nullptr;

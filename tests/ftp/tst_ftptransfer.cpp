@@ -14,8 +14,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <sys/stat.h>
-
 namespace {
 
 struct Reply
@@ -236,9 +234,9 @@ void FtpTransferTest::uploadSession()
     t.SendCommand(QStringLiteral("SITE CHMOD 640 with blank.bin\r\n"));
     QVERIFY(rec.waitDone(5));
     QVERIFY2(rec.dones.last().first == 0, qPrintable(rec.dones.last().second));
-    struct stat st;
-    QCOMPARE(::stat(QFile::encodeName(root.filePath(QStringLiteral("site/with blank.bin"))).constData(), &st), 0);
-    QCOMPARE(st.st_mode & 07777, 0640u);
+    const QFileDevice::Permissions mode640 = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                             | QFileDevice::WriteUser | QFileDevice::ReadGroup;
+    QCOMPARE(QFile::permissions(root.filePath(QStringLiteral("site/with blank.bin"))), mode640);
 
     t.FinishTransfers();
     t.Disconnect();
