@@ -15,6 +15,14 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#define RIVU_SHUT_BOTH SD_BOTH
+#else
+#include <sys/socket.h>
+#define RIVU_SHUT_BOTH SHUT_RDWR
+#endif
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -259,6 +267,10 @@ private:
 
     void dropHandle()
     {
+        // When the object goes away nothing may wait on the server: libcurl
+        // would say QUIT and wait for the answer, so cut the connection first.
+        if (stopping && alive && lastSocket != CURL_SOCKET_BAD)
+            ::shutdown(lastSocket, RIVU_SHUT_BOTH);
         if (curl) {
             curl_easy_cleanup(curl);
             curl = nullptr;
@@ -437,8 +449,8 @@ private:
                 wait = 10;
             curl_multi_poll(multi, nullptr, 0, int(wait), nullptr);
         }
-        curl_socket_t socket = CURL_SOCKET_BAD;
-        alive = curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD;
+        lastSocket = CURL_SOCKET_BAD;
+        alive = curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &lastSocket) == CURLE_OK && lastSocket != CURL_SOCKET_BAD;
         curl_multi_remove_handle(multi, easy);
         return result;
     }
@@ -816,6 +828,7 @@ private:
     CURL *curl = nullptr;
     CURLM *multi = nullptr;
     bool alive = false;
+    curl_socket_t lastSocket = CURL_SOCKET_BAD;
     Session s;
     QString folder = QStringLiteral("/");
     char errorBuffer[CURL_ERROR_SIZE] = {};

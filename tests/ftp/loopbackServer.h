@@ -45,6 +45,7 @@ public:
 
     bool ready() const { return ready_ && port_ > 0; }
     int port() const { return port_; }
+    qint64 pid() const { return process.processId(); }
     QString fingerprint() const { return fingerprint_; }
     QString errors() { return QString::fromUtf8(process.readAllStandardError()); }
     // Lines the server printed after READY (the proxy reports its tunnels).

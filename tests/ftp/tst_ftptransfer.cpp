@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 
 struct Reply
@@ -132,6 +134,7 @@ private slots:
     void connectFails_data();
     void connectFails();
     void droppedInTransfer();
+    void frozenServer();
     void cancel_data();
     void cancel();
     void unknownIdentityRefused_data();
@@ -407,6 +410,40 @@ void FtpTransferTest::droppedInTransfer()
     QVERIFY(rec.waitDone(2));
     QCOMPARE(rec.dones[1].first, int(FtpTransfer::ErrorNotConnected));
     QVERIFY(!QFile::exists(root.filePath(QStringLiteral("again.bin"))));
+}
+
+// The server process stops dead after the login: a request ends at the
+// time-out, and dropping a transfer object does not wait on it at all.
+void FtpTransferTest::frozenServer()
+{
+    QTemporaryDir root, local;
+    LoopbackServer server(QStringLiteral("ftp"), root.path());
+    QVERIFY(server.ready());
+    auto first = std::make_unique<FtpTransfer>();
+    FtpTransfer second;
+    configure(*first, server.port(), FtpTransfer::ProtocolFtp, 2);
+    configure(second, server.port(), FtpTransfer::ProtocolFtp, 2);
+    Recorder rec;
+    rec.attach(second);
+    QVERIFY(tryConnect(*first).isEmpty());
+    QVERIFY(tryConnect(second).isEmpty());
+    QVERIFY(writeFile(local.filePath(QStringLiteral("f.bin")), "data"));
+
+    QCOMPARE(::kill(pid_t(server.pid()), SIGSTOP), 0);
+    QElapsedTimer clock;
+    clock.start();
+    second.SendFile(local.filePath(QStringLiteral("f.bin")), QStringLiteral("f.bin"));
+    const bool ended = rec.waitDone(1, 15000);
+    const qint64 requestMs = clock.elapsed();
+    clock.restart();
+    first.reset();
+    const qint64 dropMs = clock.elapsed();
+    ::kill(pid_t(server.pid()), SIGCONT);
+
+    QVERIFY(ended);
+    QCOMPARE(rec.dones[0].first, 28);
+    QVERIFY2(requestMs >= 1500 && requestMs < 7000, qPrintable(QString::number(requestMs)));
+    QVERIFY2(dropMs < 1000, qPrintable(QString::number(dropMs)));
 }
 
 void FtpTransferTest::cancel_data()
