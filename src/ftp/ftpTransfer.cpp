@@ -240,6 +240,11 @@ private:
                 queue.pop_front();
                 currentId = job.id;
             }
+            if (job.kind == JobConnect && cancelled()) {
+                const quint64 id = job.id;
+                post([o = owner, id] { o->onConnectResult(id, ErrorCancelled, DescribeError(ErrorCancelled), QString()); });
+                continue;
+            }
             if (job.kind != JobClose && cancelled()) {
                 finish(job, ErrorCancelled, DescribeError(ErrorCancelled), false);
                 continue;

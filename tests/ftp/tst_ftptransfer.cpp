@@ -449,20 +449,23 @@ void FtpTransferTest::frozenServer()
 void FtpTransferTest::cancel_data()
 {
     QTest::addColumn<bool>("whileConnecting");
-    QTest::newRow("during a transfer") << false;
-    QTest::newRow("while connecting") << true;
+    QTest::addColumn<int>("afterMs");
+    QTest::newRow("during a transfer") << false << 0;
+    QTest::newRow("while connecting") << true << 300;
+    QTest::newRow("before connecting starts") << true << 0;
 }
 
 void FtpTransferTest::cancel()
 {
     QFETCH(bool, whileConnecting);
+    QFETCH(int, afterMs);
     QTemporaryDir root, local;
     if (whileConnecting) {
         LoopbackServer silent(QStringLiteral("silent"), root.path());
         QVERIFY(silent.ready());
         FtpTransfer t;
         configure(t, silent.port(), FtpTransfer::ProtocolFtp, 60);
-        QTimer::singleShot(300, &t, [&t] { t.Cancel(); });
+        QTimer::singleShot(afterMs, &t, [&t] { t.Cancel(); });
         QElapsedTimer clock;
         clock.start();
         int thrown = 0;
