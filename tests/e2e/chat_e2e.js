@@ -115,6 +115,11 @@ function near(c, expected, tolerance = 12) {
     return d(16) <= tolerance && d(8) <= tolerance && d(0) <= tolerance;
 }
 
+function xmlUnescape(text) {
+    return text.replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"').replace(/&apos;/g, "'")
+        .replace(/&#13;/g, '\r').replace(/&#10;/g, '\n').replace(/&amp;/g, '&');
+}
+
 const hex = (c) => '0x' + c.toString(16).toUpperCase().padStart(6, '0');
 
 // ---------------------------------------------------------------------------
@@ -156,19 +161,26 @@ async function main() {
         check(fs.readFileSync(path.join(site, `${BASE}.swf`)).equals(fs.readFileSync(path.join(programDir, 'swf', 'chat.swf'))),
             'the published movie is the program folder\'s chat movie');
 
-        // The operator page as the program writes it beside admin.swf, with the
-        // login taken from the published script the way the program reads it.
+        // The operator page as the program writes it beside admin.swf: the
+        // console object the program stored in the chat file, with the login
+        // taken from the published script the way the program reads it.
         const [user, pass] = findLogin(fs.readFileSync(path.join(site, `${BASE}.php`), 'utf8'));
         check(user !== null && pass !== null && pass !== '', 'the published script carries the operator login', [user, pass]);
         const adminDir = path.join(site, 'operator');
         fs.mkdirSync(adminDir);
         fs.copyFileSync(path.join(programDir, 'swf', 'admin.swf'), path.join(adminDir, 'admin.swf'));
         const vars = `phppath=${origin}/${BASE}.php&phpuser=${user}&phppass=${pass}`;
-        fs.writeFileSync(path.join(adminDir, 'admin.html'),
-            '<html><body bgcolor="#C0C0C0"><p align="center"><object width="550" height="400" id="admin" align="middle">' +
-            '<param name="allowScriptAccess" value="sameDomain" /><param name="movie" value="admin.swf" />' +
-            `<param name="FlashVars" VALUE="${vars}"/><embed src="admin.swf" FlashVars="${vars}" width="550" height="400"` +
-            ' name="admin" align="middle" allowScriptAccess="sameDomain" type="application/x-shockwave-flash" /></object></p></body></html>');
+        const stored = /\sadminswf="([^"]*)"/.exec(fs.readFileSync(path.join(site, `${BASE}.xml`), 'utf8'));
+        let consoleObject = stored ? xmlUnescape(stored[1]) : '';
+        if (args.chatfile)
+            check(/<embed src="admin.swf" FlashVars="phppath=[^"]*"/.test(consoleObject), 'the chat file carries the console object', consoleObject);
+        if (!consoleObject.includes('admin.swf')) {
+            consoleObject = '<object width="550" height="400" id="admin" align="middle"><param name="movie" value="admin.swf" />' +
+                '<param name="FlashVars" VALUE="phppath="/><embed src="admin.swf" FlashVars="phppath=" width="550" height="400"' +
+                ' name="admin" align="middle" allowScriptAccess="sameDomain" type="application/x-shockwave-flash" /></object>';
+        }
+        fs.writeFileSync(path.join(adminDir, 'admin.html'), '<html><body bgcolor="#C0C0C0"><p align="center">' +
+            consoleObject.replace(/phppath=[^"]*/g, () => vars) + '</p></body></html>');
 
         // PHP's web server in a process group of its own, bounded in time.
         server = spawn('timeout', ['600', 'php', '-S', `127.0.0.1:${port}`, '-t', site],

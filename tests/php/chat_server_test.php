@@ -55,6 +55,9 @@ $conv = $open['conv'];
 $token = $open['token'];
 $t->same(true, api($url, ['a' => 'send', 'conv' => $conv, 'token' => $token, 'text' => 'Hello there'])['ok'] ?? null,
     'the visitor sends');
+$t->check(is_file($site->dir . '/rivuvivo_data/B.sqlite')
+    && str_contains((string)@file_get_contents($site->dir . '/rivuvivo_data/.htaccess'), 'Require all denied'),
+    'the messages are kept beside the script in a folder refused to web visitors');
 $login = login($url, $user, $pass);
 $t->check(($login['ok'] ?? false) === true && strlen($login['key'] ?? '') >= 32, 'the operator logs in', $login);
 $key = $login['key'];
