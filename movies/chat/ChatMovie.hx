@@ -363,7 +363,9 @@ class ChatMovie {
         // Greet on the first answer; later, tell the visitor when the operator
         // comes or goes.
         online = now;
-        say(now ? design.welcome : design.unavailable);
+        var message = now ? design.welcome : design.unavailable;
+        if (message != "")
+            say(message);
         setStatus(now ? "An operator is online." : "No operator is online.");
     }
 
