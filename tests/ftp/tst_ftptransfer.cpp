@@ -133,6 +133,8 @@ private slots:
     void throughProxy();
     void connectFails_data();
     void connectFails();
+    void failedRequestsKeepSession_data();
+    void failedRequestsKeepSession();
     void droppedInTransfer();
     void frozenServer();
     void cancel_data();
@@ -382,6 +384,49 @@ void FtpTransferTest::connectFails()
     if (replyCode)
         QVERIFY(std::any_of(rec.replies.begin(), rec.replies.end(),
                             [replyCode](const Reply &r) { return r.code == replyCode; }));
+}
+
+void FtpTransferTest::failedRequestsKeepSession_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("protocol");
+    QTest::newRow("FTP") << "ftp" << 0;
+    QTest::newRow("SFTP") << "sftp" << 1;
+}
+
+// A missing local file and a refused command end their own request only: the
+// session goes on with the next file on the same connection.
+void FtpTransferTest::failedRequestsKeepSession()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, protocol);
+    QTemporaryDir root, local;
+    LoopbackServer server(mode, root.path());
+    QVERIFY(server.ready());
+    dialogs::Script script;
+    script.choice(0);
+    FtpTransfer t;
+    configure(t, server.port(), protocol);
+    Recorder rec;
+    rec.attach(t);
+    QVERIFY(tryConnect(t).isEmpty());
+
+    t.SendFile(local.filePath(QStringLiteral("absent.bin")), QStringLiteral("absent.bin"));
+    t.SendCommand(QStringLiteral("SITE CHMOD 644 nothere.bin\r\n"));
+    QVERIFY(writeFile(local.filePath(QStringLiteral("real.bin")), "real"));
+    t.SendFile(local.filePath(QStringLiteral("real.bin")), QStringLiteral("real.bin"));
+    QVERIFY(rec.waitDone(3));
+    QCOMPARE(rec.dones[0].first, int(FtpTransfer::ErrorLocalFile));
+    QVERIFY(rec.dones[1].first != 0);
+    QVERIFY(std::any_of(rec.replies.begin(), rec.replies.end(), [](const Reply &r) {
+        return r.command == QLatin1String("SITE CHMOD 644 nothere.bin") && r.code >= 500;
+    }));
+    QCOMPARE(rec.dones[2].first, 0);
+    QCOMPARE(readFile(root.filePath(QStringLiteral("real.bin"))), QByteArray("real"));
+    QVERIFY(t.State() != 0);
+    QCOMPARE(rec.disconnects, 0);
+    QCOMPARE(rec.commands.filter(QRegularExpression(QStringLiteral("^USER "))).size(), 1);
+    QVERIFY(!QFile::exists(root.filePath(QStringLiteral("absent.bin"))));
 }
 
 // The server cuts both connections in the middle of a file.
