@@ -1,0 +1,6 @@
+# Repaint cost of moving one component with 50 and with 500 on the canvas.
+add_executable(bench_designer_repaint bench/designer/repaint.cpp)
+target_link_libraries(bench_designer_repaint PRIVATE rivulib)
+target_compile_definitions(bench_designer_repaint PRIVATE RIVU_PROGRAM_DIR="${RIVU_PROGRAM_DIR}")
+set_target_properties(bench_designer_repaint PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+add_dependencies(bench_designer_repaint programfolder)

@@ -1,0 +1,118 @@
+// Repaint work of moving one component on a full canvas. The same moves are
+// timed on a canvas with 50 components (the floor) and with 500, in
+// alternating rounds so both see the same machine load; the figure is the
+// ratio of the two. Components the move does not touch are not painted again,
+// so the number of objects painted per move must not grow, and the time should
+// stay close to the floor's.
+#include "../../tests/common/programFolders.h"
+#include "dialogs.h"
+#include "flashDoc.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+// Counts paint events delivered to design objects.
+class PaintCounter : public QObject
+{
+public:
+    long paints = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && qobject_cast<FflashObjectBaseClass *>(watched))
+            ++paints;
+        return false;
+    }
+};
+
+// A shown canvas of 1000 by 5000 with the given number of labels laid out in a
+// grid below the chat box, all in view, and one more label that moves above them.
+struct Canvas
+{
+    std::unique_ptr<QWidget> window;
+    FflashMovie *movie = nullptr;
+    FflashLabel *moving = nullptr;
+    std::vector<double> micros;
+    long paints = 0;
+
+    explicit Canvas(int components)
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 1000);
+        movie = new FflashMovie(window.get());
+        movie->setMovieSize(1000, 5000);
+        const int columns = components <= 50 ? 10 : 20;
+        const int rowHeight = components <= 500 ? 27 : 700 / (components / columns + 1);
+        for (int i = 0; i < components; ++i) {
+            FflashLabel *label = movie->addLabel();
+            label->setText(QStringLiteral("L%1").arg(i));
+            label->move(20 + (i % columns) * (960 / columns), 300 + (i / columns) * rowHeight);
+            label->positionChanged();
+        }
+        moving = movie->addLabel();
+        moving->setText(QStringLiteral("Moving"));
+        moving->move(400, 100);
+        moving->positionChanged();
+        window->show();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    void round(int moves, PaintCounter &counter)
+    {
+        counter.paints = 0;
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < moves; ++i) {
+            // The way a drag ends: the new place, then the stored position.
+            moving->move(400 + (i % 100) * 3, 100 + (i % 7) * 5);
+            moving->positionChanged();
+            QCoreApplication::processEvents();
+        }
+        micros.push_back(double(clock.nsecsElapsed()) / 1000.0 / moves);
+        paints = counter.paints;
+    }
+
+    double median()
+    {
+        std::sort(micros.begin(), micros.end());
+        return micros[micros.size() / 2];
+    }
+};
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    useBuildProgramFolder();
+    dialogs::Script quiet;
+    // Another count may be given to see how the time grows.
+    const int many = argc > 1 ? std::max(51, std::atoi(argv[1])) : 500;
+    const int moves = 300, rounds = 9;
+    Canvas floor(50), full(many);
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
+    floor.round(50, counter); // warm-up
+    full.round(50, counter);
+    floor.micros.clear();
+    full.micros.clear();
+    for (int r = 0; r < rounds; ++r) {
+        floor.round(moves, counter);
+        full.round(moves, counter);
+    }
+    qApp->removeEventFilter(&counter);
+    const double t50 = floor.median(), tMany = full.median();
+    const double p50 = double(floor.paints) / moves, pMany = double(full.paints) / moves;
+    std::printf("moving one component: %d moves per round, median of %d alternating rounds\n", moves, rounds);
+    std::printf("%5d components: %8.1f us per move, %.2f objects painted per move\n", 50, t50, p50);
+    std::printf("%5d components: %8.1f us per move, %.2f objects painted per move\n", many, tMany, pMany);
+    std::printf("ratio %d/50: time %.2f, painted objects %.2f\n", many, tMany / t50, pMany / p50);
+    return 0;
+}
