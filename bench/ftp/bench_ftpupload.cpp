@@ -60,9 +60,8 @@ qint64 runCurl(int port, const QString &remoteFolder, const QStringList &paths, 
     QStringList args{QStringLiteral("-sS")};
     if (!passive)
         args << QStringLiteral("-P") << QStringLiteral("-");
-    args << QStringList{QStringLiteral("-T"),
-                     QLatin1Char('{') + paths.join(QLatin1Char(',')) + QLatin1Char('}'),
-                     QStringLiteral("ftp://user:secret@127.0.0.1:%1/%2/").arg(port).arg(remoteFolder)};
+    args << QStringList{QStringLiteral("-T"), QLatin1Char('{') + paths.join(QLatin1Char(',')) + QLatin1Char('}'),
+                        QStringLiteral("ftp://user:secret@127.0.0.1:%1/%2/").arg(port).arg(remoteFolder)};
     QProcess curl;
     QElapsedTimer clock;
     clock.start();
@@ -162,8 +161,8 @@ int main(int argc, char **argv)
                 o = runTransfer(server.port(), ourFolder, paths, passive);
                 c = runCurl(server.port(), curlFolder, paths, passive);
             }
-            if (c < 0 || o < 0 || !arrived(root.filePath(curlFolder), paths)
-                || !arrived(root.filePath(ourFolder), paths)) {
+            if (c < 0 || o < 0 || !arrived(root.filePath(curlFolder), paths) ||
+                !arrived(root.filePath(ourFolder), paths)) {
                 std::fprintf(stderr, "%s round %d failed\n", mode, r + 1);
                 return 1;
             }

@@ -218,8 +218,7 @@ public:
     }
 
 private:
-    template <typename F>
-    void post(F f)
+    template<typename F> void post(F f)
     {
         if (!stopping)
             QMetaObject::invokeMethod(owner, std::move(f), Qt::QueuedConnection);
@@ -242,7 +241,9 @@ private:
             }
             if (job.kind == JobConnect && cancelled()) {
                 const quint64 id = job.id;
-                post([o = owner, id] { o->onConnectResult(id, ErrorCancelled, DescribeError(ErrorCancelled), QString()); });
+                post([o = owner, id] {
+                    o->onConnectResult(id, ErrorCancelled, DescribeError(ErrorCancelled), QString());
+                });
                 continue;
             }
             if (job.kind != JobClose && cancelled()) {
@@ -363,7 +364,8 @@ private:
             urlPath = encodePath(path);
         else
             urlPath = QStringLiteral("/%2F") + encodePath(path.mid(1)); // an absolute path on the server
-        const QString url = scheme + QStringLiteral("://") + host + QLatin1Char(':') + QString::number(s.port) + urlPath;
+        const QString url =
+            scheme + QStringLiteral("://") + host + QLatin1Char(':') + QString::number(s.port) + urlPath;
         curl_easy_setopt(curl, CURLOPT_URL, url.toUtf8().constData());
     }
 
@@ -455,7 +457,8 @@ private:
             curl_multi_poll(multi, nullptr, 0, int(wait), nullptr);
         }
         lastSocket = CURL_SOCKET_BAD;
-        alive = curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &lastSocket) == CURLE_OK && lastSocket != CURL_SOCKET_BAD;
+        alive =
+            curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &lastSocket) == CURLE_OK && lastSocket != CURL_SOCKET_BAD;
         curl_multi_remove_handle(multi, easy);
         return result;
     }
@@ -602,7 +605,8 @@ private:
         curl_slist_free_all(commands);
         if (code != 0) {
             if (s.sftp())
-                sftpReply(550, QStringLiteral("550 ") + line.section(QLatin1Char(' '), 0, 1) + QStringLiteral(" failed."));
+                sftpReply(550,
+                          QStringLiteral("550 ") + line.section(QLatin1Char(' '), 0, 1) + QStringLiteral(" failed."));
             fail(job, code);
             return;
         }
@@ -626,8 +630,8 @@ private:
             return QLatin1Char('"') + p + QLatin1Char('"');
         };
         auto rest = [&line](int skip) { return line.section(QLatin1Char(' '), skip, -1, QString::SectionSkipEmpty); };
-        if (words.size() >= 4 && words[0].compare(QLatin1String("SITE"), Qt::CaseInsensitive) == 0
-            && words[1].compare(QLatin1String("CHMOD"), Qt::CaseInsensitive) == 0)
+        if (words.size() >= 4 && words[0].compare(QLatin1String("SITE"), Qt::CaseInsensitive) == 0 &&
+            words[1].compare(QLatin1String("CHMOD"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("chmod ") + words[2] + QLatin1Char(' ') + quoted(rest(3));
         if (words.size() >= 2) {
             const QString verb = words[0].toUpper();
@@ -708,16 +712,15 @@ private:
                 line.chop(1);
             w->replyLines.append(line);
             // A reply ends with the line that has its code and a blank (or nothing) after it.
-            const bool last = line.size() >= 3 && line.at(0).isDigit() && line.at(1).isDigit()
-                              && line.at(2).isDigit() && (line.size() == 3 || line.at(3) == QLatin1Char(' '));
+            const bool last = line.size() >= 3 && line.at(0).isDigit() && line.at(1).isDigit() &&
+                              line.at(2).isDigit() && (line.size() == 3 || line.at(3) == QLatin1Char(' '));
             if (last) {
                 const int code = line.left(3).toInt();
                 const QString text = w->replyLines.join(QStringLiteral("\r\n"));
                 w->replyLines.clear();
                 w->lastReplyText = text;
-                w->post([o = w->owner, command = w->lastCommand, code, text] {
-                    emit o->ftpReply(command, code, text);
-                });
+                w->post(
+                    [o = w->owner, command = w->lastCommand, code, text] { emit o->ftpReply(command, code, text); });
             }
         } else if (type == CURLINFO_TEXT && w->s.sftp()) {
             const QByteArray text(data, qsizetype(size));
@@ -738,8 +741,8 @@ private:
         auto *w = static_cast<Worker *>(p);
         if (w->cancelled())
             return 1; // ends the transfer with CURLE_ABORTED_BY_CALLBACK
-        if (w->reportProgress && ulnow != w->lastPosition
-            && (ulnow == w->uploadTotal || w->progressClock.elapsed() >= 100)) {
+        if (w->reportProgress && ulnow != w->lastPosition &&
+            (ulnow == w->uploadTotal || w->progressClock.elapsed() >= 100)) {
             w->lastPosition = ulnow;
             w->progressClock.restart();
             const qint64 position = ulnow;
@@ -778,20 +781,21 @@ private:
         if (!cert)
             return 0;
         const QByteArray host = w->s.host.toUtf8();
-        const bool nameOk = X509_check_ip_asc(cert, host.constData(), 0) == 1
-                            || X509_check_host(cert, host.constData(), size_t(host.size()), 0, nullptr) == 1;
+        const bool nameOk = X509_check_ip_asc(cert, host.constData(), 0) == 1 ||
+                            X509_check_host(cert, host.constData(), size_t(host.size()), 0, nullptr) == 1;
         if (chainOk && nameOk)
             return 1;
 
         unsigned char digest[EVP_MAX_MD_SIZE];
         unsigned int length = 0;
         X509_digest(cert, EVP_sha256(), digest, &length);
-        const QString fingerprint = QString::fromLatin1(
-            QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex(':').toUpper());
+        const QString fingerprint =
+            QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex(':').toUpper());
         QString why = chainOk ? QStringLiteral("It was issued for another host name.")
                               : QString::fromUtf8(X509_verify_cert_error_string(X509_STORE_CTX_get_error(context)));
-        const QString details = QStringLiteral("Subject: %1\nIssuer: %2\nProblem: %3")
-                                    .arg(x509Name(X509_get_subject_name(cert)), x509Name(X509_get_issuer_name(cert)), why);
+        const QString details =
+            QStringLiteral("Subject: %1\nIssuer: %2\nProblem: %3")
+                .arg(x509Name(X509_get_subject_name(cert)), x509Name(X509_get_issuer_name(cert)), why);
         const int answer = w->askTrust(QStringLiteral("certificate"), fingerprint, details);
         if (answer == 1) {
             X509_STORE_CTX_set_error(context, X509_V_OK);
@@ -805,8 +809,10 @@ private:
     static int onHostKey(void *p, int keytype, const char *key, size_t keylen)
     {
         auto *w = static_cast<Worker *>(p);
-        const QByteArray digest = QCryptographicHash::hash(QByteArray(key, qsizetype(keylen)), QCryptographicHash::Sha256);
-        QString fingerprint = QStringLiteral("SHA256:") + QString::fromLatin1(digest.toBase64(QByteArray::OmitTrailingEquals));
+        const QByteArray digest =
+            QCryptographicHash::hash(QByteArray(key, qsizetype(keylen)), QCryptographicHash::Sha256);
+        QString fingerprint =
+            QStringLiteral("SHA256:") + QString::fromLatin1(digest.toBase64(QByteArray::OmitTrailingEquals));
         fingerprint = sshKeyTypeName(keytype) + QLatin1Char(' ') + fingerprint;
         const int answer = w->askTrust(QStringLiteral("host key"), fingerprint, QString());
         if (answer == 1)
@@ -1050,8 +1056,8 @@ int FtpTransfer::askTrust(const QString &kind, const QString &host, const QStrin
     const QString token = kind + QLatin1Char(' ') + host + QLatin1Char(' ') + fingerprint;
     if (trustedOnce.contains(token))
         return 1;
-    const QString valueName = kind == QLatin1String("certificate") ? QStringLiteral("Certificate")
-                                                                   : QStringLiteral("Host Key");
+    const QString valueName =
+        kind == QLatin1String("certificate") ? QStringLiteral("Certificate") : QStringLiteral("Host Key");
     auto settings = openUserSettings();
     SettingsKey key = SettingsKey(*settings, trustedHostsPath).subKey(host);
     const QString remembered = key.value(valueName);

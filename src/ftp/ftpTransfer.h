@@ -42,7 +42,13 @@ class FtpTransfer : public QObject
     Q_OBJECT
 
 public:
-    enum Protocols { ProtocolFtp = 0, ProtocolSftp = 1, ProtocolFtpTls = 2, ProtocolFtpTlsData = 3, ProtocolFtpImplicit = 4 };
+    enum Protocols {
+        ProtocolFtp = 0,
+        ProtocolSftp = 1,
+        ProtocolFtpTls = 2,
+        ProtocolFtpTlsData = 3,
+        ProtocolFtpImplicit = 4
+    };
     enum States { StateDisconnected = 0, StateConnecting = 1, StateConnected = 2, StateBusy = 3 };
 
     // Error codes below 1000 are libcurl's; ours start at 1000.
@@ -140,7 +146,7 @@ private:
     int lastConnectError = 0;
     QString connectText;
     quint64 connectJobId = 0;
-    quint64 closedUpTo = 0; // operations up to this one were ended by Disconnect
+    quint64 closedUpTo = 0;  // operations up to this one were ended by Disconnect
     QStringList trustedOnce; // "kind host fingerprint" accepted for this session
 };
 

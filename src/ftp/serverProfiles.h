@@ -14,10 +14,10 @@ struct VornServerData
     QString HostDirName;  // "Initial Host Folder"
     QString LocalDirName; // "Initial Local Folder"
     QString Comment;
-    QString ItemName;     // the profile's name, unique among the profiles
+    QString ItemName; // the profile's name, unique among the profiles
     int Port = 0;
-    int Protocol = 0;     // 0 "FTP", 1 "SFTP", 2 "FTP + SSL", 3 "FTP + SSL + Data", 4 "FTP + SSL Implicit"
-    int Timeout = 0;      // seconds
+    int Protocol = 0; // 0 "FTP", 1 "SFTP", 2 "FTP + SSL", 3 "FTP + SSL + Data", 4 "FTP + SSL Implicit"
+    int Timeout = 0;  // seconds
     bool Anonymous = false;
     bool PassiveMode = true;
     bool SavePassword = false;

@@ -39,8 +39,8 @@ SettingsKey::SettingsKey(QSettings &settings, const QString &path) : settings_(&
     // Walk the path one name at a time, taking the stored spelling of each
     // existing key so that "software\marrowind software" finds the same key.
     QString resolved;
-    const QStringList parts = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')).split(
-        QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList parts =
+        QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString &part : parts) {
         const QString stored = findNoCase(groupsAt(settings, resolved), part);
         const QString name = stored.isEmpty() ? part : stored;

@@ -40,5 +40,5 @@ private:
     QString settingsPath(const QString &name) const;
 
     QSettings *settings_;
-    QString path_;   // the resolved path, '/' separated, stored spelling
+    QString path_; // the resolved path, '/' separated, stored spelling
 };

@@ -15,7 +15,7 @@ public:
     LoopbackServer(const QString &mode, const QString &root, const QStringList &extra = {})
     {
         const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                                  : QStringLiteral("python3");
+                                                                                 : QStringLiteral("python3");
         QStringList args{QStringLiteral(RIVU_FTP_TOOLS "/testservers.py"), QStringLiteral("--mode"), mode,
                          QStringLiteral("--root"), root};
         args += extra;

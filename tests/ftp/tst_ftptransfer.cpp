@@ -47,9 +47,12 @@ struct Recorder
             replies.append({c, code, text});
             dialogue << QStringLiteral("< %1 %2").arg(code).arg(c);
         });
-        QObject::connect(&t, &FtpTransfer::progress, &t,
-                         [this](qint64 p, qint64 total) { progress.append({p, total}); });
-        QObject::connect(&t, &FtpTransfer::done, &t, [this](int code, const QString &text) { dones.append({code, text}); });
+        QObject::connect(&t, &FtpTransfer::progress, &t, [this](qint64 p, qint64 total) {
+            progress.append({p, total});
+        });
+        QObject::connect(&t, &FtpTransfer::done, &t, [this](int code, const QString &text) {
+            dones.append({code, text});
+        });
         QObject::connect(&t, &FtpTransfer::connected, &t, [this](int code, const QString &) { connects << code; });
         QObject::connect(&t, &FtpTransfer::listItems, &t, [this](const QList<FtpItem> &items) { listings << items; });
         QObject::connect(&t, &FtpTransfer::disconnected, &t, [this] { ++disconnects; });
@@ -239,8 +242,8 @@ void FtpTransferTest::uploadSession()
     t.SendCommand(QStringLiteral("SITE CHMOD 640 with blank.bin\r\n"));
     QVERIFY(rec.waitDone(5));
     QVERIFY2(rec.dones.last().first == 0, qPrintable(rec.dones.last().second));
-    const QFileDevice::Permissions mode640 = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                             | QFileDevice::WriteUser | QFileDevice::ReadGroup;
+    const QFileDevice::Permissions mode640 = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                             QFileDevice::WriteUser | QFileDevice::ReadGroup;
     QCOMPARE(QFile::permissions(root.filePath(QStringLiteral("site/with blank.bin"))), mode640);
 
     t.FinishTransfers();
@@ -322,13 +325,20 @@ void FtpTransferTest::connectFails_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("replyCode"); // a reply the server must have sent, or 0
     const int hostNotFound = FtpTransfer::ErrorHostNotFound;
-    QTest::newRow("unknown host") << "" << "no-such-host.invalid" << 0 << "secret" << 5 << hostNotFound << 0;
-    QTest::newRow("refused port") << "refused" << "127.0.0.1" << 0 << "secret" << 5 << 7 << 0;
-    QTest::newRow("wrong password FTP") << "ftp" << "127.0.0.1" << 0 << "wrong" << 10 << 67 << 530;
-    QTest::newRow("wrong password SFTP") << "sftp" << "127.0.0.1" << 1 << "wrong" << 10 << 67 << 530;
-    QTest::newRow("silent server FTP") << "silent" << "127.0.0.1" << 0 << "secret" << 2 << 28 << 0;
-    QTest::newRow("silent server FTPS") << "silent" << "127.0.0.1" << 4 << "secret" << 2 << 28 << 0;
-    QTest::newRow("silent server SFTP") << "silent" << "127.0.0.1" << 1 << "secret" << 2 << 28 << 0;
+    QTest::newRow("unknown host") << ""
+                                  << "no-such-host.invalid" << 0 << "secret" << 5 << hostNotFound << 0;
+    QTest::newRow("refused port") << "refused"
+                                  << "127.0.0.1" << 0 << "secret" << 5 << 7 << 0;
+    QTest::newRow("wrong password FTP") << "ftp"
+                                        << "127.0.0.1" << 0 << "wrong" << 10 << 67 << 530;
+    QTest::newRow("wrong password SFTP") << "sftp"
+                                         << "127.0.0.1" << 1 << "wrong" << 10 << 67 << 530;
+    QTest::newRow("silent server FTP") << "silent"
+                                       << "127.0.0.1" << 0 << "secret" << 2 << 28 << 0;
+    QTest::newRow("silent server FTPS") << "silent"
+                                        << "127.0.0.1" << 4 << "secret" << 2 << 28 << 0;
+    QTest::newRow("silent server SFTP") << "silent"
+                                        << "127.0.0.1" << 1 << "secret" << 2 << 28 << 0;
 }
 
 void FtpTransferTest::connectFails()
@@ -433,7 +443,8 @@ void FtpTransferTest::failedRequestsKeepSession()
 void FtpTransferTest::droppedInTransfer()
 {
     QTemporaryDir root, local;
-    LoopbackServer server(QStringLiteral("drop"), root.path(), {QStringLiteral("--drop-after"), QStringLiteral("262144")});
+    LoopbackServer server(QStringLiteral("drop"), root.path(),
+                          {QStringLiteral("--drop-after"), QStringLiteral("262144")});
     QVERIFY(server.ready());
     FtpTransfer t;
     configure(t, server.port(), FtpTransfer::ProtocolFtp, 5);
@@ -527,7 +538,8 @@ void FtpTransferTest::cancel()
 
     // A server that takes uploads at 256 KB/s: the file is still on its way
     // when the first progress report comes, and that is when we cancel.
-    LoopbackServer server(QStringLiteral("ftp"), root.path(), {QStringLiteral("--read-limit"), QStringLiteral("262144")});
+    LoopbackServer server(QStringLiteral("ftp"), root.path(),
+                          {QStringLiteral("--read-limit"), QStringLiteral("262144")});
     QVERIFY(server.ready());
     FtpTransfer t;
     configure(t, server.port(), FtpTransfer::ProtocolFtp);
@@ -659,7 +671,9 @@ void FtpTransferTest::changedIdentityRefused()
     const QString old = QStringLiteral("AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99");
     {
         auto settings = openUserSettings();
-        SettingsKey(*settings, trustedHosts).subKey(QStringLiteral("127.0.0.1:%1").arg(server.port())).setValue(valueName, old);
+        SettingsKey(*settings, trustedHosts)
+            .subKey(QStringLiteral("127.0.0.1:%1").arg(server.port()))
+            .setValue(valueName, old);
     }
     dialogs::Script script;
     script.choice(1); // would trust, if it were asked

@@ -57,21 +57,24 @@ void ServerProfilesTest::seed(const QString &key, const QList<QPair<QString, QSt
     auto settings = openUserSettings();
     QVERIFY(settings->fileName().startsWith(config->path()));
     for (const auto &v : values)
-        settings->setValue(QStringLiteral("Software/Marrowind Software/Internet/Profiles/") + key + QLatin1Char('/') + v.first,
+        settings->setValue(QStringLiteral("Software/Marrowind Software/Internet/Profiles/") + key + QLatin1Char('/') +
+                               v.first,
                            v.second);
 }
 
 QString ServerProfilesTest::stored(const QString &key, const QString &value)
 {
     auto settings = openUserSettings();
-    return settings->value(QStringLiteral("Software/Marrowind Software/Internet/Profiles/") + key + QLatin1Char('/') + value)
+    return settings
+        ->value(QStringLiteral("Software/Marrowind Software/Internet/Profiles/") + key + QLatin1Char('/') + value)
         .toString();
 }
 
 bool ServerProfilesTest::storedExists(const QString &key, const QString &value)
 {
     auto settings = openUserSettings();
-    return settings->contains(QStringLiteral("Software/Marrowind Software/Internet/Profiles/") + key + QLatin1Char('/') + value);
+    return settings->contains(QStringLiteral("Software/Marrowind Software/Internet/Profiles/") + key +
+                              QLatin1Char('/') + value);
 }
 
 static VornServerData fullProfile()
@@ -270,9 +273,12 @@ void ServerProfilesTest::badNumberStopsReading_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::newRow("port") << "port" << "21a";
-    QTest::newRow("Timeout") << "Timeout" << "sixty";
-    QTest::newRow("Protocol") << "Protocol" << "0x1";
+    QTest::newRow("port") << "port"
+                          << "21a";
+    QTest::newRow("Timeout") << "Timeout"
+                             << "sixty";
+    QTest::newRow("Protocol") << "Protocol"
+                              << "0x1";
 }
 
 // The profiles before the bad one stay, the rest are not read, and a message
@@ -297,8 +303,8 @@ void ServerProfilesTest::badNumberStopsReading()
 // ItemName; the old key stays, so the next load has both.
 void ServerProfilesTest::itemNameDiffersFromKey()
 {
-    seed(QStringLiteral("Old Key"), {{QStringLiteral("ItemName"), QStringLiteral("New Name")},
-                                     {QStringLiteral("HostName"), QStringLiteral("h")}});
+    seed(QStringLiteral("Old Key"),
+         {{QStringLiteral("ItemName"), QStringLiteral("New Name")}, {QStringLiteral("HostName"), QStringLiteral("h")}});
     QList<VornServerData> loaded;
     QVERIFY(loadProfiles(loaded));
     QVERIFY(saveProfiles(loaded));
