@@ -36,6 +36,7 @@ private slots:
     void acceptPicture_data();
     void acceptPicture();
     void addImage();
+    void trayMenu();
     void secondInstanceInProcess();
     void secondStartEnds();
 
@@ -178,7 +179,7 @@ void TestMainWindow::savePrompt_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("goesOn");
-    for (const char *command : {"new", "open", "close", "exit"}) {
+    for (const char *command : {"new", "open", "close", "exit", "tray exit"}) {
         QTest::addRow("%s, No", command) << command << "No" << true;
         QTest::addRow("%s, Cancel", command) << command << "Cancel" << false;
         QTest::addRow("%s, Yes and saved", command) << command << "Yes" << true;
@@ -214,8 +215,10 @@ void TestMainWindow::savePrompt()
         f.w->ui->actionOpen->trigger();
     else if (command == QLatin1String("close"))
         f.w->close();
-    else
+    else if (command == QLatin1String("exit"))
         f.w->ui->actionExit->trigger();
+    else
+        f.w->PopupMenu2->findChild<QAction *>(QStringLiteral("Exit2"))->trigger();
 
     QVERIFY(!f.script->seen.empty());
     const dialogs::Request &asked = f.script->seen.front();
@@ -431,6 +434,22 @@ void TestMainWindow::addImage()
     QCOMPARE(image->imageName, QStringLiteral("add_base.jpg"));
     QCOMPARE(image->geometry(), QRect(0, 0, 40, 30));
     QVERIFY(m->modified);
+}
+
+void TestMainWindow::trayMenu()
+{
+    TwMain *w = f.w.get();
+    w->PopupMenu2->findChild<QAction *>(QStringLiteral("Minimize1"))->trigger();
+    QVERIFY(!w->isVisible());
+    QVERIFY(currentMovie);
+    w->PopupMenu2->findChild<QAction *>(QStringLiteral("Maximize1"))->trigger();
+    QVERIFY(w->isVisible());
+    // Restored from the minimised state as well.
+    w->showMinimized();
+    QTRY_VERIFY(w->isMinimized() || !w->isVisible());
+    w->bringToFront();
+    QVERIFY(w->isVisible());
+    QVERIFY(!w->isMinimized());
 }
 
 void TestMainWindow::secondInstanceInProcess()
