@@ -83,7 +83,8 @@ TwMain::TwMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     panelsUpdating = false;
 
     // The canvas area: silver, no border, the chat on a page that scrolls.
-    ui->moviePanel->setStyleSheet(QStringLiteral("QScrollArea#moviePanel, QWidget#movieHolder { background: #c0c0c0; }"));
+    ui->moviePanel->setStyleSheet(
+        QStringLiteral("QScrollArea#moviePanel, QWidget#movieHolder { background: #c0c0c0; }"));
     ui->moviePanel->setBackgroundRole(QPalette::NoRole);
 
     createMenus();
@@ -163,9 +164,11 @@ void TwMain::createMenus()
             [](FflashMovie *m) { m->deleteComponent(m->selectedComponent); });
     compPopup->addSeparator();
     addItem(QStringLiteral("AligntoLeft1"), QStringLiteral("Align to Left"), [](FflashMovie *m) { m->alignLeft(); });
-    addItem(QStringLiteral("AligntoRight1"), QStringLiteral("Align to Right "), [](FflashMovie *m) { m->alignRight(); });
+    addItem(QStringLiteral("AligntoRight1"), QStringLiteral("Align to Right "),
+            [](FflashMovie *m) { m->alignRight(); });
     addItem(QStringLiteral("AligntoTop1"), QStringLiteral("Align to Top"), [](FflashMovie *m) { m->alignTop(); });
-    addItem(QStringLiteral("AligntoBottom1"), QStringLiteral("Align to Bottom"), [](FflashMovie *m) { m->alignBottom(); });
+    addItem(QStringLiteral("AligntoBottom1"), QStringLiteral("Align to Bottom"),
+            [](FflashMovie *m) { m->alignBottom(); });
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -400,9 +403,9 @@ QString TwMain::acceptPicture(const QString &path)
         return path;
     dialogs::message(QStringLiteral("This image must be converted to work in Marrowind Rivu Vivo\r\n"
                                     "Please choose where you want to save the converted version."));
-    const QString target = dialogs::saveFileName(QStringLiteral("Save As"), QString(),
-                                                 fileBaseName(path) + QStringLiteral(".jpg"),
-                                                 QStringLiteral("JPEG Bitmap (JPG,JPEG)|*.jpg;*.jpeg"));
+    const QString target =
+        dialogs::saveFileName(QStringLiteral("Save As"), QString(), fileBaseName(path) + QStringLiteral(".jpg"),
+                              QStringLiteral("JPEG Bitmap (JPG,JPEG)|*.jpg;*.jpeg"));
     if (target.isEmpty())
         return QString();
     saveAsBaselineJpeg(path, target);
@@ -481,7 +484,8 @@ bool TwMain::eventFilter(QObject *watched, QEvent *event)
         if (currentMovie && watched == currentMovie)
             fitMovieHolder();
         break;
-    default: break;
+    default:
+        break;
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -501,11 +505,20 @@ bool TwMain::keyHook(QObject *receiver, QKeyEvent *event)
     case Qt::Key_Delete:
         runCommand([] { currentMovie->deleteSelected(); });
         break;
-    case Qt::Key_Left: step = QPoint(-1, 0); break;
-    case Qt::Key_Up: step = QPoint(0, -1); break;
-    case Qt::Key_Right: step = QPoint(1, 0); break;
-    case Qt::Key_Down: step = QPoint(0, 1); break;
-    default: break;
+    case Qt::Key_Left:
+        step = QPoint(-1, 0);
+        break;
+    case Qt::Key_Up:
+        step = QPoint(0, -1);
+        break;
+    case Qt::Key_Right:
+        step = QPoint(1, 0);
+        break;
+    case Qt::Key_Down:
+        step = QPoint(0, 1);
+        break;
+    default:
+        break;
     }
     if (!step.isNull()) {
         const auto &all = currentMovie->components;

@@ -53,10 +53,10 @@ const StyleWords styleWords[] = {
 
 const QStringList &TwMain::sizeItems()
 {
-    static const QStringList items{QStringLiteral("8"),  QStringLiteral("9"),  QStringLiteral("10"), QStringLiteral("11"),
-                                   QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("14"), QStringLiteral("15"),
-                                   QStringLiteral("16"), QStringLiteral("17"), QStringLiteral("18"), QStringLiteral("24"),
-                                   QStringLiteral("36"), QStringLiteral("48"), QStringLiteral("72")};
+    static const QStringList items{
+        QStringLiteral("8"),  QStringLiteral("9"),  QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"),
+        QStringLiteral("13"), QStringLiteral("14"), QStringLiteral("15"), QStringLiteral("16"), QStringLiteral("17"),
+        QStringLiteral("18"), QStringLiteral("24"), QStringLiteral("36"), QStringLiteral("48"), QStringLiteral("72")};
     return items;
 }
 
@@ -219,7 +219,8 @@ void TwMain::connectPanels()
     onMovie(ui->RzColorEdit12, &ColorPicker::colorChanged, [](FflashMovie *m, const QColor &c) { m->setGradColor(c); });
     onMovie(ui->RzCheckBox2, &QCheckBox::toggled, [](FflashMovie *m, bool on) { m->setBorderVisible(on); });
     onMovie(ui->RzCheckBox3, &QCheckBox::toggled, [](FflashMovie *m, bool dashed) { m->setBorderSolid(!dashed); });
-    onMovie(ui->RzColorEdit8, &ColorPicker::colorChanged, [](FflashMovie *m, const QColor &c) { m->setBorderColor(c); });
+    onMovie(ui->RzColorEdit8, &ColorPicker::colorChanged,
+            [](FflashMovie *m, const QColor &c) { m->setBorderColor(c); });
     connect(ui->una, &QPlainTextEdit::textChanged, this, [this] {
         if (panelsReady())
             currentMovie->setUnavailableMsg(toDocumentText(ui->una->toPlainText()));
@@ -306,10 +307,17 @@ void TwMain::ComboBox2Change(int index)
     if (!panelsReady())
         return;
     switch (index) {
-    case 0: currentMovie->setSolidBackground(true); break;
-    case 1: currentMovie->setGradientBackground(true); break;
-    case 2: currentMovie->setImageBackground(true); break;
-    default: return;
+    case 0:
+        currentMovie->setSolidBackground(true);
+        break;
+    case 1:
+        currentMovie->setGradientBackground(true);
+        break;
+    case 2:
+        currentMovie->setImageBackground(true);
+        break;
+    default:
+        return;
     }
     // Shows the sub-panel of the chosen style.
     currentMovie->updateProperties();

@@ -45,7 +45,8 @@ bool readJpegHeader(const QByteArray &data, bool &progressive)
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.constData()), static_cast<unsigned long>(data.size()));
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
     const int result = jpeg_read_header(&info, TRUE);
     progressive = info.progressive_mode;
     jpeg_destroy_decompress(&info);

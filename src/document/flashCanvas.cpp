@@ -74,11 +74,20 @@ QImage pixelPicture(std::initializer_list<const char *> rows)
     for (const char *row : rows) {
         for (int x = 0; x < w && row[x]; ++x) {
             switch (row[x]) {
-            case 'G': img.setPixelColor(x, y, frameGrey); break;
-            case 'L': img.setPixelColor(x, y, lightFrame); break;
-            case 'F': img.setPixelColor(x, y, buttonFace); break;
-            case 'W': img.setPixelColor(x, y, Qt::white); break;
-            default: break;
+            case 'G':
+                img.setPixelColor(x, y, frameGrey);
+                break;
+            case 'L':
+                img.setPixelColor(x, y, lightFrame);
+                break;
+            case 'F':
+                img.setPixelColor(x, y, buttonFace);
+                break;
+            case 'W':
+                img.setPixelColor(x, y, Qt::white);
+                break;
+            default:
+                break;
             }
         }
         ++y;
@@ -158,14 +167,19 @@ Qt::CursorShape cursorFor(FflashObjectBaseClass::HitZone zone)
     using Z = FflashObjectBaseClass::HitZone;
     switch (zone) {
     case Z::TopLeft:
-    case Z::BottomRight: return Qt::SizeFDiagCursor;
+    case Z::BottomRight:
+        return Qt::SizeFDiagCursor;
     case Z::TopRight:
-    case Z::BottomLeft: return Qt::SizeBDiagCursor;
+    case Z::BottomLeft:
+        return Qt::SizeBDiagCursor;
     case Z::Left:
-    case Z::Right: return Qt::SizeHorCursor;
+    case Z::Right:
+        return Qt::SizeHorCursor;
     case Z::Top:
-    case Z::Bottom: return Qt::SizeVerCursor;
-    case Z::Client: break;
+    case Z::Bottom:
+        return Qt::SizeVerCursor;
+    case Z::Client:
+        break;
     }
     return Qt::ArrowCursor;
 }
@@ -298,8 +312,8 @@ void FflashMovie::paintBackBuffer()
     {
         QDataStream s(&key, QIODevice::WriteOnly);
         s << W << H << doSolid << doGradient << doImage << fillColor.rgb() << gradColor.rgb()
-          << (doImage && bgPicture ? bgPicture->cacheKey() : qint64(0)) << doBorder << borderSolid
-          << borderColor.rgb() << showGrid;
+          << (doImage && bgPicture ? bgPicture->cacheKey() : qint64(0)) << doBorder << borderSolid << borderColor.rgb()
+          << showGrid;
     }
     if (key == backBufferKey && backBuffer.size() == size())
         return;
@@ -438,7 +452,8 @@ void FflashObjectBaseClass::mouseMoveEvent(QMouseEvent *event)
         case HitZone::BottomRight:
             r.setWidth(std::max(r.width() + delta.x(), smallestSide));
             break;
-        default: break;
+        default:
+            break;
         }
         switch (gestureZone) {
         case HitZone::TopLeft:
@@ -451,7 +466,8 @@ void FflashObjectBaseClass::mouseMoveEvent(QMouseEvent *event)
         case HitZone::BottomRight:
             r.setHeight(std::max(r.height() + delta.y(), smallestSide));
             break;
-        default: break;
+        default:
+            break;
         }
         setGeometry(r);
     }
@@ -486,7 +502,8 @@ void FflashObjectBaseClass::mouseReleaseEvent(QMouseEvent *event)
         if (rect().contains(event->position().toPoint()))
             select();
         break;
-    case Gesture::None: break;
+    case Gesture::None:
+        break;
     }
 }
 
@@ -500,6 +517,7 @@ void FflashObjectBaseClass::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Delete:
         event->accept();
         break;
-    default: QWidget::keyPressEvent(event);
+    default:
+        QWidget::keyPressEvent(event);
     }
 }

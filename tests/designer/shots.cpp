@@ -82,10 +82,12 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     QImage canvas = m->grab().toImage();
     QRect area(m->sendButton->x() - 4, m->sendButton->y() - 4, 60, 30);
-    canvas.copy(area).scaled(area.size() * 6, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+    canvas.copy(area)
+        .scaled(area.size() * 6, Qt::IgnoreAspectRatio, Qt::FastTransformation)
         .save(QDir(out).filePath(QStringLiteral("8-button-zoom.png")));
     QRect pal(emo->x() - 4, emo->y() - 4, 90, 30);
-    canvas.copy(pal).scaled(pal.size() * 6, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+    canvas.copy(pal)
+        .scaled(pal.size() * 6, Qt::IgnoreAspectRatio, Qt::FastTransformation)
         .save(QDir(out).filePath(QStringLiteral("9-palette-zoom.png")));
     return 0;
 }

@@ -291,7 +291,10 @@ void TestCanvas::aligns()
     action->trigger();
     const QList<FflashLabelBase *> moved{label, m->inputBox, m->sendButton};
     for (FflashLabelBase *c : moved) {
-        const int got = edge == 0 ? c->x() : edge == 1 ? c->x() + c->width() : edge == 2 ? c->y() : c->y() + c->height();
+        const int got = edge == 0   ? c->x()
+                        : edge == 1 ? c->x() + c->width()
+                        : edge == 2 ? c->y()
+                                    : c->y() + c->height();
         QCOMPARE(got, value);
         QCOMPARE(QPoint(c->posX, c->posY), c->pos());
     }

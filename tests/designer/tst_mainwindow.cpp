@@ -97,11 +97,18 @@ void TestMainWindow::formAndCaptions()
     QCOMPARE(toolbar->height(), 80);
     QCOMPARE(toolbar->iconSize(), QSize(48, 48));
     QCOMPARE(toolbar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
-    const QStringList buttons{"admibToolButton8", "xddgfdfdg", "RzToolButton1kkk1", "RzToolButton13", "RzToolButton12",
-                              "RzToolButton1", "RzToolButton2", "RzToolButton7", "RzToolButton6"};
-    const QStringList hints{"Rivu Vivo with Users", "Edit your Rivu Vivo ", "New", "Open a Rivu Vivo",
-                            "Save a Rivu Vivo", "Add Text to your Rivu Vivo", "Add an Image to your Rivu Vivo",
-                            "Add Emoticons to your Chat", "Preview your Rivu Vivo"};
+    const QStringList buttons{"admibToolButton8", "xddgfdfdg",      "RzToolButton1kkk1",
+                              "RzToolButton13",   "RzToolButton12", "RzToolButton1",
+                              "RzToolButton2",    "RzToolButton7",  "RzToolButton6"};
+    const QStringList hints{"Rivu Vivo with Users",
+                            "Edit your Rivu Vivo ",
+                            "New",
+                            "Open a Rivu Vivo",
+                            "Save a Rivu Vivo",
+                            "Add Text to your Rivu Vivo",
+                            "Add an Image to your Rivu Vivo",
+                            "Add Emoticons to your Chat",
+                            "Preview your Rivu Vivo"};
     for (int i = 0; i < buttons.size(); ++i) {
         auto *b = toolbar->findChild<QToolButton *>(buttons.at(i));
         QVERIFY2(b, qPrintable(buttons.at(i)));
@@ -113,7 +120,8 @@ void TestMainWindow::formAndCaptions()
     QStringList items;
     for (QAction *a : w->compPopup->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(items, (QStringList{"Delete", "-", "Align to Left", "Align to Right ", "Align to Top", "Align to Bottom"}));
+    QCOMPARE(items,
+             (QStringList{"Delete", "-", "Align to Left", "Align to Right ", "Align to Top", "Align to Bottom"}));
     items.clear();
     for (QAction *a : w->PopupMenu2->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -142,21 +150,59 @@ void TestMainWindow::actions_data()
     QTest::addColumn<QString>("shortcut");
     QTest::addColumn<QString>("hint");
     QTest::addColumn<bool>("enabled");
-    QTest::newRow("new") << "actionNew" << "New" << "" << "New" << true;
-    QTest::newRow("open") << "actionOpen" << "Open" << "" << "Open a File" << true;
-    QTest::newRow("save") << "actionSaveAs" << "&Save" << "Ctrl+S" << "Save" << true;
-    QTest::newRow("text") << "actionAddLabel" << "Add &Text" << "Ctrl+T" << "Add Text to your Chat" << true;
-    QTest::newRow("image") << "actionAddImage" << "Add &Image" << "Ctrl+I" << "Add an Image to your Chat" << true;
-    QTest::newRow("help") << "actionHelp" << "&Help" << "F1" << "Display the Help File" << true;
+    QTest::newRow("new") << "actionNew"
+                         << "New"
+                         << ""
+                         << "New" << true;
+    QTest::newRow("open") << "actionOpen"
+                          << "Open"
+                          << ""
+                          << "Open a File" << true;
+    QTest::newRow("save") << "actionSaveAs"
+                          << "&Save"
+                          << "Ctrl+S"
+                          << "Save" << true;
+    QTest::newRow("text") << "actionAddLabel"
+                          << "Add &Text"
+                          << "Ctrl+T"
+                          << "Add Text to your Chat" << true;
+    QTest::newRow("image") << "actionAddImage"
+                           << "Add &Image"
+                           << "Ctrl+I"
+                           << "Add an Image to your Chat" << true;
+    QTest::newRow("help") << "actionHelp"
+                          << "&Help"
+                          << "F1"
+                          << "Display the Help File" << true;
     // Their windows are not built yet: they must not look as if they worked.
-    QTest::newRow("upload") << "actionPublish" << "&Upload" << "Ctrl+U" << "Upload to your Website" << false;
-    QTest::newRow("preview") << "actionPreview" << "&Preview" << "Ctrl+P" << "Preview Flash" << false;
-    QTest::newRow("settings") << "ActionDoruZezoSettings" << "Settin&gs" << "Ctrl+G" << "Show the Advanced Settings"
-                              << false;
-    QTest::newRow("tips") << "actionShowTips" << "Show Tips" << "" << "Show Tips" << false;
-    QTest::newRow("about") << "actionAbout" << "About" << "" << "About" << false;
-    QTest::newRow("cut") << "EditCut1" << "Cu&t" << "Ctrl+X" << "Cut" << true;
-    QTest::newRow("delete") << "EditDelete1" << "&Delete" << "Del" << "Delete" << true;
+    QTest::newRow("upload") << "actionPublish"
+                            << "&Upload"
+                            << "Ctrl+U"
+                            << "Upload to your Website" << false;
+    QTest::newRow("preview") << "actionPreview"
+                             << "&Preview"
+                             << "Ctrl+P"
+                             << "Preview Flash" << false;
+    QTest::newRow("settings") << "ActionDoruZezoSettings"
+                              << "Settin&gs"
+                              << "Ctrl+G"
+                              << "Show the Advanced Settings" << false;
+    QTest::newRow("tips") << "actionShowTips"
+                          << "Show Tips"
+                          << ""
+                          << "Show Tips" << false;
+    QTest::newRow("about") << "actionAbout"
+                           << "About"
+                           << ""
+                           << "About" << false;
+    QTest::newRow("cut") << "EditCut1"
+                         << "Cu&t"
+                         << "Ctrl+X"
+                         << "Cut" << true;
+    QTest::newRow("delete") << "EditDelete1"
+                            << "&Delete"
+                            << "Del"
+                            << "Delete" << true;
 }
 
 void TestMainWindow::actions()
@@ -351,7 +397,8 @@ void TestMainWindow::pictureInfo_data()
     QTest::newRow("baseline") << writePicture("base.jpg", "jpeg", false) << "JPEG" << false;
     QTest::newRow("progressive") << writePicture("prog.jpg", "jpeg", true) << "JPEG" << true;
     QTest::newRow("png named jpg") << writePicture("png.jpg", "png", false) << "PNG" << false;
-    QTest::newRow("program's sample") << imagesDir + "smile_progressive.jpg" << "JPEG" << true;
+    QTest::newRow("program's sample") << imagesDir + "smile_progressive.jpg"
+                                      << "JPEG" << true;
     QFile broken(tmp.filePath(QStringLiteral("broken.jpg")));
     broken.open(QIODevice::WriteOnly);
     broken.write(QByteArray("\xFF\xD8\xFF\xE0 not really", 15));

@@ -76,13 +76,20 @@ void TestPanels::panelForEachClass_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("shown"); // empty: none of the four
-    QTest::newRow("label") << "label" << "labelPanel";
-    QTest::newRow("input box") << "input" << "tfPanel";
-    QTest::newRow("chat box") << "chat" << "CHATPANEL";
-    QTest::newRow("send button") << "button" << "buttonPanel";
-    QTest::newRow("image") << "image" << "buttonPanel";
-    QTest::newRow("emoticons") << "emoticons" << "";
-    QTest::newRow("acronyms") << "acronyms" << "";
+    QTest::newRow("label") << "label"
+                           << "labelPanel";
+    QTest::newRow("input box") << "input"
+                               << "tfPanel";
+    QTest::newRow("chat box") << "chat"
+                              << "CHATPANEL";
+    QTest::newRow("send button") << "button"
+                                 << "buttonPanel";
+    QTest::newRow("image") << "image"
+                           << "buttonPanel";
+    QTest::newRow("emoticons") << "emoticons"
+                               << "";
+    QTest::newRow("acronyms") << "acronyms"
+                              << "";
 }
 
 void TestPanels::panelForEachClass()
@@ -163,10 +170,14 @@ void TestPanels::styleListWritesWords_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("weight");
     QTest::addColumn<QString>("style");
-    QTest::newRow("Regular") << 0 << "normal" << "normal";
-    QTest::newRow("Bold ") << 1 << "bold" << "normal";
-    QTest::newRow("Italic") << 2 << "normal" << "italic";
-    QTest::newRow("Bold and Italic") << 3 << "bold" << "italic";
+    QTest::newRow("Regular") << 0 << "normal"
+                             << "normal";
+    QTest::newRow("Bold ") << 1 << "bold"
+                           << "normal";
+    QTest::newRow("Italic") << 2 << "normal"
+                            << "italic";
+    QTest::newRow("Bold and Italic") << 3 << "bold"
+                                     << "italic";
 }
 
 void TestPanels::styleListWritesWords()
@@ -191,12 +202,17 @@ void TestPanels::styleListShowsFont_data()
     QTest::addColumn<QString>("weight");
     QTest::addColumn<QString>("style");
     QTest::addColumn<int>("index");
-    QTest::newRow("normal") << "normal" << "normal" << 0;
-    QTest::newRow("bold") << "bold" << "normal" << 1;
-    QTest::newRow("italic") << "normal" << "italic" << 2;
-    QTest::newRow("bold italic") << "bold" << "italic" << 3;
+    QTest::newRow("normal") << "normal"
+                            << "normal" << 0;
+    QTest::newRow("bold") << "bold"
+                          << "normal" << 1;
+    QTest::newRow("italic") << "normal"
+                            << "italic" << 2;
+    QTest::newRow("bold italic") << "bold"
+                                 << "italic" << 3;
     // Only the exact word makes the font bold.
-    QTest::newRow("Bold in capitals") << "Bold" << "italic" << 2;
+    QTest::newRow("Bold in capitals") << "Bold"
+                                      << "italic" << 2;
 }
 
 void TestPanels::styleListShowsFont()
@@ -206,8 +222,10 @@ void TestPanels::styleListShowsFont()
     QFETCH(int, index);
     FflashMovie *m = f.movie();
     FflashLabel *label = m->addLabel();
-    const QList<std::pair<FflashLabelBase *, const char *>> lists{
-        {label, "RzComboBox2"}, {m->inputBox, "RzComboBox4j"}, {m->chatBox, "RzComboBox3"}, {m->sendButton, "RzComboBox6"}};
+    const QList<std::pair<FflashLabelBase *, const char *>> lists{{label, "RzComboBox2"},
+                                                                  {m->inputBox, "RzComboBox4j"},
+                                                                  {m->chatBox, "RzComboBox3"},
+                                                                  {m->sendButton, "RzComboBox6"}};
     for (const auto &[component, list] : lists) {
         component->setFontWeight(weight);
         component->setFontStyle(style);
@@ -350,7 +368,8 @@ void TestPanels::clearSound()
     QTest::mouseClick(f.control("SpeedButton2"), Qt::LeftButton);
     QCOMPARE(f.script->seen.size(), size_t(asked ? 1 : 0));
     if (asked) {
-        QCOMPARE(f.script->seen.front().text, QStringLiteral("Are you sure you want to remove this sound from your search?"));
+        QCOMPARE(f.script->seen.front().text,
+                 QStringLiteral("Are you sure you want to remove this sound from your search?"));
         QCOMPARE(f.script->seen.front().title, QStringLiteral("Sound"));
         QVERIFY(!f.script->seen.front().withCancel);
     }
@@ -365,7 +384,8 @@ void TestPanels::clearImage()
     f.script->answer(dialogs::Answer::Yes);
     QTest::mouseClick(f.control("SpeedButton3"), Qt::LeftButton);
     QCOMPARE(f.script->seen.size(), size_t(1));
-    QCOMPARE(f.script->seen.front().text, QStringLiteral("Are you sure you want to remove the image from your button?"));
+    QCOMPARE(f.script->seen.front().text,
+             QStringLiteral("Are you sure you want to remove the image from your button?"));
     QCOMPARE(f.script->seen.front().title, QStringLiteral("Image"));
     QCOMPARE(b->imageName, QString());
     QVERIFY(b->resizable);
