@@ -43,6 +43,8 @@ FflashObjectBaseClass::FflashObjectBaseClass(QWidget *parent) : QWidget(parent)
     // The object covers all of its area when it paints.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
+    // Every design object offers the component menu; the canvas replaces it by its own.
+    menu = Menu::Component;
 }
 
 QString FflashObjectBaseClass::getXML()

@@ -89,9 +89,9 @@ protected:
     void markModified();
     // The document this object lies on, or none.
     FflashMovie *parentMovie() const;
-    // Which of the panel host's menus this object shows; none by default.
+    // Which of the panel host's menus this object shows.
     enum class Menu { None, Canvas, Component };
-    Menu menu = Menu::None;
+    Menu menu = Menu::Component;
 
 private:
     // The mouse gesture under way on this object.

@@ -4,6 +4,8 @@
 #include "panelHost.h"
 
 #include <QApplication>
+
+#include <functional>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMenu>
@@ -287,70 +289,50 @@ void FflashMovie::deleteSelected()
 }
 
 namespace {
-QList<FflashComponentBaseClass *> selectedOf(const QList<FflashComponentBaseClass *> &all)
+// Aligns the selected components on one edge: the value is the extreme of
+// edge() over the selection (the smaller one when smallest is set), then each
+// component is moved so that its edge lies on it and takes its new position.
+void alignSelection(FflashMovie *m, bool smallest, const std::function<int(QWidget *)> &edge,
+                    const std::function<void(QWidget *, int)> &moveTo)
 {
-    QList<FflashComponentBaseClass *> out;
-    for (FflashComponentBaseClass *c : all)
+    if (!m->selectedComponent)
+        return;
+    QList<FflashComponentBaseClass *> sel;
+    for (FflashComponentBaseClass *c : std::as_const(m->components))
         if (c->isSelected)
-            out.append(c);
-    return out;
+            sel.append(c);
+    int v = smallest ? 1000000 : -1000000;
+    for (auto *c : sel)
+        v = smallest ? std::min(v, edge(c)) : std::max(v, edge(c));
+    for (auto *c : sel)
+        moveTo(c, v);
+    for (auto *c : sel)
+        c->positionChanged();
 }
 } // namespace
 
 void FflashMovie::alignLeft()
 {
-    if (!selectedComponent)
-        return;
-    const auto sel = selectedOf(components);
-    int v = 1000000;
-    for (auto *c : sel)
-        v = std::min(v, c->x());
-    for (auto *c : sel)
-        c->move(v, c->y());
-    for (auto *c : sel)
-        c->positionChanged();
+    alignSelection(this, true, [](QWidget *c) { return c->x(); }, [](QWidget *c, int v) { c->move(v, c->y()); });
 }
 
 void FflashMovie::alignRight()
 {
-    if (!selectedComponent)
-        return;
-    const auto sel = selectedOf(components);
-    int v = -1000000;
-    for (auto *c : sel)
-        v = std::max(v, c->x() + c->width());
-    for (auto *c : sel)
-        c->move(v - c->width(), c->y());
-    for (auto *c : sel)
-        c->positionChanged();
+    alignSelection(
+        this, false, [](QWidget *c) { return c->x() + c->width(); },
+        [](QWidget *c, int v) { c->move(v - c->width(), c->y()); });
 }
 
 void FflashMovie::alignTop()
 {
-    if (!selectedComponent)
-        return;
-    const auto sel = selectedOf(components);
-    int v = 1000000;
-    for (auto *c : sel)
-        v = std::min(v, c->y());
-    for (auto *c : sel)
-        c->move(c->x(), v);
-    for (auto *c : sel)
-        c->positionChanged();
+    alignSelection(this, true, [](QWidget *c) { return c->y(); }, [](QWidget *c, int v) { c->move(c->x(), v); });
 }
 
 void FflashMovie::alignBottom()
 {
-    if (!selectedComponent)
-        return;
-    const auto sel = selectedOf(components);
-    int v = -1000000;
-    for (auto *c : sel)
-        v = std::max(v, c->y() + c->height());
-    for (auto *c : sel)
-        c->move(c->x(), v - c->height());
-    for (auto *c : sel)
-        c->positionChanged();
+    alignSelection(
+        this, false, [](QWidget *c) { return c->y() + c->height(); },
+        [](QWidget *c, int v) { c->move(c->x(), v - c->height()); });
 }
 
 void FflashMovie::showComponentPanel()
