@@ -14,7 +14,9 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <csignal>
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#endif
 
 namespace {
 
@@ -472,6 +474,9 @@ void FtpTransferTest::droppedInTransfer()
 // time-out, and dropping a transfer object does not wait on it at all.
 void FtpTransferTest::frozenServer()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("stopping a process needs POSIX signals");
+#else
     QTemporaryDir root, local;
     LoopbackServer server(QStringLiteral("ftp"), root.path());
     QVERIFY(server.ready());
@@ -500,6 +505,7 @@ void FtpTransferTest::frozenServer()
     QCOMPARE(rec.dones[0].first, 28);
     QVERIFY2(requestMs >= 1500 && requestMs < 7000, qPrintable(QString::number(requestMs)));
     QVERIFY2(dropMs < 1000, qPrintable(QString::number(dropMs)));
+#endif
 }
 
 void FtpTransferTest::cancel_data()
