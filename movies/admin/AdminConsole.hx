@@ -28,7 +28,7 @@ class AdminConsole {
     static inline var POLL_MS = 2000;
     static inline var LIST_W = 170;
     static inline var ROW_H = 40;
-    static inline var MAX_ROWS = 8;
+    static inline var MAX_ROWS = 7;
 
     var root:MovieClip;
     var server:Server;
@@ -53,6 +53,8 @@ class AdminConsole {
     var reading = false;
     var listing = false;
     var rowTexts:Array<String> = [];
+    var firstRow = 0;  // the list scrolls when more visitors wait than it shows
+    var pager:Sprite;
 
     static function main() {
         new AdminConsole(flash.Lib.current);
@@ -127,6 +129,33 @@ class AdminConsole {
         listArea.x = 12;
         listArea.y = 58;
         root.addChild(listArea);
+        pager = new Sprite();
+        pager.x = 10 + LIST_W - 40;
+        pager.y = H - 10 - 22;
+        for (step in [-1, 1]) {
+            var b = new Sprite();
+            b.x = step < 0 ? 0 : 20;
+            b.graphics.lineStyle(1, Ui.FRAME_GREY);
+            b.graphics.beginFill(0xF0F0EC);
+            b.graphics.drawRect(0.5, 0.5, 17, 17);
+            b.graphics.endFill();
+            b.graphics.lineStyle();
+            b.graphics.beginFill(0x44443E);
+            var tip = step < 0 ? 5 : 13;
+            var base = step < 0 ? 12 : 6;
+            b.graphics.moveTo(4, base);
+            b.graphics.lineTo(14, base);
+            b.graphics.lineTo(9, tip);
+            b.graphics.lineTo(4, base);
+            b.graphics.endFill();
+            b.buttonMode = true;
+            b.addEventListener(MouseEvent.CLICK, function(_) scrollList(step));
+            pager.addChild(b);
+        }
+        pager.visible = false;
+        root.addChild(pager);
+        listArea.addEventListener(MouseEvent.MOUSE_WHEEL, function(e:MouseEvent) scrollList(e.delta > 0 ? -1 : 1));
+
         emptyNote = Ui.label("No visitors are waiting.", Ui.format("_sans", 10, 0x888888, false, true));
         emptyNote.x = 18;
         emptyNote.y = 66;
@@ -188,34 +217,54 @@ class AdminConsole {
             listArea.removeChildAt(0);
         rowTexts = [];
         emptyNote.visible = conversations.length == 0;
-        var shown = conversations.length < MAX_ROWS ? conversations.length : MAX_ROWS;
-        for (i in 0...shown) {
-            var c = conversations[i];
+        var last = conversations.length - MAX_ROWS;
+        if (firstRow > last)
+            firstRow = last > 0 ? last : 0;
+        pager.visible = conversations.length > MAX_ROWS;
+        var shown = conversations.length - firstRow < MAX_ROWS ? conversations.length - firstRow : MAX_ROWS;
+        for (i in 0...conversations.length) {
+            var c:Dynamic = conversations[i];
+            var id:Int = c.conv;
+            var visitor:String = c.visitor;
+            var waiting = c.state == "waiting";
+            var lastText:String = c.lastText;
+            var first = (visitor != "" ? visitor : "Visitor " + id) + (waiting ? "  (waiting)" : "");
+            rowTexts.push(first + " | " + lastText);
+            if (i < firstRow || i >= firstRow + shown)
+                continue;
             var row = new Sprite();
-            row.y = i * ROW_H;
-            var isSelected = c.conv == selected;
-            row.graphics.beginFill(isSelected ? 0xCFDDF2 : (c.state == "waiting" ? 0xFFF4D6 : 0xFFFFFF));
+            row.y = (i - firstRow) * ROW_H;
+            row.graphics.beginFill(id == selected ? 0xCFDDF2 : (waiting ? 0xFFF4D6 : 0xFFFFFF));
             row.graphics.drawRect(0, 0, LIST_W - 4, ROW_H - 1);
             row.graphics.endFill();
             row.graphics.beginFill(0xE0E0E0);
             row.graphics.drawRect(0, ROW_H - 1, LIST_W - 4, 1);
             row.graphics.endFill();
-            var name = c.visitor != "" ? c.visitor : "Visitor " + c.conv;
-            var first = name + (c.state == "waiting" ? "  (waiting)" : "");
-            var top = Ui.label(first, Ui.format("_sans", 11, 0x222222, c.state == "waiting", false));
+            var top = Ui.label(first, Ui.format("_sans", 11, 0x222222, waiting, false));
             top.x = 4;
             top.y = 2;
             row.addChild(top);
-            var preview = Ui.label(oneLine(c.lastText, 30), Ui.format("_sans", 10, 0x666666, false, false));
+            var preview = Ui.label(oneLine(lastText, 30), Ui.format("_sans", 10, 0x666666, false, false));
             preview.x = 4;
             preview.y = 19;
             row.addChild(preview);
             row.buttonMode = true;
             row.mouseChildren = false;
-            var id:Int = c.conv;
             row.addEventListener(MouseEvent.CLICK, function(_) select(id));
             listArea.addChild(row);
-            rowTexts.push(first + " | " + c.lastText);
+        }
+    }
+
+    function scrollList(step:Int):Void {
+        var last = conversations.length - MAX_ROWS;
+        var next = firstRow + step;
+        if (next > last)
+            next = last;
+        if (next < 0)
+            next = 0;
+        if (next != firstRow) {
+            firstRow = next;
+            drawList();
         }
     }
 
