@@ -37,6 +37,14 @@ private:
 //
 // Every operation started here ends with exactly one done() signal (Connect
 // with connected()), also when it fails, times out or is cancelled.
+//
+// TLS certificates and SSH host keys are checked. A certificate that a system
+// authority vouches for and that names the host passes; any other one, and
+// every host key, is shown to the user (host, fingerprint) to trust once or
+// always. "Always" is remembered per host and port in the settings store
+// (Software\Marrowind Software\Internet\Trusted Hosts\<host>:<port>, values
+// "Certificate" and "Host Key"); an identity that differs from the remembered
+// one is refused with a message, without asking.
 class FtpTransfer : public QObject
 {
     Q_OBJECT
