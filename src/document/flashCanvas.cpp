@@ -6,7 +6,10 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QCoreApplication>
 #include <QPainter>
+
+#include <optional>
 
 #include <cstring>
 
@@ -214,7 +217,25 @@ void FflashObjectBaseClass::paintEvent(QPaintEvent *)
 
 void FflashLabel::fitToText()
 {
-    QFontMetrics fm(displayFont());
+    // Looking a font up is the costly part of measuring; labels mostly share
+    // a few fonts, so the metrics of the last one are kept.
+    static std::optional<QFont> lastFont;
+    static std::optional<QFontMetrics> lastMetrics;
+    static const bool released = [] {
+        // Fonts must not outlive the application object.
+        qAddPostRoutine([] {
+            lastMetrics.reset();
+            lastFont.reset();
+        });
+        return true;
+    }();
+    Q_UNUSED(released);
+    const QFont f = displayFont();
+    if (!lastMetrics || !lastFont || !(f == *lastFont)) {
+        lastFont = f;
+        lastMetrics.emplace(f);
+    }
+    const QFontMetrics &fm = *lastMetrics;
     int w = text.isEmpty() ? 0 : fm.horizontalAdvance(text);
     int h = fm.height();
     if (w != width() || h != height())
