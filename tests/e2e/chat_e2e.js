@@ -179,8 +179,18 @@ async function main() {
                 '<param name="FlashVars" VALUE="phppath="/><embed src="admin.swf" FlashVars="phppath=" width="550" height="400"' +
                 ' name="admin" align="middle" allowScriptAccess="sameDomain" type="application/x-shockwave-flash" /></object>';
         }
-        fs.writeFileSync(path.join(adminDir, 'admin.html'), '<html><body bgcolor="#C0C0C0"><p align="center">' +
-            consoleObject.replace(/phppath=[^"]*/g, () => vars) + '</p></body></html>');
+        if (args.chatfile) {
+            // The program's own operator page, pointed at this test's server.
+            const r = spawnSync(args.chatfile, ['adminpage', path.join(site, `${BASE}.xml`),
+                path.join(adminDir, 'admin.html'), `${origin}/${BASE}.php`], { encoding: 'utf8', timeout: 60000 });
+            check(r.status === 0, 'the program writes the operator page', r.stderr);
+            const page = fs.readFileSync(path.join(adminDir, 'admin.html'), 'utf8');
+            check(page.includes(`VALUE="${vars}"`) && page.includes(`FlashVars="${vars}"`),
+                'the operator page carries the console\'s variables', page);
+        } else {
+            fs.writeFileSync(path.join(adminDir, 'admin.html'), '<html><body bgcolor="#C0C0C0"><p align="center">' +
+                consoleObject.replace(/phppath=[^"]*/g, () => vars) + '</p></body></html>');
+        }
 
         // PHP's web server in a process group of its own, bounded in time.
         server = spawn('timeout', ['600', 'php', '-S', `127.0.0.1:${port}`, '-t', site],

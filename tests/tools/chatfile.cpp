@@ -3,6 +3,8 @@
 //   chatfile new                         the chat file of a new design
 //   chatfile roundtrip FILE              FILE read, then written again
 //   chatfile publish FILE OUTDIR [--preview]
+//   chatfile adminpage FILE OUT [PHPPATH]  the operator page of FILE's chat
+//                                          (login from the script beside FILE)
 // Messages the program would show go to standard error; a failure ends with a
 // non-zero exit code and its message.
 #include "dialogs.h"
@@ -32,7 +34,9 @@ void setProgramFolders(const QString &program)
 
 int usage()
 {
-    std::fputs("usage: chatfile new | roundtrip FILE | publish FILE OUTDIR [--preview]\n", stderr);
+    std::fputs("usage: chatfile new | roundtrip FILE | publish FILE OUTDIR [--preview]"
+               " | adminpage FILE OUT [PHPPATH]\n",
+               stderr);
     return 2;
 }
 } // namespace
@@ -74,6 +78,15 @@ int main(int argc, char **argv)
             QDir().mkpath(args.at(2));
             const QString out = addBackslash(QDir::toNativeSeparators(QFileInfo(args.at(2)).absoluteFilePath()));
             currentMovie->publishFiles(out, fileBaseName(file), preview);
+            return;
+        } else if (command == QLatin1String("adminpage") && (args.size() == 3 || args.size() == 4)) {
+            const QString file = QFileInfo(args.at(1)).absoluteFilePath();
+            if (!QFileInfo(file).isFile())
+                throw IoError(QStringLiteral("No such file: %1").arg(args.at(1)));
+            currentMovie->loadFromFile(file);
+            if (args.size() == 4)
+                currentMovie->setPhpPath(args.at(3));
+            currentMovie->writeAdminPage(QFileInfo(args.at(2)).absoluteFilePath());
             return;
         } else {
             status = usage();
