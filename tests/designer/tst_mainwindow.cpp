@@ -23,6 +23,7 @@ private slots:
     void formAndCaptions();
     void actions_data();
     void actions();
+    void shortcutsReachCommands();
     void savePrompt_data();
     void savePrompt();
     void unmodifiedAsksNothing();
@@ -218,6 +219,23 @@ void TestMainWindow::actions()
     QCOMPARE(a->shortcut(), QKeySequence(shortcut));
     QCOMPARE(a->toolTip(), hint);
     QCOMPARE(a->isEnabled(), enabled);
+}
+
+void TestMainWindow::shortcutsReachCommands()
+{
+    QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+    FflashMovie *m = f.movie();
+    DesignerFixture::click(m->chatBox);
+    QTest::keyClick(m->chatBox, Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(m->components.size(), 4);
+    QVERIFY(qobject_cast<FflashLabel *>(m->components.at(3)));
+    QTest::keyClick(m->chatBox, Qt::Key_I, Qt::ControlModifier);
+    QCOMPARE(f.script->seen.size(), size_t(1));
+    QCOMPARE(f.script->seen.front().kind, dialogs::Kind::OpenFile);
+    // Upload and Preview do not exist yet: their keys do nothing.
+    QTest::keyClick(m->chatBox, Qt::Key_U, Qt::ControlModifier);
+    QTest::keyClick(m->chatBox, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(f.script->seen.size(), size_t(1));
 }
 
 void TestMainWindow::savePrompt_data()

@@ -336,6 +336,11 @@ void TestPanels::imageSelectedUsesButtonPanel()
     QCOMPARE(m->sendButton->imageName, QStringLiteral("send_silver.jpg"));
     QCOMPARE(image->imageName, QStringLiteral("online_banner.jpg"));
     QVERIFY(!m->sendButton->resizable);
+    // A picture that needs converting, conversion cancelled: the button shows its caption again.
+    f.script->path(imagesDir + QStringLiteral("smile_progressive.jpg"));
+    QTest::mouseClick(f.control("BitBtn2"), Qt::LeftButton);
+    QCOMPARE(m->sendButton->imageName, QString());
+    QVERIFY(m->sendButton->resizable);
     // The sound Browse: MP3 only, from the sounds folder, no check.
     f.script->path(soundsDir + QStringLiteral("ding.mp3"));
     QTest::mouseClick(f.control("BitBtn3"), Qt::LeftButton);
