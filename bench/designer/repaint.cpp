@@ -1,9 +1,10 @@
 // Repaint work of moving one component on a full canvas. The same moves are
 // timed on a canvas with 50 components (the floor) and with 500, in
-// alternating rounds so both see the same machine load; the figure is the
-// ratio of the two. Components the move does not touch are not painted again,
-// so the number of objects painted per move must not grow, and the time should
-// stay close to the floor's.
+// alternating rounds so both see the same machine load; the figures are the
+// ratios of the two. Components the move does not touch are not painted again,
+// so the number of objects painted per move and the time spent painting must
+// not grow; the whole time of a move also holds Qt's own walk over the
+// canvas's children, which grows slowly with their number.
 #include "../../tests/common/programFolders.h"
 #include "dialogs.h"
 #include "flashDoc.h"
@@ -17,16 +18,36 @@
 #include <memory>
 
 namespace {
-// Counts paint events delivered to design objects.
+// Counts paint events delivered to design objects and the time spent in them.
 class PaintCounter : public QObject
 {
 public:
     long paints = 0;
+    qint64 paintNanos = 0;
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && qobject_cast<FflashObjectBaseClass *>(watched))
             ++paints;
         return false;
+    }
+};
+PaintCounter *counting = nullptr;
+
+// Times the delivery of every paint event to a design object: the painting
+// the program itself does, apart from the window system's bookkeeping.
+class TimingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!counting || event->type() != QEvent::Paint || !qobject_cast<FflashObjectBaseClass *>(receiver))
+            return QApplication::notify(receiver, event);
+        QElapsedTimer clock;
+        clock.start();
+        const bool done = QApplication::notify(receiver, event);
+        counting->paintNanos += clock.nsecsElapsed();
+        return done;
     }
 };
 
@@ -38,6 +59,7 @@ struct Canvas
     FflashMovie *movie = nullptr;
     FflashLabel *moving = nullptr;
     std::vector<double> micros;
+    std::vector<double> paintMicros;
     long paints = 0;
 
     explicit Canvas(int components)
@@ -66,6 +88,7 @@ struct Canvas
     void round(int moves, PaintCounter &counter)
     {
         counter.paints = 0;
+        counter.paintNanos = 0;
         QElapsedTimer clock;
         clock.start();
         for (int i = 0; i < moves; ++i) {
@@ -75,13 +98,14 @@ struct Canvas
             QCoreApplication::processEvents();
         }
         micros.push_back(double(clock.nsecsElapsed()) / 1000.0 / moves);
+        paintMicros.push_back(double(counter.paintNanos) / 1000.0 / moves);
         paints = counter.paints;
     }
 
-    double median()
+    static double median(std::vector<double> v)
     {
-        std::sort(micros.begin(), micros.end());
-        return micros[micros.size() / 2];
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
     }
 };
 } // namespace
@@ -90,7 +114,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimingApplication app(argc, argv);
     useBuildProgramFolder();
     dialogs::Script quiet;
     // Another count may be given to see how the time grows.
@@ -98,21 +122,29 @@ int main(int argc, char **argv)
     const int moves = 300, rounds = 9;
     Canvas floor(50), full(many);
     PaintCounter counter;
+    counting = &counter;
     qApp->installEventFilter(&counter);
     floor.round(50, counter); // warm-up
     full.round(50, counter);
     floor.micros.clear();
     full.micros.clear();
+    floor.paintMicros.clear();
+    full.paintMicros.clear();
     for (int r = 0; r < rounds; ++r) {
         floor.round(moves, counter);
         full.round(moves, counter);
     }
     qApp->removeEventFilter(&counter);
-    const double t50 = floor.median(), tMany = full.median();
+    counting = nullptr;
+    const double t50 = Canvas::median(floor.micros), tMany = Canvas::median(full.micros);
+    const double d50 = Canvas::median(floor.paintMicros), dMany = Canvas::median(full.paintMicros);
     const double p50 = double(floor.paints) / moves, pMany = double(full.paints) / moves;
     std::printf("moving one component: %d moves per round, median of %d alternating rounds\n", moves, rounds);
-    std::printf("%5d components: %8.1f us per move, %.2f objects painted per move\n", 50, t50, p50);
-    std::printf("%5d components: %8.1f us per move, %.2f objects painted per move\n", many, tMany, pMany);
-    std::printf("ratio %d/50: time %.2f, painted objects %.2f\n", many, tMany / t50, pMany / p50);
+    std::printf("%5d components: %8.1f us per move, of it %6.1f us painting, %.2f objects painted per move\n", 50,
+                t50, d50, p50);
+    std::printf("%5d components: %8.1f us per move, of it %6.1f us painting, %.2f objects painted per move\n", many,
+                tMany, dMany, pMany);
+    std::printf("ratio %d/50: time %.2f, painting %.2f, painted objects %.2f\n", many, tMany / t50, dMany / d50,
+                pMany / p50);
     return 0;
 }

@@ -21,9 +21,12 @@ Reply realDialog(const Request &r)
     Reply reply;
     QString title = r.title.isEmpty() ? productTitle : r.title;
     switch (r.kind) {
-    case Kind::Message:
-        QMessageBox::information(owner, title, r.text, QMessageBox::Ok);
+    case Kind::Message: {
+        // A plain message: the text and one OK button.
+        QMessageBox box(QMessageBox::NoIcon, title, r.text, QMessageBox::Ok, owner);
+        box.exec();
         break;
+    }
     case Kind::Question: {
         auto buttons = QMessageBox::Yes | QMessageBox::No;
         if (r.withCancel)

@@ -86,6 +86,9 @@ TwMain::TwMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     ui->moviePanel->setStyleSheet(
         QStringLiteral("QScrollArea#moviePanel, QWidget#movieHolder { background: #c0c0c0; }"));
     ui->moviePanel->setBackgroundRole(QPalette::NoRole);
+    // Clicks on the canvas area leave the keyboard focus where it is; only
+    // selecting a design object takes it.
+    ui->moviePanel->viewport()->setFocusPolicy(Qt::NoFocus);
 
     createMenus();
     createToolbar();

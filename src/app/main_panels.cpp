@@ -101,7 +101,16 @@ void fillSize(QComboBox *list, int fontSize)
 
 void fillFace(QFontComboBox *list, const QString &face)
 {
-    list->setCurrentFont(QFont(face));
+    // An installed font is chosen in the list; a name this machine lacks
+    // (Arial where only its look-alikes are installed) is shown as the chat
+    // holds it rather than as the font that would stand in for it.
+    const int at = list->findText(face, Qt::MatchFixedString);
+    if (at >= 0) {
+        list->setCurrentIndex(at);
+        return;
+    }
+    list->setCurrentIndex(-1);
+    list->setEditText(face);
 }
 } // namespace
 
@@ -201,6 +210,10 @@ void TwMain::connectPanels()
     for (QFontComboBox *list : {ui->RzFontComboBox1, ui->RzFontComboBox2, ui->RzFontComboBox3, ui->RzFontComboBox4}) {
         list->setWritingSystem(QFontDatabase::Latin);
         list->view()->setMinimumWidth(200);
+        // The text part only shows names (see fillFace); faces are chosen from the list.
+        list->setEditable(true);
+        list->setInsertPolicy(QComboBox::NoInsert);
+        list->lineEdit()->setReadOnly(true);
     }
 
     connect(ui->RzSpinEdit4, &QSpinBox::valueChanged, this, &TwMain::RzSpinEdit4Change);

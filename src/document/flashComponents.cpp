@@ -40,9 +40,12 @@ int displaySize(int fontSize)
 
 FflashObjectBaseClass::FflashObjectBaseClass(QWidget *parent) : QWidget(parent)
 {
-    // The object covers all of its area when it paints.
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::ClickFocus);
+    // Components are not marked opaque although they cover their area: Qt
+    // would then rebuild the union of every opaque sibling's rectangle at each
+    // move, which makes moving one object cost more the fuller the canvas is.
+    // Only setSelected gives the keyboard focus, so a click on the canvas or a
+    // right-click on an object leaves the caret in a panel's edit box.
+    setFocusPolicy(Qt::NoFocus);
     // Every design object offers the component menu; the canvas replaces it by its own.
     menu = Menu::Component;
 }
@@ -380,7 +383,9 @@ void FflashButton::setImageFile(const QString &path)
     QImage loaded;
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
         QImageReader reader(path);
-        reader.setAutoTransform(true);
+        // The chat movie shows pictures as stored, whatever orientation a
+        // camera noted in them; the canvas does the same.
+        reader.setAutoTransform(false);
         loaded = reader.read();
     }
     if (!loaded.isNull()) {

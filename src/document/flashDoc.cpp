@@ -16,6 +16,8 @@ FflashMovie *currentMovie = nullptr;
 FflashMovie::FflashMovie(QWidget *parent) : FflashObjectBaseClass(parent)
 {
     PanelsUpdatingGuard building;
+    // The canvas covers all of its area when it paints.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setShowGrid(true);
     knownWidth = 300;
     knownHeight = 300;
@@ -145,7 +147,9 @@ void FflashMovie::setBgImageFile(const QString &path)
         setBgImageName(name);
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
         QImageReader reader(path);
-        reader.setAutoTransform(true);
+        // The chat movie shows pictures as stored, whatever orientation a
+        // camera noted in them; the canvas does the same.
+        reader.setAutoTransform(false);
         QImage loaded = reader.read();
         if (!loaded.isNull()) {
             if (!bgPicture)

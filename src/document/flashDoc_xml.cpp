@@ -178,11 +178,12 @@ void FflashMovie::readButton(const QDomElement &e)
     b->setH(getAttrInt(e, QStringLiteral("btnh"), 0));
     b->setAlpha(getAttrInt(e, QStringLiteral("btnalpha"), 100));
     b->setText(unescapedText(e, QStringLiteral("btninittext")));
+    // Unlike the boxes, the button reads its colours before the font words.
+    readColor(e, QStringLiteral("btnbkcolor"), [b](const QColor &c) { b->setBgColor(c); });
+    readColor(e, QStringLiteral("btnfontcolor"), [b](const QColor &c) { b->setFontColor(c); });
     b->setFontWeight(unescapedText(e, QStringLiteral("btnfntweight")));
     b->setFontStyle(unescapedText(e, QStringLiteral("btnfntstyle")));
     b->setFontName(unescapedText(e, QStringLiteral("btnfntname")));
-    readColor(e, QStringLiteral("btnbkcolor"), [b](const QColor &c) { b->setBgColor(c); });
-    readColor(e, QStringLiteral("btnfontcolor"), [b](const QColor &c) { b->setFontColor(c); });
     QString image = getAttrText(e, QStringLiteral("btnimage"));
     if (!image.isEmpty())
         b->setImageFile(folder + image);

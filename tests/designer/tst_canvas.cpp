@@ -212,6 +212,13 @@ void TestCanvas::arrowsInPanelEditMoveNothing()
     QTest::keyClick(edit, Qt::Key_Right);
     QCOMPARE(edit->cursorPosition(), 1);
     QCOMPARE(m->sendButton->pos(), QPoint(240, 270));
+    // A click on the empty canvas or a right-click on an object leaves the focus where it was.
+    QTest::mouseClick(m, Qt::LeftButton, Qt::NoModifier, QPoint(m->width() - 5, m->height() - 5));
+    QTest::mouseClick(m->chatBox, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(edit->cursorPosition(), 2);
+    QCOMPARE(m->sendButton->pos(), QPoint(240, 270));
     // Delete in the edit box deletes a character, not the component.
     FflashLabel *label = m->addLabel();
     DesignerFixture::click(label);

@@ -310,6 +310,12 @@ void TestPanels::colourAndFontHandlers()
     const int other = faces->currentIndex() == 0 ? 1 : 0;
     faces->setCurrentIndex(other);
     QCOMPARE(m->chatBox->fontName, faces->itemText(other));
+    // A font this machine does not have keeps its name in the list and in the chat.
+    m->chatBox->setFontName(QStringLiteral("No Such Face"));
+    DesignerFixture::click(m->sendButton);
+    DesignerFixture::click(m->chatBox);
+    QCOMPARE(faces->currentText(), QStringLiteral("No Such Face"));
+    QCOMPARE(m->chatBox->fontName, QStringLiteral("No Such Face"));
     // The input box panel takes any input-box kind, the chat box panel only chat boxes.
     DesignerFixture::click(m->sendButton);
     pickCustom("RzColorEdit2", QColor(1, 1, 1));

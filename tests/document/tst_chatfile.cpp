@@ -351,6 +351,16 @@ void TestChatFile::badColourStopsReading()
     }
     QCOMPARE(movie->width(), 320);
     QCOMPARE(movie->welcomeMsg, QString("Welcome to RivuVivo!"));
+    // The send button reads its colours right after its caption, before the font words.
+    try {
+        load("<marrowindchat btninittext=\"Go\" btnbkcolor=\"blue\" btnfntweight=\"bold\" btnfntname=\"Verdana\"/>");
+        QFAIL("no error raised");
+    } catch (const ConvertError &e) {
+        QCOMPARE(e.text(), QString("'blue' is not a valid integer value"));
+    }
+    QCOMPARE(movie->sendButton->text, QString("Go"));
+    QCOMPARE(movie->sendButton->fontWeight, QString("normal"));
+    QCOMPARE(movie->sendButton->fontName, QString("Arial"));
 }
 
 void TestChatFile::missingFileChangesNothing()
