@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 std::unique_ptr<QSettings> openUserSettings()
 {
 #ifdef Q_OS_WIN
@@ -16,10 +18,57 @@ std::unique_ptr<QSettings> openUserSettings()
 
 namespace {
 
-QString findNoCase(const QStringList &names, const QString &name)
+// QSettings always splits key names at '/', where the registry allows it inside
+// a name. Names are therefore stored with '%' and '/' written as "%25" and
+// "%2F", and shown decoded.
+QString encodeName(const QString &name)
 {
-    for (const QString &n : names)
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
+    QString out;
+    out.reserve(name.size());
+    for (QChar c : name) {
+        if (c == QLatin1Char('%'))
+            out += QLatin1String("%25");
+        else if (c == QLatin1Char('/'))
+            out += QLatin1String("%2F");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString decodeName(const QString &stored)
+{
+    QString out;
+    out.reserve(stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const QStringView rest = QStringView(stored).mid(i, 3);
+        if (rest.compare(QLatin1String("%25"), Qt::CaseInsensitive) == 0) {
+            out += QLatin1Char('%');
+            i += 2;
+        } else if (rest.compare(QLatin1String("%2F"), Qt::CaseInsensitive) == 0) {
+            out += QLatin1Char('/');
+            i += 2;
+        } else {
+            out += stored.at(i);
+        }
+    }
+    return out;
+}
+
+QStringList decodeNames(const QStringList &stored)
+{
+    QStringList names;
+    names.reserve(stored.size());
+    for (const QString &n : stored)
+        names << decodeName(n);
+    return names;
+}
+
+// The stored (encoded) spelling of a name among stored names, or empty text.
+QString findNoCase(const QStringList &stored, const QString &name)
+{
+    for (const QString &n : stored)
+        if (decodeName(n).compare(name, Qt::CaseInsensitive) == 0)
             return n;
     return QString();
 }
@@ -32,21 +81,28 @@ QStringList groupsAt(QSettings &s, const QString &path)
     return groups;
 }
 
+// The registry lists subkeys in the order of their names in capitals.
+void sortNoCase(QStringList &names)
+{
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString &a, const QString &b) { return a.toUpper() < b.toUpper(); });
+}
+
 } // namespace
 
 SettingsKey::SettingsKey(QSettings &settings, const QString &path) : settings_(&settings)
 {
-    // Walk the path one name at a time, taking the stored spelling of each
-    // existing key so that "software\marrowind software" finds the same key.
-    QString resolved;
-    const QStringList parts =
-        QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
-        const QString stored = findNoCase(groupsAt(settings, resolved), part);
-        const QString name = stored.isEmpty() ? part : stored;
-        resolved = resolved.isEmpty() ? name : resolved + QLatin1Char('/') + name;
-    }
-    path_ = resolved;
+    for (const QString &part : path.split(QLatin1Char('\\'), Qt::SkipEmptyParts))
+        descend(part);
+}
+
+void SettingsKey::descend(const QString &name)
+{
+    // Take the stored spelling of an existing key, so that
+    // "software\marrowind software" finds the same key.
+    const QString stored = findNoCase(groupsAt(*settings_, path_), name);
+    const QString level = stored.isEmpty() ? encodeName(name) : stored;
+    path_ = path_.isEmpty() ? level : path_ + QLatin1Char('/') + level;
 }
 
 bool SettingsKey::exists() const
@@ -59,10 +115,12 @@ bool SettingsKey::exists() const
 
 QStringList SettingsKey::subKeys() const
 {
-    return groupsAt(*settings_, path_);
+    QStringList names = decodeNames(groupsAt(*settings_, path_));
+    sortNoCase(names);
+    return names;
 }
 
-QStringList SettingsKey::valueNames() const
+QStringList SettingsKey::storedValueNames() const
 {
     settings_->beginGroup(path_);
     QStringList keys = settings_->childKeys();
@@ -70,14 +128,19 @@ QStringList SettingsKey::valueNames() const
     return keys;
 }
 
+QStringList SettingsKey::valueNames() const
+{
+    return decodeNames(storedValueNames());
+}
+
 QString SettingsKey::storedValueName(const QString &name) const
 {
-    return findNoCase(valueNames(), name);
+    return findNoCase(storedValueNames(), name);
 }
 
 QString SettingsKey::storedSubKeyName(const QString &name) const
 {
-    return findNoCase(subKeys(), name);
+    return findNoCase(groupsAt(*settings_, path_), name);
 }
 
 QString SettingsKey::settingsPath(const QString &name) const
@@ -101,7 +164,7 @@ QString SettingsKey::value(const QString &name, const QString &def) const
 void SettingsKey::setValue(const QString &name, const QString &text)
 {
     const QString stored = storedValueName(name);
-    settings_->setValue(settingsPath(stored.isEmpty() ? name : stored), text);
+    settings_->setValue(settingsPath(stored.isEmpty() ? encodeName(name) : stored), text);
 }
 
 void SettingsKey::deleteValue(const QString &name)
@@ -122,5 +185,9 @@ bool SettingsKey::deleteSubKey(const QString &name)
 
 SettingsKey SettingsKey::subKey(const QString &name) const
 {
-    return SettingsKey(*settings_, settingsPath(name));
+    // As in the registry, a backslash in the name reaches a deeper key.
+    SettingsKey key = *this;
+    for (const QString &part : name.split(QLatin1Char('\\'), Qt::SkipEmptyParts))
+        key.descend(part);
+    return key;
 }

@@ -12,8 +12,10 @@
 std::unique_ptr<QSettings> openUserSettings();
 
 // One key of the user's settings store, with the registry's rules on every
-// platform: key and value names match without regard to case, and a name
-// keeps the spelling it was first written with.
+// platform: key and value names match without regard to case, a name keeps
+// the spelling it was first written with, a backslash separates key levels
+// while any other character (a slash too) belongs to the name, and subkeys
+// are listed in the order of their names in capitals.
 class SettingsKey
 {
 public:
@@ -36,9 +38,12 @@ public:
 private:
     // The stored spelling of a value name, or empty text when there is none.
     QString storedValueName(const QString &name) const;
+    QStringList storedValueNames() const;
+    // Moves one key level down, to the named subkey.
+    void descend(const QString &name);
     QString storedSubKeyName(const QString &name) const;
     QString settingsPath(const QString &name) const;
 
     QSettings *settings_;
-    QString path_; // the resolved path, '/' separated, stored spelling
+    QString path_; // the resolved path, '/' separated, stored (encoded) spelling
 };

@@ -31,6 +31,7 @@ private slots:
     void badNumberStopsReading();
     void itemNameDiffersFromKey();
     void eraseOneProfile();
+    void namesKeptWholeAndOrdered();
     void storeNotWritable();
     void cipherRoundTrip_data();
     void cipherRoundTrip();
@@ -328,6 +329,41 @@ void ServerProfilesTest::eraseOneProfile()
     QCOMPARE(loaded.size(), 1);
     QCOMPARE(loaded[0].ItemName, QStringLiteral("Keep"));
     QVERIFY(!storedExists(QStringLiteral("Drop"), QStringLiteral("Bookmark 0")));
+}
+
+// Any character may stand in a profile's name, a slash too; profiles load in
+// the order of their names in capitals.
+void ServerProfilesTest::namesKeptWholeAndOrdered()
+{
+    QList<VornServerData> saved;
+    for (const char *name : {"zeta", "a/b", "_under", "50%2F", "/", "Alpha"}) {
+        VornServerData p;
+        p.ItemName = QString::fromLatin1(name);
+        p.HostName = QStringLiteral("host of ") + p.ItemName;
+        p.PassiveMode = false;
+        saved << p;
+    }
+    QVERIFY(saveProfiles(saved));
+    QList<VornServerData> loaded;
+    QVERIFY(loadProfiles(loaded));
+    QStringList names, hosts;
+    for (const VornServerData &p : loaded) {
+        names << p.ItemName;
+        hosts << p.HostName;
+        QVERIFY(!p.PassiveMode);
+    }
+    const QStringList expected{"/", "50%2F", "a/b", "Alpha", "zeta", "_under"};
+    QCOMPARE(names, expected);
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(hosts[i], QStringLiteral("host of ") + expected[i]);
+    eraseProfile(QStringLiteral("A/B"));
+    eraseProfile(QStringLiteral("/"));
+    loaded.clear();
+    QVERIFY(loadProfiles(loaded));
+    names.clear();
+    for (const VornServerData &p : loaded)
+        names << p.ItemName;
+    QCOMPARE(names, (QStringList{"50%2F", "Alpha", "zeta", "_under"}));
 }
 
 // A folder where the settings file should be: nothing can be saved.
