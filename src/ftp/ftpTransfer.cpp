@@ -302,6 +302,7 @@ private:
         trustError = 0;
         lastReplyText.clear();
         replyLines.clear();
+        folderEntered = false;
         reportProgress = false;
 
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -361,7 +362,9 @@ private:
             host = QLatin1Char('[') + host + QLatin1Char(']');
         QString urlPath;
         if (s.sftp())
-            urlPath = encodePath(path);
+            urlPath = encodePath(path.isEmpty() ? QStringLiteral("/") : path);
+        else if (path.isEmpty())
+            urlPath = QStringLiteral("/"); // the login folder: no change of folder at all
         else
             urlPath = QStringLiteral("/%2F") + encodePath(path.mid(1)); // an absolute path on the server
         const QString url =
@@ -482,7 +485,9 @@ private:
         s = job.session;
         curl = curl_easy_init();
         multi = curl_multi_init();
-        prepare(QStringLiteral("/"));
+        // Logging in stays in the login folder: a server that will not let
+        // us into its root can still be used.
+        prepare(QString());
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
         const int code = perform();
         const quint64 id = job.id;
@@ -523,6 +528,13 @@ private:
         if (code != 0) {
             if (s.sftp())
                 sftpReply(550, QStringLiteral("550 ") + errorText(code));
+            // A folder the server let us into is current even when its listing
+            // failed (a drop folder may refuse to be listed): files sent next
+            // go there, not to the folder before it.
+            if (folderEntered) {
+                folder = target;
+                post([o = owner, target] { o->onFolderEntered(target); });
+            }
             fail(job, code);
             return;
         }
@@ -719,6 +731,8 @@ private:
                 const QString text = w->replyLines.join(QStringLiteral("\r\n"));
                 w->replyLines.clear();
                 w->lastReplyText = text;
+                if (code >= 200 && code < 300 && w->lastCommand.startsWith(QLatin1String("CWD "), Qt::CaseInsensitive))
+                    w->folderEntered = true;
                 w->post(
                     [o = w->owner, command = w->lastCommand, code, text] { emit o->ftpReply(command, code, text); });
             }
@@ -846,6 +860,8 @@ private:
     int trustError = 0;
     QString lastCommand;
     QString lastReplyText;
+    // The server accepted a change of folder during the current request.
+    bool folderEntered = false;
     QStringList replyLines;
     bool reportProgress = false;
     qint64 uploadTotal = 0;
@@ -905,6 +921,8 @@ void FtpTransfer::Connect()
     QPointer<FtpTransfer> self(this);
     QEventLoop loop;
     QObject::connect(this, &FtpTransfer::connected, &loop, &QEventLoop::quit);
+    // The owner may go away while we wait; the wait ends with it.
+    QObject::connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     if (!connectFinished)
         loop.exec();
     if (!self)
@@ -1008,10 +1026,16 @@ QString FtpTransfer::DescribeError(int code)
     }
 }
 
-void FtpTransfer::onConnectResult(quint64 id, int code, const QString &text, const QString &entryPath)
+void FtpTransfer::onConnectResult(quint64 id, int code, QString text, const QString &entryPath)
 {
     if (id != connectJobId)
         return;
+    // A login that succeeded after Disconnect was asked for does not count:
+    // the session is closed, and the caller must not take it as connected.
+    if (code == 0 && id <= closedUpTo) {
+        code = ErrorCancelled;
+        text = DescribeError(ErrorCancelled);
+    }
     connectFinished = true;
     lastConnectError = code;
     connectText = text;
@@ -1043,6 +1067,11 @@ void FtpTransfer::onListed(const QString &path, const QList<FtpItem> &items)
 {
     remotePath = path;
     emit listItems(items);
+}
+
+void FtpTransfer::onFolderEntered(const QString &path)
+{
+    remotePath = path;
 }
 
 void FtpTransfer::onClosed(bool wasOpen)

@@ -139,9 +139,10 @@ private:
 
     quint64 submitJob(int kind, const QString &a, const QString &b);
     // Handlers of what the worker reports, run on the owner's thread.
-    void onConnectResult(quint64 id, int code, const QString &text, const QString &entryPath);
+    void onConnectResult(quint64 id, int code, QString text, const QString &entryPath);
     void onJobDone(int code, const QString &text, bool connectionLost);
     void onListed(const QString &path, const QList<FtpItem> &items);
+    void onFolderEntered(const QString &path);
     void onClosed(bool wasOpen);
     int askTrust(const QString &kind, const QString &host, const QString &fingerprint, const QString &details);
 

@@ -140,6 +140,22 @@ def serve_ftp(args):
 
                 handle_read_event = handle_read  # the library reads through this name
             Handler.dtp_handler = CuttingDTP
+        elif args.mode == "strict":
+            # A host that keeps users out of the server's root folder and has
+            # drop folders ("drop...") that take files but refuse to be listed.
+            def ftp_CWD(self, path):
+                if os.path.realpath(path) == os.path.realpath(self.fs.root):
+                    self.respond("550 No access to the root folder.")
+                    return
+                return FTPHandler.ftp_CWD(self, path)
+
+            def ftp_LIST(self, path):
+                if os.path.basename(os.path.normpath(path)).startswith("drop"):
+                    self.respond("550 Listing of this folder is not allowed.")
+                    return
+                return FTPHandler.ftp_LIST(self, path)
+            Handler.ftp_CWD = ftp_CWD
+            Handler.ftp_LIST = ftp_LIST
         elif args.read_limit:
             class SlowDTP(ThrottledDTPHandler):
                 read_limit = args.read_limit
@@ -390,7 +406,7 @@ def serve_proxy(args):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--mode", required=True,
-                        choices=["ftp", "ftpes", "ftps", "sftp", "silent", "drop", "proxy"])
+                        choices=["ftp", "ftpes", "ftps", "sftp", "silent", "drop", "proxy", "strict"])
     parser.add_argument("--root", default=".")
     parser.add_argument("--user", default="user")
     parser.add_argument("--password", default="secret")

@@ -141,6 +141,7 @@ private slots:
     void failedRequestsKeepSession_data();
     void failedRequestsKeepSession();
     void droppedInTransfer();
+    void strictServer();
     void frozenServer();
     void cancel_data();
     void cancel();
@@ -279,6 +280,47 @@ void FtpTransferTest::uploadSession()
     }
     if (protocol != FtpTransfer::ProtocolSftp)
         QCOMPARE(rec.commands.last(), QStringLiteral("QUIT"));
+}
+
+// A host that keeps users out of its root folder and offers a drop folder
+// that takes files but refuses to be listed.
+void FtpTransferTest::strictServer()
+{
+    QTemporaryDir root, local;
+    QVERIFY(QDir(root.path()).mkdir(QStringLiteral("dropbox")));
+    LoopbackServer server(QStringLiteral("strict"), root.path());
+    QVERIFY2(server.ready(), qPrintable(server.errors()));
+    FtpTransfer t;
+    configure(t, server.port(), FtpTransfer::ProtocolFtp);
+    Recorder rec;
+    rec.attach(t);
+
+    // Logging in asks for no folder, so the root's refusal does not matter.
+    const QString failure = tryConnect(t);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure + QLatin1Char(' ') + rec.dialogue.join(QLatin1Char('\n'))));
+    QVERIFY(rec.commands.filter(QRegularExpression(QStringLiteral("^CWD "))).isEmpty());
+
+    // The drop folder is entered but its listing refused: the open fails, and
+    // the folder is current all the same.
+    t.OpenFolder(QStringLiteral("dropbox"));
+    QVERIFY(rec.waitDone(1));
+    QVERIFY(rec.dones[0].first != 0);
+    QCOMPARE(t.RemotePath(), QStringLiteral("/dropbox"));
+    QVERIFY(t.State() != 0);
+    const QString path = local.filePath(QStringLiteral("a.txt"));
+    QVERIFY(writeFile(path, "dropped"));
+    t.SendFile(path, QStringLiteral("a.txt"));
+    QVERIFY(rec.waitDone(2));
+    QVERIFY2(rec.dones[1].first == 0, qPrintable(rec.dones[1].second));
+    QCOMPARE(readFile(root.filePath(QStringLiteral("dropbox/a.txt"))), QByteArray("dropped"));
+    QVERIFY(!QFile::exists(root.filePath(QStringLiteral("a.txt"))));
+
+    // A folder the server will not let us into changes nothing.
+    t.OpenFolder(QStringLiteral("/"));
+    QVERIFY(rec.waitDone(3));
+    QVERIFY(rec.dones[2].first != 0);
+    QCOMPARE(t.RemotePath(), QStringLiteral("/dropbox"));
+    t.Disconnect();
 }
 
 void FtpTransferTest::throughProxy_data()
