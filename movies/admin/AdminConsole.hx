@@ -273,10 +273,14 @@ class AdminConsole {
         return t.length > max ? t.substr(0, max - 1) + "..." : t;
     }
 
+    /** Counts the changes of selection, so replies can tell whether they are still wanted. */
+    var selection = 0;
+
     function select(conv:Int):Void {
         if (conv == selected)
             return;
         selected = conv;
+        selection++;
         since = 0;
         transcript.text = "";
         drawList();
@@ -359,6 +363,7 @@ class AdminConsole {
                     stillThere = true;
             if (!stillThere && selected != 0) {
                 selected = 0;
+                selection++;
                 since = 0;
             }
             var waiting = 0;
@@ -384,11 +389,16 @@ class AdminConsole {
         if (selected == 0 || key == "" || reading)
             return;
         reading = true;
-        var conv = selected;
-        server.call({a: "read", key: key, conv: conv, since: since}, function(r:Dynamic) {
+        var asked = selection;
+        server.call({a: "read", key: key, conv: selected, since: since}, function(r:Dynamic) {
             reading = false;
-            if (conv != selected)
+            // A reply for an earlier selection (even of the same visitor, picked
+            // again meanwhile) was asked with another starting point: drop it
+            // and read the current selection from its start.
+            if (asked != selection) {
+                read();
                 return;
+            }
             if (!r.ok) {
                 lost(r);
                 return;
@@ -429,6 +439,7 @@ class AdminConsole {
         server.call({a: "close", key: key, conv: conv}, function(r:Dynamic) {
             if (r.ok) {
                 selected = 0;
+                selection++;
                 since = 0;
                 refreshList();
             } else {

@@ -183,7 +183,7 @@ class ChatMovie {
         loader.x = x;
         loader.y = y;
         loader.contentLoaderInfo.addEventListener(IOErrorEvent.IO_ERROR, function(_) {});
-        loader.load(new URLRequest(Server.resolve(base, file)));
+        loader.load(new URLRequest(Server.fileAddress(base, file)));
         return loader;
     }
 
@@ -270,7 +270,7 @@ class ChatMovie {
         if (design.buttonSound != "") {
             sendSound = new Sound();
             sendSound.addEventListener(IOErrorEvent.IO_ERROR, function(_) sendSound = null);
-            sendSound.load(new URLRequest(Server.resolve(base, design.buttonSound)));
+            sendSound.load(new URLRequest(Server.fileAddress(base, design.buttonSound)));
         }
     }
 
@@ -433,7 +433,12 @@ class ChatMovie {
     }
 
     function failed(r:Dynamic):Void {
+        // Nothing typed is lost: what could not be sent goes back into the
+        // input box, ahead of anything typed since.
+        var unsent = queue.join(" ");
         queue = [];
+        if (unsent != "")
+            inputBox.text = inputBox.text == "" ? unsent : unsent + " " + inputBox.text;
         say("(" + r.message + ")");
     }
 

@@ -21,6 +21,13 @@ if (($argv[1] ?? '') === '--poster') {
     exit($bad === 0 ? 0 : 1);
 }
 
+if (($argv[1] ?? '') === '--guesser') {
+    // One of many logins sent at the same moment: prints the answer's error.
+    [, , $url, $user, $guess] = $argv;
+    echo api($url, ['a' => 'login', 'user' => $user, 'pass' => $guess])['error'] ?? 'ok';
+    exit(0);
+}
+
 $template = file_get_contents($argv[1] ?? '') ?: '';
 $t = new Tally();
 $user = 'boss';
@@ -55,12 +62,22 @@ $conv = $open['conv'];
 $token = $open['token'];
 $t->same(true, api($url, ['a' => 'send', 'conv' => $conv, 'token' => $token, 'text' => 'Hello there'])['ok'] ?? null,
     'the visitor sends');
-$t->check(is_file($site->dir . '/rivuvivo_data/B.sqlite')
+$dbFiles = glob($site->dir . '/rivuvivo_data/B_*.sqlite');
+$t->check(count($dbFiles) === 1 && preg_match('#/B_[0-9a-f]{32}\.sqlite$#', $dbFiles[0] ?? '')
     && str_contains((string)@file_get_contents($site->dir . '/rivuvivo_data/.htaccess'), 'Require all denied'),
-    'the messages are kept beside the script in a folder refused to web visitors');
+    'the messages are kept beside the script under a name nobody can guess, in a folder refused to web visitors',
+    $dbFiles);
+$dbFile = $dbFiles[0] ?? '';
+[, $guessedRaw] = http_call($site->url('rivuvivo_data/B.sqlite'), [], 'GET');
+$t->check(!str_starts_with($guessedRaw, 'SQLite format'), 'the database cannot be fetched at a guessable address');
 $login = login($url, $user, $pass);
 $t->check(($login['ok'] ?? false) === true && strlen($login['key'] ?? '') >= 32, 'the operator logs in', $login);
 $key = $login['key'];
+$stored = (new PDO('sqlite:' . $dbFile))->query('SELECT key FROM sessions')->fetchAll(PDO::FETCH_COLUMN);
+$t->check(!in_array($key, $stored, true) && in_array(hash('sha256', $key), $stored, true),
+    'operator keys are stored only as their hashes', $stored);
+$r = http_call($url, ['a' => 'list', 'key' => $key], 'GET')[0] ?? [];
+$t->same([false, 'post'], [$r['ok'] ?? null, $r['error'] ?? null], 'operator actions are not taken by GET');
 $t->same(true, api($url, ['a' => 'status'])['online'] ?? null, 'the operator is present after logging in');
 $list = api($url, ['a' => 'list', 'key' => $key]);
 $entry = $list['conversations'][0] ?? [];
@@ -100,7 +117,7 @@ $t->same([], api($url, ['a' => 'list', 'key' => $key])['conversations'] ?? null,
 
 // The console stops polling: once its last poll is older than the presence
 // window, visitors see no operator.
-$db = new PDO('sqlite:' . $site->dir . '/rivuvivo_data/B.sqlite');
+$db = new PDO('sqlite:' . $dbFile);
 $db->exec('UPDATE sessions SET last_seen = last_seen - 31');
 $t->same(false, api($url, ['a' => 'status'])['online'] ?? null, 'presence expires when the console stops polling');
 api($url, ['a' => 'list', 'key' => $key]);
@@ -141,6 +158,31 @@ $t->same(true, $r['ok'] ?? null, 'once the lock-out has passed the right login w
 $r = login($url, $user, 'guess');
 $t->same('badlogin', $r['error'] ?? null, 'a success clears the failures');
 
+// Many guesses at the same moment: still no more than five are looked at.
+$db->exec('DELETE FROM failures');
+$procs = [];
+for ($i = 0; $i < 12; $i++) {
+    $procs[] = proc_open([PHP_BINARY, __FILE__, '--guesser', $url, $user, "guess$i"],
+        [0 => ['file', '/dev/null', 'r'], 1 => ['pipe', 'w']], $pipes);
+    $outs[$i] = $pipes[1];
+}
+$answers = [];
+foreach ($procs as $i => $p) {
+    $answers[] = stream_get_contents($outs[$i]);
+    fclose($outs[$i]);
+    proc_close($p);
+}
+$counts = array_count_values($answers);
+$t->same([5, 7], [$counts['badlogin'] ?? 0, $counts['throttled'] ?? 0],
+    'of twelve guesses sent at once, five are refused and the rest throttled');
+$db->exec('DELETE FROM failures');
+
+// A password with backslashes means to the script what the designer reads out of it.
+$odd = 'a\\\\b';  // in the script: a\\b, which PHP itself would take as a\b
+file_put_contents($site->dir . '/Q.php', publish_script($template, $user, $odd));
+$r = api($site->url('Q.php'), ['a' => 'login', 'user' => $user, 'pass' => find_login(file_get_contents($site->dir . '/Q.php'))[1]]);
+$t->same(true, $r['ok'] ?? null, 'a password holding backslashes logs in as the designer reads it', $r);
+
 // A script whose password was never put in takes no operator at all.
 file_put_contents($site->dir . '/T.php', $template);
 [, $templatePass] = find_login($template);
@@ -148,6 +190,26 @@ if ($templatePass === '') {
     $r = api($site->url('T.php'), ['a' => 'login', 'user' => $u0, 'pass' => '']);
     $t->same('badlogin', $r['error'] ?? null, 'an empty operator password never logs in');
 }
+
+// ---------------------------------------------------------------------------
+$t->start('idle conversations leave the list; one address opens only so many');
+$key = login($url, $user, $pass)['key'] ?? '';
+$idle = api($url, ['a' => 'open']);
+$fresh = api($url, ['a' => 'open']);
+$db->exec('UPDATE conversations SET last_activity = last_activity - 7201 WHERE id = ' . (int)$idle['conv']);
+$listed = array_column(api($url, ['a' => 'list', 'key' => $key])['conversations'] ?? [], 'conv');
+$t->check(!in_array($idle['conv'], $listed, true) && in_array($fresh['conv'], $listed, true),
+    'a visitor gone for two hours drops off the list, a new one is on it', $listed);
+$opened = (int)$db->query('SELECT COUNT(*) FROM conversations')->fetchColumn();
+$refused = null;
+for ($i = $opened; $i < 25 && $refused === null; $i++) {
+    $r = api($url, ['a' => 'open']);
+    if (($r['ok'] ?? false) !== true) {
+        $refused = [$i, $r['error'] ?? null];
+    }
+}
+$t->same([20, 'busy'], $refused, 'the twenty-first chat opened from one address within ten minutes is refused');
+$db->exec('UPDATE conversations SET started = started - 601');
 
 // ---------------------------------------------------------------------------
 $t->start('concurrent posts are all kept');

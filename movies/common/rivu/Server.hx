@@ -76,6 +76,16 @@ class Server {
         return (slash >= 0 ? clean.substr(0, slash + 1) : "") + ref;
     }
 
+    /**
+     * The address of a file the chat names beside the movie. The name is
+     * encoded, so "#", "?", "%" or a blank in it stay part of the name.
+     */
+    public static function fileAddress(base:String, name:String):String {
+        if (name == null || name == "")
+            return base;
+        return resolve(base, StringTools.urlEncode(name));
+    }
+
     public static function stripQuery(address:String):String {
         var cut = address.length;
         for (mark in ["?", "#"]) {
