@@ -11,8 +11,28 @@
 
 #include <QAbstractItemView>
 #include <QFontDatabase>
+#include <QMouseEvent>
 
 namespace {
+// A click on the text part of a font list opens the list, as on a list that
+// has no text part.
+class OpensListOnClick : public QObject
+{
+public:
+    explicit OpensListOnClick(QComboBox *list) : QObject(list), list(list) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && list->isEnabled())
+            list->showPopup();
+        return true;
+    }
+
+private:
+    QComboBox *list;
+};
+
 // The property pages' text boxes show line breaks as the platform does; the
 // document keeps CR LF between lines.
 QString toDocumentText(const QString &shown)
@@ -214,6 +234,7 @@ void TwMain::connectPanels()
         list->setEditable(true);
         list->setInsertPolicy(QComboBox::NoInsert);
         list->lineEdit()->setReadOnly(true);
+        list->lineEdit()->installEventFilter(new OpensListOnClick(list));
     }
 
     connect(ui->RzSpinEdit4, &QSpinBox::valueChanged, this, &TwMain::RzSpinEdit4Change);

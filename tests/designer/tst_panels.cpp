@@ -3,6 +3,7 @@
 #include "colorPicker.h"
 #include "designerFixture.h"
 
+#include <QAbstractItemView>
 #include <QFontComboBox>
 #include <QPlainTextEdit>
 
@@ -315,6 +316,13 @@ void TestPanels::colourAndFontHandlers()
     DesignerFixture::click(m->sendButton);
     DesignerFixture::click(m->chatBox);
     QCOMPARE(faces->currentText(), QStringLiteral("No Such Face"));
+    QCOMPARE(m->chatBox->fontName, QStringLiteral("No Such Face"));
+    // Its text cannot be typed over; a click on it opens the list.
+    QTest::keyClicks(faces->lineEdit(), QStringLiteral("xyz"));
+    QCOMPARE(faces->currentText(), QStringLiteral("No Such Face"));
+    QTest::mouseClick(faces->lineEdit(), Qt::LeftButton);
+    QTRY_VERIFY(faces->view()->isVisible());
+    faces->hidePopup();
     QCOMPARE(m->chatBox->fontName, QStringLiteral("No Such Face"));
     // The input box panel takes any input-box kind, the chat box panel only chat boxes.
     DesignerFixture::click(m->sendButton);
