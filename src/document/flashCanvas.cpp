@@ -149,10 +149,16 @@ const QImage &dropDownArrow()
 void paintUnderlay(const QWidget *w, QPainter &painter)
 {
     auto *movie = qobject_cast<FflashMovie *>(w->parentWidget());
-    if (movie && !movie->backBuffer.isNull())
+    if (movie && !movie->backBuffer.isNull()) {
         painter.drawImage(QPoint(0, 0), movie->backBuffer, w->geometry());
-    else
+    } else if (movie) {
+        painter.save();
+        painter.translate(-w->pos());
+        movie->paintCanvasArea(painter, w->geometry(), true);
+        painter.restore();
+    } else {
         painter.fillRect(w->rect(), Qt::white);
+    }
 }
 
 // Grid snap of one coordinate: down to the tens, up when the rest is 5 or more
@@ -340,11 +346,15 @@ void FflashMovie::paintBackBuffer()
         return;
     backBufferKey = key;
 
+    if (qint64(W) * H > backBufferLimit) {
+        backBuffer = QImage();
+        return;
+    }
     if (backBuffer.size() != size()) {
         // A new buffer is blank; a resized one keeps what it held where it still fits.
         QImage resized(size(), QImage::Format_RGB32);
         resized.fill(Qt::white);
-        if (!backBuffer.isNull()) {
+        if (!backBuffer.isNull() && !resized.isNull()) {
             QPainter copy(&resized);
             copy.drawImage(0, 0, backBuffer);
         }
@@ -353,14 +363,28 @@ void FflashMovie::paintBackBuffer()
     if (backBuffer.isNull())
         return;
     QPainter p(&backBuffer);
+    // With no background flag set the buffer keeps what it held.
+    paintCanvasArea(p, rect(), false);
+}
+
+void FflashMovie::paintCanvasArea(QPainter &p, const QRect &wanted, bool blankFirst) const
+{
+    const int W = width(), H = height();
+    const QRect area = wanted & rect();
+    if (area.isEmpty())
+        return;
+    p.save();
+    p.setClipRect(area, Qt::IntersectClip);
     if (doSolid && !doGradient)
-        p.fillRect(0, 0, W, H, fillColor);
+        p.fillRect(area, fillColor);
+    else if (blankFirst)
+        p.fillRect(area, Qt::white);
     if (doGradient) {
         // Diagonal, from the top-left corner down to the bottom-right one.
         QLinearGradient g(0, 0, W, H);
         g.setColorAt(0, fillColor);
         g.setColorAt(1, gradColor);
-        p.fillRect(0, 0, W, H, g);
+        p.fillRect(area, g);
     }
     if (doImage && bgPicture && !bgPicture->isNull())
         p.drawImage(0, 0, *bgPicture);
@@ -372,18 +396,33 @@ void FflashMovie::paintBackBuffer()
         p.drawPolyline(border, 5);
     }
     if (showGrid) {
-        for (int y = 9; y < H; y += 10) {
-            auto *line = reinterpret_cast<QRgb *>(backBuffer.scanLine(y));
-            for (int x = 9; x < W; x += 10)
-                line[x] = qRgb(0, 0, 0);
-        }
+        // Dots at 9, 19, 29 ... in both directions, only those in the area.
+        const auto first = [](int from) { return from <= 9 ? 9 : 9 + ((from - 9 + 9) / 10) * 10; };
+        QVector<QPoint> dots;
+        for (int y = first(area.top()); y <= area.bottom(); y += 10)
+            for (int x = first(area.left()); x <= area.right(); x += 10)
+                dots.append(QPoint(x, y));
+        p.setPen(QPen(QColor(0, 0, 0), 0));
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.drawPoints(dots.constData(), int(dots.size()));
     }
+    p.restore();
+}
+
+void FflashMovie::paintEvent(QPaintEvent *event)
+{
+    exposedArea = event->rect();
+    FflashObjectBaseClass::paintEvent(event);
+    exposedArea = QRect();
 }
 
 void FflashMovie::paint(QPainter &painter)
 {
     paintBackBuffer();
-    painter.drawImage(0, 0, backBuffer);
+    if (!backBuffer.isNull())
+        painter.drawImage(0, 0, backBuffer);
+    else
+        paintCanvasArea(painter, exposedArea.isNull() ? rect() : exposedArea, true);
 }
 
 // --------------------------------------------------------------------------

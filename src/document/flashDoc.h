@@ -71,6 +71,8 @@ public:
     QImage backBuffer;
     // What the back buffer was last drawn from; it is redrawn only when that changes.
     QByteArray backBufferKey;
+    // The area the current paint event asks for.
+    QRect exposedArea;
     QString siteFolderUrl;
     // The whole server script as last read.
     QString phpTemplate;
@@ -127,8 +129,13 @@ public:
     void showComponentPanel();
 
     void paint(QPainter &painter) override;
-    // Draws background, border and grid into the back buffer.
+    // Draws background, border and grid into the back buffer. A canvas larger
+    // than backBufferLimit pixels gets no buffer: it is drawn area by area.
     void paintBackBuffer();
+    // Draws background, border and grid of one area of the canvas, in canvas
+    // coordinates; blankFirst starts from white where no background is drawn.
+    void paintCanvasArea(QPainter &p, const QRect &area, bool blankFirst) const;
+    static constexpr qint64 backBufferLimit = qint64(16) * 1024 * 1024;
     void updateProperties() override;
 
     // The chat file.
@@ -152,6 +159,9 @@ public:
     void readAdminLogin(const QString &path);
     void writePhpFile(const QString &path) const;
     void setDefaultLogin();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QString buildPage(const QString &movie, bool preview);

@@ -30,6 +30,7 @@ private slots:
     void openCancelKeepsChat();
     void openReportsReaderErrors_data();
     void openReportsReaderErrors();
+    void oversizedChatOpens();
     void centring_data();
     void centring();
     void pictureInfo_data();
@@ -373,6 +374,40 @@ void TestMainWindow::openReportsReaderErrors()
     QVERIFY(before.isNull());
     QVERIFY(currentMovie);
     QCOMPARE(currentMovie->components.size(), 3);
+}
+
+// A chat file may name any size. A huge canvas is drawn area by area, the
+// same as a small one, instead of in one off-screen picture of its whole size
+// (30000 by 30000 would take 3.6 GB).
+void TestMainWindow::oversizedChatOpens()
+{
+    const QString path = tmp.filePath(QStringLiteral("huge.xml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("<marrowindchat mainwidth=\"30000\" mainheight=\"30016\" bkdobk=\"true\" bkfillclr=\"255\"/>");
+    file.close();
+    f.script->path(path);
+    f.w->ui->actionOpen->trigger();
+    FflashMovie *m = currentMovie;
+    QVERIFY(m);
+    QCOMPARE(m->size(), QSize(30000, 30000));
+    FflashLabel *label = m->addLabel();
+    label->setText(QStringLiteral("          ")); // blanks only: every pixel is background
+    label->move(20000, 20000);
+    const QImage area = m->grab(QRect(19990, 19990, 100, 60)).toImage();
+    QVERIFY(m->backBuffer.isNull());
+    // The fill (blue), the grid dots at 9, 19, ... and the label over them.
+    QCOMPARE(area.pixelColor(1, 1), QColor(0, 0, 255));
+    QCOMPARE(area.pixelColor(19999 - 19990, 19999 - 19990), QColor(Qt::black));
+    const QImage underLabel = label->grab().toImage();
+    QCOMPARE(underLabel.pixelColor(9, 9), QColor(Qt::black));
+    QCOMPARE(underLabel.pixelColor(5, 5), QColor(0, 0, 255));
+    // The same canvas at a usual size draws the same from its buffer.
+    m->setMovieSize(400, 300);
+    label->move(100, 100);
+    QCOMPARE(m->grab(QRect(0, 0, 50, 50)).toImage().pixelColor(19, 19), QColor(Qt::black));
+    QVERIFY(!m->backBuffer.isNull());
+    QCOMPARE(label->grab().toImage().pixelColor(9, 9), QColor(Qt::black));
 }
 
 void TestMainWindow::centring_data()
