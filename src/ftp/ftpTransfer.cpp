@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -45,6 +46,12 @@ struct Session
     bool passive = true;
     int timeout = 60;
     QString proxyType;
+    // FTP through a proxy that speaks HTTP and does the FTP work itself.
+    bool throughRelay() const
+    {
+        return proxyType.trimmed().compare(QLatin1String("relay"), Qt::CaseInsensitive) == 0 &&
+               !proxyHost.trimmed().isEmpty();
+    }
     QString proxyHost;
     int proxyPort = 0;
     QString proxyLogin;
@@ -605,6 +612,12 @@ private:
             commands = curl_slist_append(commands, quote.toUtf8().constData());
             prepare(folder == QLatin1String("/") ? folder : folder + QLatin1Char('/'));
             curl_easy_setopt(curl, CURLOPT_QUOTE, commands);
+        } else if (s.throughRelay()) {
+            // A relay proxy carries files and listings over HTTP; it has no
+            // way to pass a raw command, and libcurl would drop it silently.
+            finish(job, ErrorCommandNotSupported,
+                   QStringLiteral("The command cannot be sent through a relay proxy."), false);
+            return;
         } else {
             // Sent after the request has made the current folder current, so
             // relative names in the command mean what the caller sees.
@@ -707,11 +720,35 @@ private:
         return answered ? answerValue : 0;
     }
 
+    // Through a relay proxy the dialogue is HTTP: each request is logged by its
+    // request line, without the password libcurl puts into the address (it
+    // also travels in a header that is not logged), and each answer by its
+    // status line.
+    void relayDialogue(curl_infotype type, const QString &text)
+    {
+        if (type == CURLINFO_HEADER_OUT) {
+            QString line = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+            static const QRegularExpression password(QStringLiteral("(://[^/@:]*):[^/@]*@"));
+            line.replace(password, QStringLiteral("\\1@"));
+            lastCommand = line;
+            post([o = owner, line] { emit o->preTranslateCommand(line); });
+        } else if (type == CURLINFO_HEADER_IN && text.startsWith(QLatin1String("HTTP/"))) {
+            const QString line = text.trimmed();
+            const int code = line.section(QLatin1Char(' '), 1, 1).toInt();
+            lastReplyText = line;
+            post([o = owner, command = lastCommand, code, line] { emit o->ftpReply(command, code, line); });
+        }
+    }
+
     // libcurl callbacks.
 
     static int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *p)
     {
         auto *w = static_cast<Worker *>(p);
+        if (w->s.throughRelay() && !w->s.sftp()) {
+            w->relayDialogue(type, QString::fromUtf8(data, qsizetype(size)));
+            return 0;
+        }
         if (type == CURLINFO_HEADER_OUT && !w->s.sftp()) {
             QString line = QString::fromUtf8(data, qsizetype(size));
             while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
@@ -1016,7 +1053,7 @@ QString FtpTransfer::DescribeError(int code)
     case ErrorHostKeyChanged:
         return QStringLiteral("The server's host key has changed since it was trusted; the connection was refused.");
     case ErrorCommandNotSupported:
-        return QStringLiteral("The command is not available over SFTP.");
+        return QStringLiteral("The command is not available over this connection.");
     case ErrorBadProtocol:
         return QStringLiteral("Unknown connection type.");
     default:

@@ -348,6 +348,61 @@ def serve_proxy(args):
             except OSError:
                 pass
 
+    def relay(client, request):
+        # An HTTP request for an ftp:// address, as a relay proxy gets it: the
+        # proxy itself logs in to the FTP server and carries the request out.
+        import ftplib
+        import io
+        import urllib.parse
+        try:
+            lines = request.split("\r\n")
+            method, url = lines[0].split()[:2]
+            headers = {}
+            for line in lines[1:]:
+                if ":" in line:
+                    name, value = line.split(":", 1)
+                    headers[name.strip().lower()] = value.strip()
+            parts = urllib.parse.urlsplit(url)
+            user = urllib.parse.unquote(parts.username or "anonymous")
+            password = urllib.parse.unquote(parts.password or "")
+            auth = headers.get("authorization", "")
+            if auth.lower().startswith("basic "):
+                user, password = base64.b64decode(auth[6:]).decode().split(":", 1)
+            path = "/" + urllib.parse.unquote(parts.path).lstrip("/")
+            body = b""
+            if "content-length" in headers:
+                if headers.get("expect", "").lower() == "100-continue":
+                    client.sendall(b"HTTP/1.1 100 Continue\r\n\r\n")
+                body = exact(client, int(headers["content-length"]))
+            print("RELAY %s %s" % (method, path))
+            sys.stdout.flush()
+            answer, status = b"", "200 OK"
+            ftp = ftplib.FTP()
+            try:
+                ftp.connect(parts.hostname, parts.port or 21, timeout=10)
+                ftp.login(user, password)
+                if method == "GET" and path.endswith("/"):
+                    listing = []
+                    ftp.retrlines("LIST " + path, listing.append)
+                    answer = ("".join(l + "\r\n" for l in listing)).encode()
+                elif method == "GET":
+                    chunks = []
+                    ftp.retrbinary("RETR " + path, chunks.append)
+                    answer = b"".join(chunks)
+                elif method == "PUT":
+                    ftp.storbinary("STOR " + path, io.BytesIO(body))
+                    status = "201 Created"
+                ftp.quit()
+            except ftplib.error_perm as e:
+                status = "401 Unauthorized" if str(e).startswith("530") else "404 Not Found"
+            except (ftplib.Error, OSError):
+                status = "502 Bad Gateway"
+            head = "HTTP/1.1 %s\r\nContent-Length: %d\r\nConnection: close\r\n\r\n" % (status, len(answer))
+            client.sendall(head.encode() + (b"" if method == "HEAD" else answer))
+        except (OSError, EOFError, ValueError, IndexError):
+            pass
+        client.close()
+
     def tunnel(client):
         try:
             first = exact(client, 1)
@@ -374,6 +429,9 @@ def serve_proxy(args):
                 ok, fail = b"\x00\x5a" + b"\x00" * 6, b"\x00\x5b" + b"\x00" * 6
             else:
                 request = (first + until(client, b"\r\n\r\n")).decode("latin-1")
+                if request.split()[0].upper() != "CONNECT":
+                    relay(client, request)
+                    return
                 target = request.split()[1]
                 host, port = target.rsplit(":", 1)
                 port = int(port)

@@ -136,6 +136,7 @@ private slots:
     void uploadSession();
     void throughProxy_data();
     void throughProxy();
+    void throughRelay();
     void connectFails_data();
     void connectFails();
     void failedRequestsKeepSession_data();
@@ -320,6 +321,55 @@ void FtpTransferTest::strictServer()
     QVERIFY(rec.waitDone(3));
     QVERIFY(rec.dones[2].first != 0);
     QCOMPARE(t.RemotePath(), QStringLiteral("/dropbox"));
+    t.Disconnect();
+}
+
+// A relay proxy speaks HTTP and does the FTP work itself: files and listings
+// pass, a raw command cannot and says so rather than passing for done.
+void FtpTransferTest::throughRelay()
+{
+    QTemporaryDir root, local;
+    QVERIFY(QDir(root.path()).mkdir(QStringLiteral("site")));
+    QVERIFY(writeFile(root.filePath(QStringLiteral("site/old.txt")), "old"));
+    LoopbackServer server(QStringLiteral("ftp"), root.path());
+    LoopbackServer proxy(QStringLiteral("proxy"), root.path());
+    QVERIFY(server.ready() && proxy.ready());
+
+    FtpTransfer t;
+    configure(t, server.port(), FtpTransfer::ProtocolFtp);
+    t.ProxyType = QStringLiteral("Relay");
+    t.ProxyHostname = QStringLiteral("127.0.0.1");
+    t.ProxyPort = proxy.port();
+    Recorder rec;
+    rec.attach(t);
+    const QString failure = tryConnect(t);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    t.OpenFolder(QStringLiteral("site"));
+    QVERIFY(rec.waitDone(1));
+    QVERIFY2(rec.dones[0].first == 0, qPrintable(rec.dones[0].second));
+    QCOMPARE(rec.listings.size(), 1);
+    QCOMPARE(rec.listings[0].size(), 1);
+    QCOMPARE(rec.listings[0][0].name, QStringLiteral("old.txt"));
+    const QByteArray data = randomBytes(20000);
+    QVERIFY(writeFile(local.filePath(QStringLiteral("p.bin")), data));
+    t.SendFile(local.filePath(QStringLiteral("p.bin")), QStringLiteral("p.bin"));
+    QVERIFY(rec.waitDone(2));
+    QVERIFY2(rec.dones[1].first == 0, qPrintable(rec.dones[1].second));
+    QCOMPARE(readFile(root.filePath(QStringLiteral("site/p.bin"))), data);
+    const QStringList relayed = proxy.output();
+    QVERIFY2(relayed.contains(QStringLiteral("RELAY PUT /site/p.bin")), qPrintable(relayed.join(QLatin1Char('|'))));
+    t.SendCommand(QStringLiteral("SITE CHMOD 640 p.bin\r\n"));
+    QVERIFY(rec.waitDone(3));
+    QCOMPARE(rec.dones[2].first, int(FtpTransfer::ErrorCommandNotSupported));
+    QCOMPARE(rec.dones[2].second, QStringLiteral("The command cannot be sent through a relay proxy."));
+    // The log shows each request line, never the password.
+    QVERIFY2(rec.commands.contains(QStringLiteral("PUT ftp://user@127.0.0.1:%1/%2Fsite/p.bin HTTP/1.1").arg(server.port())),
+             qPrintable(rec.commands.join(QLatin1Char('\n'))));
+    QVERIFY(std::none_of(rec.dialogue.begin(), rec.dialogue.end(),
+                         [](const QString &l) { return l.contains(QLatin1String("secret")) || l.contains(QLatin1String("dXNlcjpzZWNyZXQ")); }));
+    QVERIFY(std::any_of(rec.replies.begin(), rec.replies.end(), [](const Reply &r) {
+        return r.command.startsWith(QLatin1String("PUT ")) && r.code == 201;
+    }));
     t.Disconnect();
 }
 
