@@ -31,6 +31,7 @@ private slots:
     void openReportsReaderErrors_data();
     void openReportsReaderErrors();
     void oversizedChatOpens();
+    void extremeValuesOpen();
     void centring_data();
     void centring();
     void pictureInfo_data();
@@ -408,6 +409,38 @@ void TestMainWindow::oversizedChatOpens()
     QCOMPARE(m->grab(QRect(0, 0, 50, 50)).toImage().pixelColor(19, 19), QColor(Qt::black));
     QVERIFY(!m->backBuffer.isNull());
     QCOMPARE(label->grab().toImage().pixelColor(9, 9), QColor(Qt::black));
+}
+
+// Values at the ends of their range in every object: the chat opens, shows
+// and can be saved again.
+void TestMainWindow::extremeValuesOpen()
+{
+    const QString path = tmp.filePath(QStringLiteral("extreme.xml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("<marrowindchat mainwidth=\"-2147483648\" mainheight=\"2147483647\" bkgradangle=\"-2147483648\""
+               " tfx=\"2147483647\" tfy=\"-2147483648\" tfw=\"2147483647\" tfh=\"-5\""
+               " cfw=\"0\" cfh=\"2147483647\" btnw=\"-1\" btnh=\"2147483647\" btnfntsize=\"2147483647\""
+               " btnx=\"-2147483648\">"
+               "<label lbltext=\"big\" lblfntsize=\"2147483647\" lblx=\"-2147483648\" lbly=\"2147483647\"/>"
+               "<label lbltext=\"small\" lblfntsize=\"-2147483648\"/>"
+               "<label lbltext=\"zero\" lblfntsize=\"0\"/>"
+               "</marrowindchat>");
+    file.close();
+    f.script->path(path);
+    f.w->ui->actionOpen->trigger();
+    QVERIFY(currentMovie);
+    QCOMPARE(currentMovie->components.size(), 6);
+    QTest::qWait(20);
+    f.w->grab();
+    for (FflashComponentBaseClass *c : currentMovie->components) {
+        currentMovie->selectComponent(c, true);
+        c->grab(QRect(0, 0, 50, 50));
+    }
+    const QString again = tmp.filePath(QStringLiteral("extreme_again.xml"));
+    f.script->path(again);
+    f.w->ui->actionSaveAs->trigger();
+    QVERIFY(QFileInfo(again).size() > 0);
 }
 
 void TestMainWindow::centring_data()
