@@ -18,35 +18,25 @@
 #include <memory>
 
 namespace {
-// Counts paint events delivered to design objects and the time spent in them.
-class PaintCounter : public QObject
-{
-public:
-    long paints = 0;
-    qint64 paintNanos = 0;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && qobject_cast<FflashObjectBaseClass *>(watched))
-            ++paints;
-        return false;
-    }
-};
-PaintCounter *counting = nullptr;
-
-// Times the delivery of every paint event to a design object: the painting
-// the program itself does, apart from the window system's bookkeeping.
+// Counts the paint events delivered to design objects and times them: the
+// painting the program itself does, apart from the window system's bookkeeping.
 class TimingApplication : public QApplication
 {
 public:
     using QApplication::QApplication;
+    bool counting = false;
+    long paints = 0;
+    qint64 paintNanos = 0;
+
     bool notify(QObject *receiver, QEvent *event) override
     {
         if (!counting || event->type() != QEvent::Paint || !qobject_cast<FflashObjectBaseClass *>(receiver))
             return QApplication::notify(receiver, event);
+        ++paints;
         QElapsedTimer clock;
         clock.start();
         const bool done = QApplication::notify(receiver, event);
-        counting->paintNanos += clock.nsecsElapsed();
+        paintNanos += clock.nsecsElapsed();
         return done;
     }
 };
@@ -85,7 +75,7 @@ struct Canvas
             QCoreApplication::processEvents();
     }
 
-    void round(int moves, PaintCounter &counter)
+    void round(int moves, TimingApplication &counter)
     {
         counter.paints = 0;
         counter.paintNanos = 0;
@@ -121,9 +111,8 @@ int main(int argc, char **argv)
     const int many = argc > 1 ? std::max(51, std::atoi(argv[1])) : 500;
     const int moves = 300, rounds = 9;
     Canvas floor(50), full(many);
-    PaintCounter counter;
-    counting = &counter;
-    qApp->installEventFilter(&counter);
+    TimingApplication &counter = app;
+    counter.counting = true;
     floor.round(50, counter); // warm-up
     full.round(50, counter);
     floor.micros.clear();
@@ -134,8 +123,7 @@ int main(int argc, char **argv)
         floor.round(moves, counter);
         full.round(moves, counter);
     }
-    qApp->removeEventFilter(&counter);
-    counting = nullptr;
+    counter.counting = false;
     const double t50 = Canvas::median(floor.micros), tMany = Canvas::median(full.micros);
     const double d50 = Canvas::median(floor.paintMicros), dMany = Canvas::median(full.paintMicros);
     const double p50 = double(floor.paints) / moves, pMany = double(full.paints) / moves;

@@ -113,6 +113,14 @@ void configure(FtpTransfer &t, int port, int protocol, int timeout = 15)
     t.Timeout = timeout;
 }
 
+// Sends the session through the test proxy on 127.0.0.1 as the given type.
+void useProxy(FtpTransfer &t, const QString &type, int port)
+{
+    t.ProxyType = type;
+    t.ProxyHostname = QStringLiteral("127.0.0.1");
+    t.ProxyPort = port;
+}
+
 // Connects and reports a failure as text, so a test can QVERIFY2 on it.
 QString tryConnect(FtpTransfer &t)
 {
@@ -337,9 +345,7 @@ void FtpTransferTest::throughRelay()
 
     FtpTransfer t;
     configure(t, server.port(), FtpTransfer::ProtocolFtp);
-    t.ProxyType = QStringLiteral("Relay");
-    t.ProxyHostname = QStringLiteral("127.0.0.1");
-    t.ProxyPort = proxy.port();
+    useProxy(t, QStringLiteral("Relay"), proxy.port());
     Recorder rec;
     rec.attach(t);
     const QString failure = tryConnect(t);
@@ -393,9 +399,7 @@ void FtpTransferTest::throughProxy()
 
     FtpTransfer t;
     configure(t, server.port(), FtpTransfer::ProtocolFtp);
-    t.ProxyType = type;
-    t.ProxyHostname = QStringLiteral("127.0.0.1");
-    t.ProxyPort = proxy.port();
+    useProxy(t, type, proxy.port());
     Recorder rec;
     rec.attach(t);
     const QString failure = tryConnect(t);
