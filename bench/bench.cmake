@@ -4,3 +4,10 @@ add_executable(bench_chatfile bench/bench_chatfile.cpp)
 target_link_libraries(bench_chatfile PRIVATE rivudoc)
 target_compile_definitions(bench_chatfile PRIVATE RIVU_PROGRAM_DIR="${RIVU_PROGRAM_DIR}")
 set_target_properties(bench_chatfile PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+
+# Refusing files no chat file resembles, before the XML parser sees them.
+add_executable(bench_refusal bench/bench_refusal.cpp)
+target_link_libraries(bench_refusal PRIVATE rivudoc)
+target_compile_definitions(bench_refusal PRIVATE RIVU_PROGRAM_DIR="${RIVU_PROGRAM_DIR}")
+set_target_properties(bench_refusal PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+rivu_bench_quick(bench_quick_refusal bench_refusal)

@@ -102,7 +102,7 @@ class Design {
                         x: int(child, "lblx", 0),
                         y: int(child, "lbly", 0),
                         alpha: int(child, "lblalpha", 100),
-                        text: unescaped(child, "lbltext"),
+                        text: lines(unescaped(child, "lbltext")),
                         look: {
                             font: unescaped(child, "lblfntname"),
                             size: int(child, "lblfntsize", 10),
@@ -138,8 +138,8 @@ class Design {
         gradAlpha = int(root, "bkgradalpha", 100);
         gradAngle = int(root, "bkgradangle", 70);
         phpPath = unescaped(root, "phppath");
-        welcome = unescaped(root, "welcomemsg");
-        unavailable = unescaped(root, "unmessage");
+        welcome = lines(unescaped(root, "welcomemsg"));
+        unavailable = lines(unescaped(root, "unmessage"));
 
         var boxFont = int(root, "lblfntSize", 10);
         input = box(root, "tf", boxFont);
@@ -216,6 +216,11 @@ class Design {
         v = StringTools.replace(v, "&apos;", "'");
         v = StringTools.replace(v, "&quot;", "\"");
         return StringTools.replace(v, "&amp;", "&");
+    }
+
+    /** Line breaks of a message or label (CR LF from the designer) as the one break a text field shows. */
+    static function lines(s:String):String {
+        return StringTools.replace(StringTools.replace(s, "\r\n", "\n"), "\r", "\n");
     }
 
     static function int(node:Xml, name:String, fallback:Int):Int {

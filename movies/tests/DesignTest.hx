@@ -79,6 +79,13 @@ class DesignTest {
         check("label decoded twice", "Tea & cake", d.labels[0].text);
         check("picture name decoded once", "a&b.png", d.bgImage);
 
+        // Line breaks written as character references come back as lines.
+        d = Design.parse(chat('welcomemsg="Hello!&#13;&#10;Ask us." unmessage="Away.&#10;Back&#13;soon."',
+            '<label lbltext="two&#13;&#10;lines" lblfntsize="10"></label>'));
+        check("welcome lines", "Hello!\nAsk us.", d.welcome);
+        check("unavailable lines", "Away.\nBack\nsoon.", d.unavailable);
+        check("label lines", "two\nlines", d.labels[0].text);
+
         // Child elements: labels and pictures in order, one palette of each kind.
         d = Design.parse(chat("", '<label lblx="5" lbly="6" lbltext="one" lblfntsize="9"></label>'
             + '<image x="1" y="2" path="p.png"></image><comment/>'

@@ -428,12 +428,12 @@ void FflashButton::updateProperties()
 QString FflashButton::buildXML()
 {
     XmlLines x;
-    x.text("sound", soundName)
+    x.plain("sound", soundName)
         .attr("btnx", posX)
         .attr("btny", posY)
         .attr("btnw", boxW)
         .attr("btnh", boxH)
-        .text("btnimage", imageName)
+        .plain("btnimage", imageName)
         .attr("btnalpha", alpha)
         .text("btninittext", text)
         .attr("btnbkcolor", bgColor)
@@ -591,7 +591,12 @@ XmlLines &XmlLines::attr(const char *name, const QColor &value)
 
 XmlLines &XmlLines::text(const char *name, const QString &value)
 {
-    return attr(name, xmlEscape(value));
+    return attr(name, xmlTypedText(value));
+}
+
+XmlLines &XmlLines::plain(const char *name, const QString &value)
+{
+    return attr(name, xmlPlainText(value));
 }
 
 XmlLines &XmlLines::empty()

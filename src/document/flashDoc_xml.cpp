@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cstring>
 
 QString FflashMovie::getXML()
 {
@@ -18,7 +22,7 @@ QString FflashMovie::getXML()
         .empty()
         .line(QStringLiteral("<marrowindchat"))
         .attr("version", QStringLiteral("4.0"))
-        .text("siteurl", siteUrl)
+        .plain("siteurl", siteUrl)
         .attr("mainwidth", width())
         .attr("mainheight", height() + 16)
         .attr("bkdobk", doSolid)
@@ -29,7 +33,7 @@ QString FflashMovie::getXML()
         .attr("bkgradalpha", gradAlpha)
         .attr("bkgradangle", gradAngle)
         .attr("bkdoimg", doImage)
-        .text("bkimg", bgImageName)
+        .plain("bkimg", bgImageName)
         .attr("bkdobdr", doBorder)
         .attr("bkbdrsolid", borderSolid)
         .attr("bkbdrcolor", borderColor)
@@ -38,8 +42,10 @@ QString FflashMovie::getXML()
         if (!c->childElement)
             x.result += c->getXML();
     getHTML(baseName + QStringLiteral(".swf"));
-    x.text("htmlswf", keptSnippet)
-        .text("adminswf", getAdminObject())
+    // The two snippets are for the reader's eyes only (it ignores them): they
+    // keep their line breaks raw, as they always were.
+    x.attr("htmlswf", xmlEscape(xmlCarried(keptSnippet)))
+        .attr("adminswf", xmlEscape(xmlCarried(getAdminObject())))
         .text("phppath", phpPath)
         .text("chatpath", chatPath)
         .text("welcomemsg", welcomeMsg)
@@ -54,6 +60,121 @@ QString FflashMovie::getXML()
 }
 
 namespace {
+const QString cannotOpen = QStringLiteral("This file cannot be opened in Marrowind Rivu Vivo!");
+
+// What no chat file needs and the XML parser would choke on. A chat file is a
+// root element with a flat list of children, a few kilobytes; the parser's
+// time grows much faster than the file with deep nesting and with the number
+// of attributes of one element, so a small file could freeze the program.
+constexpr qint64 maxFileBytes = qint64(8) * 1024 * 1024;
+constexpr int maxDepth = 32;
+constexpr int maxAttributes = 256;
+
+// Looks through the markup once, without building anything, and returns why
+// the file is refused, or empty text. Markup it cannot make sense of is left
+// to the parser, which reports it.
+QString prescanReason(const QByteArray &bytes)
+{
+    QByteArray utf8;
+    const char *p = bytes.constData();
+    qsizetype n = bytes.size();
+    // Files in UTF-16 or UTF-32 are looked at in UTF-8, where markup is plain ASCII.
+    if (std::optional<QStringConverter::Encoding> enc = QStringConverter::encodingForData(bytes, u'<');
+        enc && *enc != QStringConverter::Utf8 && *enc != QStringConverter::Latin1) {
+        QStringDecoder decoder(*enc);
+        const QString decoded = decoder(bytes);
+        utf8 = decoded.toUtf8();
+        p = utf8.constData();
+        n = utf8.size();
+    }
+    const char *const end = p + n;
+    auto startsWith = [&](const char *at, const char *prefix) {
+        const qsizetype len = qsizetype(std::strlen(prefix));
+        return end - at >= len && std::memcmp(at, prefix, size_t(len)) == 0;
+    };
+    auto find = [&](const char *from, const char *what) -> const char * {
+        const qsizetype len = qsizetype(std::strlen(what));
+        const QByteArrayView rest(from, end - from);
+        const qsizetype at = rest.indexOf(QByteArrayView(what, len));
+        return at < 0 ? nullptr : from + at;
+    };
+    int depth = 0;
+    const char *at = p;
+    while (at < end) {
+        at = static_cast<const char *>(std::memchr(at, '<', size_t(end - at)));
+        if (!at)
+            break;
+        if (startsWith(at, "<!--")) {
+            const char *close = find(at + 4, "-->");
+            if (!close)
+                break;
+            at = close + 3;
+        } else if (startsWith(at, "<![CDATA[")) {
+            const char *close = find(at + 9, "]]>");
+            if (!close)
+                break;
+            at = close + 3;
+        } else if (startsWith(at, "<?")) {
+            const char *close = find(at + 2, "?>");
+            if (!close)
+                break;
+            at = close + 2;
+        } else if (startsWith(at, "<!")) {
+            // A document type declaration: only the internal subset, which
+            // declares entities and elements, is of concern.
+            char quote = 0;
+            const char *c = at + 2;
+            for (; c < end; ++c) {
+                if (quote) {
+                    if (*c == quote)
+                        quote = 0;
+                } else if (*c == '"' || *c == '\'') {
+                    quote = *c;
+                } else if (*c == '[') {
+                    return QStringLiteral("It declares a document type of its own, which no chat file has.");
+                } else if (*c == '>') {
+                    break;
+                }
+            }
+            if (c >= end)
+                break;
+            at = c + 1;
+        } else if (startsWith(at, "</")) {
+            if (depth > 0)
+                --depth;
+            const char *close = static_cast<const char *>(std::memchr(at, '>', size_t(end - at)));
+            if (!close)
+                break;
+            at = close + 1;
+        } else {
+            // A start tag: its attributes are counted by their equals signs
+            // outside quoted values; a quoted value may hold '>'.
+            char quote = 0;
+            int attributes = 0;
+            const char *c = at + 1;
+            for (; c < end; ++c) {
+                if (quote) {
+                    if (*c == quote)
+                        quote = 0;
+                } else if (*c == '"' || *c == '\'') {
+                    quote = *c;
+                } else if (*c == '=') {
+                    if (++attributes > maxAttributes)
+                        return QStringLiteral("An element in it has more than %1 attributes.").arg(maxAttributes);
+                } else if (*c == '>') {
+                    break;
+                }
+            }
+            if (c >= end)
+                break;
+            if (c[-1] != '/' && ++depth > maxDepth)
+                return QStringLiteral("Its elements are nested more than %1 levels deep.").arg(maxDepth);
+            at = c + 1;
+        }
+    }
+    return QString();
+}
+
 // The flag rule of the chat file: "true" in any letter case, anything else false.
 bool flagOf(const QDomElement &e, const QString &name)
 {
@@ -123,10 +244,13 @@ void FflashMovie::readComponents(const QDomElement &root)
 void FflashMovie::readRootAttributes(const QDomElement &e)
 {
     setSiteUrl(getAttrText(e, QStringLiteral("siteurl")));
-    int w = getAttrInt(e, QStringLiteral("mainwidth"), 400);
-    setMovieSize(w, height());
-    int h = getAttrInt(e, QStringLiteral("mainheight"), 300) - 16;
-    setMovieSize(width(), h);
+    // The canvas is between 0 and the largest widget size. The file holds the
+    // height plus 16; the subtraction is done in 64 bits, so that a value near
+    // the end of the integer range cannot wrap around into a huge canvas.
+    const qint64 w = getAttrInt(e, QStringLiteral("mainwidth"), 400);
+    setMovieSize(int(std::clamp<qint64>(w, 0, QWIDGETSIZE_MAX)), height());
+    const qint64 h = qint64(getAttrInt(e, QStringLiteral("mainheight"), 300)) - 16;
+    setMovieSize(width(), int(std::clamp<qint64>(h, 0, QWIDGETSIZE_MAX)));
     setSolidBackground(flagOf(e, QStringLiteral("bkdobk")));
     setImageBackground(flagOf(e, QStringLiteral("bkdoimg")));
     setBorderVisible(flagOf(e, QStringLiteral("bkdobdr")));
@@ -196,18 +320,30 @@ void FflashMovie::loadFromFile(const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return;
+    // The file is read and looked through before anything of the document
+    // changes: a refused file leaves it exactly as it was, with one message.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw IoError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    const QString tooLarge = QStringLiteral("It is larger than %1 MB, which no chat file is.").arg(maxFileBytes >> 20);
+    if (file.size() > maxFileBytes)
+        throw RivuError(cannotOpen + QLatin1Char('\n') + tooLarge);
+    const QByteArray bytes = file.read(maxFileBytes + 1);
+    if (bytes.size() > maxFileBytes)
+        throw RivuError(cannotOpen + QLatin1Char('\n') + tooLarge);
+    if (const QString reason = prescanReason(bytes); !reason.isEmpty())
+        throw RivuError(cannotOpen + QLatin1Char('\n') + reason);
+    file.close();
+
     PanelsUpdatingGuard reading;
     setBaseName(fileBaseName(path));
     setFolder(folderPart(path));
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw IoError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
     QDomDocument doc;
     QString error;
     int line = 0, column = 0;
-    if (!doc.setContent(&file, &error, &line, &column)) {
-        dialogs::message(QStringLiteral("This file cannot be opened in Marrowind Rivu Vivo!"));
+    if (!doc.setContent(bytes, &error, &line, &column)) {
+        dialogs::message(cannotOpen);
         throw RivuError(QStringLiteral("%1 (line %2, column %3)").arg(error).arg(line).arg(column));
     }
     bool found = false;
@@ -220,7 +356,7 @@ void FflashMovie::loadFromFile(const QString &path)
         readRootAttributes(root);
     }
     if (!found)
-        dialogs::message(QStringLiteral("This file cannot be opened in Marrowind Rivu Vivo!"));
+        dialogs::message(cannotOpen);
 
     readAdminLogin(folder + baseName + QStringLiteral(".php"));
     updateProperties();

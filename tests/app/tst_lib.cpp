@@ -20,6 +20,8 @@ private slots:
     void hexToColorRejectsText();
     void escaping_data();
     void escaping();
+    void attributeTexts_data();
+    void attributeTexts();
     void attributes_data();
     void attributes();
     void ensureFolderAndDeleteFiles();
@@ -126,6 +128,53 @@ void TestLib::escaping()
     QFETCH(QString, escaped);
     QCOMPARE(xmlEscape(plain), escaped);
     QCOMPARE(xmlUnescape(escaped), plain);
+}
+
+// Each row: a text as typed, its attribute value for a field the reader
+// unescapes after the parser, for a field it takes as delivered, and the text
+// both read back as (characters XML cannot carry are left out).
+void TestLib::attributeTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QString>("readBack");
+    QTest::newRow("no entity, no control: one escape as always")
+        << "a < b & \"c\"" << "a &lt; b &amp; &quot;c&quot;" << "a &lt; b &amp; &quot;c&quot;" << "a < b & \"c\"";
+    QTest::newRow("entity typed as text") << "&lt;" << "&amp;amp;lt;" << "&amp;lt;" << "&lt;";
+    QTest::newRow("ampersand entity beside a plain one")
+        << "x &amp; y & z" << "x &amp;amp;amp; y &amp;amp; z" << "x &amp;amp; y &amp; z" << "x &amp; y & z";
+    QTest::newRow("all five entity names") << "&amp;&lt;&gt;&apos;&quot;"
+                                           << "&amp;amp;amp;&amp;amp;lt;&amp;amp;gt;&amp;amp;apos;&amp;amp;quot;"
+                                           << "&amp;amp;&amp;lt;&amp;gt;&amp;apos;&amp;quot;"
+                                           << "&amp;&lt;&gt;&apos;&quot;";
+    QTest::newRow("ampersand without entity name") << "&ltx; &#10; &amp" << "&amp;ltx; &amp;#10; &amp;amp"
+                                                   << "&amp;ltx; &amp;#10; &amp;amp" << "&ltx; &#10; &amp";
+    QTest::newRow("tab") << "a\tb" << "a&#9;b" << "a&#9;b" << "a\tb";
+    QTest::newRow("line breaks") << "one\r\ntwo\nthree\r" << "one&#13;&#10;two&#10;three&#13;"
+                                 << "one&#13;&#10;two&#10;three&#13;" << "one\r\ntwo\nthree\r";
+    QTest::newRow("tab beside an entity") << "\t&gt;" << "&#9;&amp;amp;gt;" << "&#9;&amp;gt;" << "\t&gt;";
+    QTest::newRow("controls XML cannot carry") << QString("a\x01b\x1F\x0B\x0Cc") << "abc" << "abc" << "abc";
+    QTest::newRow("U+FFFF and a lone surrogate") << QString(u"x\uFFFFy") + QChar(0xD800) + "z"
+                                                 << "xyz" << "xyz" << "xyz";
+    QTest::newRow("surrogate pair kept") << QString::fromUtf8("\xF0\x9F\x98\x80") << QString::fromUtf8("\xF0\x9F\x98\x80")
+                                         << QString::fromUtf8("\xF0\x9F\x98\x80")
+                                         << QString::fromUtf8("\xF0\x9F\x98\x80");
+}
+
+void TestLib::attributeTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, typed);
+    QFETCH(QString, plain);
+    QFETCH(QString, readBack);
+    QCOMPARE(xmlTypedText(text), typed);
+    QCOMPARE(xmlPlainText(text), plain);
+    // Through a real parser, as the chat file reader takes them.
+    QDomDocument doc;
+    QVERIFY(doc.setContent("<x t=\"" + xmlTypedText(text) + "\" p=\"" + xmlPlainText(text) + "\"/>"));
+    QCOMPARE(xmlUnescape(doc.documentElement().attribute("t")), readBack);
+    QCOMPARE(doc.documentElement().attribute("p"), readBack);
 }
 
 void TestLib::attributes_data()

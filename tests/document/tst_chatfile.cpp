@@ -109,6 +109,15 @@ private slots:
     void readerRules_data();
     void readerRules();
     void escapingRoundTrips();
+    void textsReadBackAsTyped_data();
+    void textsReadBackAsTyped();
+    void lineBreaksAsCharacterReferences();
+    void sizesAtTheEndsOfTheRange_data();
+    void sizesAtTheEndsOfTheRange();
+    void refusedBeforeParsing_data();
+    void refusedBeforeParsing();
+    void acceptedByThePrescan_data();
+    void acceptedByThePrescan();
     void notWellFormed();
     void wrongRootName();
     void labelFontSizeMustBeNumber();
@@ -298,6 +307,211 @@ void TestChatFile::escapingRoundTrips()
     QCOMPARE(qobject_cast<FflashLabel *>(m->components.at(3))->text, QString("<"));
     // The file holds the non-BMP character as its 4-byte UTF-8 form.
     QVERIFY(readAll(media + "t.xml").contains("\xF0\x9F\x98\x80"));
+}
+
+// Every text of the chat file, whether the reader unescapes it once more or
+// takes it as the parser delivers it, reads back exactly as it was typed.
+void TestChatFile::textsReadBackAsTyped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("tab") << "col1\tcol2";
+    QTest::newRow("CR LF") << "line one\r\nline two";
+    QTest::newRow("LF and CR alone") << "a\nb\rc";
+    QTest::newRow("entity typed as text") << "&lt;b&gt; is bold";
+    QTest::newRow("ampersand entity") << "Tom &amp; Jerry";
+    QTest::newRow("entity beside plain characters") << "&quot;<q>\" & 'x' &apos;";
+    QTest::newRow("all together") << "\t&amp;\r\n&#10;<>&";
+    QTest::newRow("plain text") << "Hello <friend> & welcome!";
+}
+
+void TestChatFile::textsReadBackAsTyped()
+{
+    QFETCH(QString, text);
+    movie->setWelcomeMsg(text);
+    movie->setUnavailableMsg(text + "2");
+    movie->setPhpPath(text + "3");
+    movie->setChatPath(text + "4");
+    movie->setSiteUrl(text + "5");
+    movie->inputBox->setText(text + "6");
+    movie->chatBox->setFontName(text + "7");
+    movie->sendButton->setText(text + "8");
+    movie->sendButton->setFontWeight(text + "9");
+    FflashLabel *label = movie->addLabel();
+    label->setText(text + "10");
+    label->setFontStyle(text + "11");
+    const QString first = movie->getXML();
+    FflashMovie *m = load(first);
+    QCOMPARE(m->welcomeMsg, text);
+    QCOMPARE(m->unavailableMsg, text + "2");
+    QCOMPARE(m->phpPath, text + "3");
+    QCOMPARE(m->chatPath, text + "4");
+    QCOMPARE(m->siteUrl, text + "5");
+    QCOMPARE(m->inputBox->text, text + "6");
+    QCOMPARE(m->chatBox->fontName, text + "7");
+    QCOMPARE(m->sendButton->text, text + "8");
+    QCOMPARE(m->sendButton->fontWeight, text + "9");
+    auto *read = qobject_cast<FflashLabel *>(m->components.at(3));
+    QVERIFY(read);
+    QCOMPARE(read->text, text + "10");
+    QCOMPARE(read->fontStyle, text + "11");
+    // Saved again, the file is the same.
+    QCOMPARE(m->getXML(), first);
+}
+
+// A message of several lines keeps them as character references; texts
+// without line breaks keep the bytes the fixtures pin (see the two byte tests).
+void TestChatFile::lineBreaksAsCharacterReferences()
+{
+    movie->setWelcomeMsg("Welcome!\r\nAsk us anything.");
+    movie->setUnavailableMsg("Away.\nBack soon.");
+    movie->addLabel()->setText("two\r\nlines");
+    const QString text = movie->getXML();
+    QVERIFY(text.contains("\r\n  welcomemsg=\"Welcome!&#13;&#10;Ask us anything.\"\r\n"));
+    QVERIFY(text.contains("\r\n  unmessage=\"Away.&#10;Back soon.\"\r\n"));
+    QVERIFY(text.contains("\r\n  lbltext=\"two&#13;&#10;lines\"\r\n"));
+    FflashMovie *m = load(text);
+    QCOMPARE(m->welcomeMsg, QString("Welcome!\r\nAsk us anything."));
+    QCOMPARE(m->unavailableMsg, QString("Away.\nBack soon."));
+    QCOMPARE(qobject_cast<FflashLabel *>(m->components.at(3))->text, QString("two\r\nlines"));
+}
+
+// The height is the file's value less 16, worked out without overflow; the
+// canvas stays between 0 and the largest widget size, and the chat written
+// again reads back the same.
+void TestChatFile::sizesAtTheEndsOfTheRange_data()
+{
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("lowest height") << "mainheight=\"-2147483648\"" << QSize(400, 0) << "mainheight=\"16\"";
+    QTest::newRow("last height that overflowed")
+        << "mainheight=\"-2147483633\"" << QSize(400, 0) << "mainheight=\"16\"";
+    QTest::newRow("first height that did not") << "mainheight=\"-2147483632\"" << QSize(400, 0)
+                                               << "mainheight=\"16\"";
+    QTest::newRow("highest height") << "mainheight=\"2147483647\"" << QSize(400, QWIDGETSIZE_MAX)
+                                    << "mainheight=\"16777231\"";
+    QTest::newRow("height 16 is an empty canvas") << "mainheight=\"16\"" << QSize(400, 0) << "mainheight=\"16\"";
+    QTest::newRow("lowest width") << "mainwidth=\"-2147483648\" mainheight=\"0x7FFFFFFF\""
+                                  << QSize(0, QWIDGETSIZE_MAX) << "mainwidth=\"0\"";
+    QTest::newRow("highest width") << "mainwidth=\"2147483647\"" << QSize(QWIDGETSIZE_MAX, 284)
+                                   << "mainwidth=\"16777215\"";
+}
+
+void TestChatFile::sizesAtTheEndsOfTheRange()
+{
+    QFETCH(QString, root);
+    QFETCH(QSize, size);
+    QFETCH(QString, written);
+    FflashMovie *m = load("<marrowindchat " + root + "/>");
+    QCOMPARE(m->size(), size);
+    const QString text = m->getXML();
+    QVERIFY2(text.contains("\r\n  " + written + "\r\n"), qPrintable(text.left(200)));
+    QCOMPARE(load(text)->size(), size);
+}
+
+// What no chat file needs is refused before the parser sees it: one message
+// naming the reason, and the document stays as it was.
+void TestChatFile::refusedBeforeParsing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const QString deep = "Its elements are nested more than 32 levels deep.";
+    QFile nested(QString(RIVU_TEST_DATA) + "/../fuzz/regressions/nested_252k.xml");
+    QVERIFY(nested.open(QIODevice::ReadOnly));
+    QTest::newRow("252 KB of nested elements") << nested.readAll() << deep;
+    QTest::newRow("33 levels") << "<marrowindchat>" + QByteArray("<a>").repeated(32) + QByteArray("</a>").repeated(32) +
+                                      "</marrowindchat>"
+                               << deep;
+    QTest::newRow("nesting in UTF-16")
+        << QByteArray("\xFF\xFE") +
+               QByteArray::fromRawData(reinterpret_cast<const char *>(u"<marrowindchat>"), 30) +
+               QByteArray("<\0a\0>\0", 6).repeated(40)
+        << deep;
+    QByteArray many = "<marrowindchat";
+    for (int i = 0; i < 257; ++i)
+        many += " a" + QByteArray::number(i) + "=\"1\"";
+    QTest::newRow("257 attributes") << many + "/>" << "An element in it has more than 256 attributes.";
+    QTest::newRow("larger than 8 MB") << "<marrowindchat welcomemsg=\"" + QByteArray(8 * 1024 * 1024, 'x') + "\"/>"
+                                      << "It is larger than 8 MB, which no chat file is.";
+    QTest::newRow("a document type of its own")
+        << QByteArray("<!DOCTYPE m [<!ENTITY e \"<a><a><a>\">]><marrowindchat welcomemsg=\"&e;\"/>")
+        << "It declares a document type of its own, which no chat file has.";
+}
+
+void TestChatFile::refusedBeforeParsing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    movie->setBaseName("mine");
+    movie->setFolder(media);
+    movie->setWelcomeMsg("my welcome");
+    movie->setMovieSize(320, 200);
+    QFile f(media + "refused.xml");
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    dialogs::Script script;
+    try {
+        movie->loadFromFile(media + "refused.xml");
+        QFAIL("the file was not refused");
+    } catch (const RivuError &e) {
+        QCOMPARE(e.text(), "This file cannot be opened in Marrowind Rivu Vivo!\n" + reason);
+    }
+    // The error is the one message; nothing of the document changed.
+    QCOMPARE(script.messages(), QStringList());
+    QCOMPARE(movie->baseName, QString("mine"));
+    QCOMPARE(movie->welcomeMsg, QString("my welcome"));
+    QCOMPARE(movie->size(), QSize(320, 200));
+    QCOMPARE(movie->components.size(), 3);
+    QVERIFY(movie->modified);
+    QVERIFY(!panelsUpdating);
+}
+
+// Markup that only looks deep or crowded is left to the parser.
+void TestChatFile::acceptedByThePrescan_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("welcome");
+    QTest::newRow("32 levels") << "<marrowindchat welcomemsg=\"w\">" + QByteArray("<a>").repeated(31) +
+                                      QByteArray("</a>").repeated(31) + "</marrowindchat>"
+                               << "w";
+    QTest::newRow("many siblings") << "<marrowindchat welcomemsg=\"s\">" +
+                                          QByteArray("<label lbltext=\"x\" lblfntsize=\"9\"/><p></p>").repeated(100) +
+                                          "</marrowindchat>"
+                                   << "s";
+    QTest::newRow("tags inside comment, CDATA and values")
+        << "<?xml version=\"1.0\"?><!-- " + QByteArray("<a>").repeated(50) + " --><marrowindchat welcomemsg=\"" +
+               QByteArray("&lt;a>").repeated(50) + "\" unmessage='=\"='><![CDATA[" + QByteArray("<a>").repeated(50) +
+               "]]><?pi <a><a>?></marrowindchat>"
+        << QString("<a>").repeated(50);
+    QTest::newRow("256 attributes") << [] {
+        QByteArray b = "<marrowindchat welcomemsg=\"many\"";
+        for (int i = 0; i < 255; ++i)
+            b += " a" + QByteArray::number(i) + "=\"1\"";
+        return b + "/>";
+    }() << "many";
+    QTest::newRow("external document type") << QByteArray("<!DOCTYPE marrowindchat SYSTEM \"x[1].dtd\">"
+                                                          "<marrowindchat welcomemsg=\"d\"/>")
+                                            << "d";
+    QString utf16 = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><marrowindchat welcomemsg=\"\u00e9t\u00e9\">";
+    for (int i = 0; i < 40; ++i)
+        utf16 += "<label lbltext=\"x\" lblfntsize=\"9\"/>";
+    utf16 += "</marrowindchat>";
+    QTest::newRow("UTF-16 with 40 labels")
+        << QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2)
+        << QString("\u00e9t\u00e9");
+}
+
+void TestChatFile::acceptedByThePrescan()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, welcome);
+    QFile f(media + "accepted.xml");
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    movie->loadFromFile(media + "accepted.xml");
+    QCOMPARE(movie->welcomeMsg, welcome);
 }
 
 void TestChatFile::notWellFormed()

@@ -1,0 +1,107 @@
+// Opening a file that no chat file resembles: 252 KB of nested unclosed
+// elements (the root, then 84,000 <a>) and 30,000 attributes on the root.
+// Before the reader looked at the markup first, the XML parser spent seconds
+// on each. Measured against opening the chat file of a new design in the same
+// run; the goal is well under a second for each refusal.
+#include "benchQuick.h"
+#include "dialogs.h"
+#include "errors.h"
+#include "flashDoc.h"
+#include "lib.h"
+#include "textfile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+void setProgramFolders()
+{
+    const QChar sep = QDir::separator();
+    appDir = addBackslash(QStringLiteral(RIVU_PROGRAM_DIR));
+    phpDir = appDir + QStringLiteral("php") + sep;
+    swfDir = appDir + QStringLiteral("swf") + sep;
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        std::exit(1);
+}
+
+// Milliseconds to open the file in a fresh document; refused tells whether it was.
+double openMs(const QString &path, bool *refused)
+{
+    QElapsedTimer t;
+    t.start();
+    auto *movie = new FflashMovie;
+    *refused = false;
+    try {
+        movie->loadFromFile(path);
+    } catch (const RivuError &) {
+        *refused = true;
+    }
+    movie->closeDocument();
+    return t.nsecsElapsed() / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    setProgramFolders();
+    dialogs::setResponder([](const dialogs::Request &) { return dialogs::Reply(); });
+    const bool quick = benchQuick();
+    QTemporaryDir dir;
+    const QString base = addBackslash(dir.path());
+    const int levels = quick ? 10500 : 84000;
+    const int attributes = quick ? 3000 : 30000;
+    writeBytes(base + QStringLiteral("nested.xml"), "<marrowindchat>" + QByteArray("<a>").repeated(levels));
+    QByteArray flood = "<marrowindchat";
+    for (int i = 0; i < attributes; ++i)
+        flood += " a" + QByteArray::number(i) + "=\"1\"";
+    writeBytes(base + QStringLiteral("flood.xml"), flood + "/>");
+    {
+        FflashMovie fresh;
+        writeTextFile(base + QStringLiteral("new.xml"), fresh.getXML());
+    }
+
+    const int rounds = quick ? 1 : 5;
+    std::vector<double> floor, nested, flooded;
+    bool allRefused = true, newRefused = false;
+    for (int r = 0; r < rounds; ++r) {
+        bool refused;
+        floor.push_back(openMs(base + QStringLiteral("new.xml"), &refused));
+        newRefused |= refused;
+        nested.push_back(openMs(base + QStringLiteral("nested.xml"), &refused));
+        allRefused &= refused;
+        flooded.push_back(openMs(base + QStringLiteral("flood.xml"), &refused));
+        allRefused &= refused;
+    }
+    if (!allRefused || newRefused) {
+        std::fprintf(stderr, "a file was not refused, or the new chat was\n");
+        return 1;
+    }
+    const double f = median(floor), n = median(nested), a = median(flooded);
+    std::printf("open a new chat's file: %.1f ms (floor)\n", f);
+    std::printf("refuse %lld KB of %d nested elements: %.1f ms, ratio %.2f\n",
+                static_cast<long long>(QFile(base + QStringLiteral("nested.xml")).size() / 1024), levels + 1, n, n / f);
+    std::printf("refuse %d attributes of one element (%lld KB): %.1f ms, ratio %.2f\n", attributes,
+                static_cast<long long>(QFile(base + QStringLiteral("flood.xml")).size() / 1024), a, a / f);
+    std::printf("goal: each refusal well under a second (at most 100 ms)\n");
+    return 0;
+}
