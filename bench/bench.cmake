@@ -4,6 +4,7 @@ add_executable(bench_chatfile bench/bench_chatfile.cpp)
 target_link_libraries(bench_chatfile PRIVATE rivudoc)
 target_compile_definitions(bench_chatfile PRIVATE RIVU_PROGRAM_DIR="${RIVU_PROGRAM_DIR}")
 set_target_properties(bench_chatfile PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+rivu_bench_quick(bench_quick_chatfile bench_chatfile)
 
 # Refusing files no chat file resembles, before the XML parser sees them.
 add_executable(bench_refusal bench/bench_refusal.cpp)
