@@ -38,7 +38,10 @@ mkdir -p "$work" "$build/artifacts"
 cd "$build"
 export LLVM_PROFILE_FILE="$build/campaign.profraw"
 rm -f "$build/campaign.profraw"
-export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
+# A smaller quarantine and shorter allocation stacks keep one input cheap; the
+# font configuration library's one-time allocations are not reported as leaks.
+export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=16:malloc_context_size=8"
+export LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 set +e
 nice -n 10 "$build/fuzz/fuzz_chatfile" -runs="$runs" -timeout=1 -rss_limit_mb=2048 \

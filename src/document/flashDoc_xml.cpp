@@ -328,7 +328,15 @@ void FflashMovie::loadFromFile(const QString &path)
     const QString tooLarge = QStringLiteral("It is larger than %1 MB, which no chat file is.").arg(maxFileBytes >> 20);
     if (file.size() > maxFileBytes)
         throw RivuError(cannotOpen + QLatin1Char('\n') + tooLarge);
-    const QByteArray bytes = file.read(maxFileBytes + 1);
+    // Read what the file holds, never more than one byte past the limit (a
+    // file may grow meanwhile, or report no size at all).
+    QByteArray bytes = file.read(std::min(file.size(), maxFileBytes) + 1);
+    while (bytes.size() <= maxFileBytes && !file.atEnd()) {
+        const QByteArray more = file.read(std::min<qint64>(64 * 1024, maxFileBytes + 1 - bytes.size()));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     if (bytes.size() > maxFileBytes)
         throw RivuError(cannotOpen + QLatin1Char('\n') + tooLarge);
     if (const QString reason = prescanReason(bytes); !reason.isEmpty())

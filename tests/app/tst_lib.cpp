@@ -154,8 +154,8 @@ void TestLib::attributeTexts_data()
     QTest::newRow("line breaks") << "one\r\ntwo\nthree\r" << "one&#13;&#10;two&#10;three&#13;"
                                  << "one&#13;&#10;two&#10;three&#13;" << "one\r\ntwo\nthree\r";
     QTest::newRow("tab beside an entity") << "\t&gt;" << "&#9;&amp;amp;gt;" << "&#9;&amp;gt;" << "\t&gt;";
-    QTest::newRow("controls XML cannot carry") << QString("a\x01b\x1F\x0B\x0Cc") << "abc" << "abc" << "abc";
-    QTest::newRow("U+FFFF and a lone surrogate") << QString(u"x\uFFFFy") + QChar(0xD800) + "z"
+    QTest::newRow("controls XML cannot carry") << QString("a\x01" "b\x1F" "\x0B\x0C" "c") << "abc" << "abc" << "abc";
+    QTest::newRow("U+FFFF and a lone surrogate") << QString("x") + QChar(0xFFFF) + "y" + QChar(0xD800) + "z"
                                                  << "xyz" << "xyz" << "xyz";
     QTest::newRow("surrogate pair kept") << QString::fromUtf8("\xF0\x9F\x98\x80") << QString::fromUtf8("\xF0\x9F\x98\x80")
                                          << QString::fromUtf8("\xF0\x9F\x98\x80")

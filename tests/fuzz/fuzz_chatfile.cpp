@@ -94,12 +94,16 @@ void setUp(int *argc, char **argv)
     workDir = new QTemporaryDir;
     if (!workDir->isValid())
         fail("no temporary folder", workDir->errorString());
-    // The program folder's server script gives each new document its login.
+    // Each new document reads its login from the server script of the php
+    // folder; a short script of the same form keeps that quick (the reader,
+    // not the script, is under test).
     const QChar sep = QDir::separator();
     appDir = addBackslash(QStringLiteral(RIVU_PROGRAM_DIR));
     tempDir = workDir->path() + sep;
     swfDir = appDir + QStringLiteral("swf") + sep;
-    phpDir = appDir + QStringLiteral("php") + sep;
+    phpDir = workDir->path() + sep;
+    const QByteArray script = "<?php\n$THE_ADMIN_USER = 'admin';\n$THE_ADMIN_PASS = 'secret';\n";
+    writeBytes(phpDir + QStringLiteral("chat.php"), script.constData(), script.size());
     buttonsDir = appDir + QStringLiteral("buttons") + sep;
     backgroundsDir = appDir + QStringLiteral("backgrounds") + sep;
     soundsDir = appDir + QStringLiteral("sounds") + sep;
