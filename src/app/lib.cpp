@@ -248,7 +248,6 @@ bool xmlCarries(char32_t c)
         return false;
     return c != 0xFFFE && c != 0xFFFF;
 }
-
 } // namespace
 
 QString xmlCarried(const QString &s)

@@ -30,6 +30,7 @@ private slots:
     void openCancelKeepsChat();
     void openReportsReaderErrors_data();
     void openReportsReaderErrors();
+    void openRefusesNestedFile();
     void oversizedChatOpens();
     void extremeValuesOpen();
     void centring_data();
@@ -353,6 +354,17 @@ void TestMainWindow::openReportsReaderErrors_data()
     QTest::newRow("not a chat file") << QByteArray("<other a=\"1\"/>") << true;
     // Not well-formed: the reader's message, then the error ends the command.
     QTest::newRow("broken XML") << QByteArray("<marrowindchat ") << false;
+}
+
+// 252 KB of nested elements once kept the parser busy for many seconds: the
+// reader refuses it before parsing, with one message that says why.
+void TestMainWindow::openRefusesNestedFile()
+{
+    f.script->path(QStringLiteral(RIVU_TEST_DATA "/../fuzz/regressions/nested_252k.xml"));
+    f.w->ui->actionOpen->trigger();
+    QCOMPARE(f.script->messages(), QStringList{"This file cannot be opened in Marrowind Rivu Vivo!\n"
+                                               "Its elements are nested more than 32 levels deep."});
+    QVERIFY(currentMovie);
 }
 
 void TestMainWindow::openReportsReaderErrors()
