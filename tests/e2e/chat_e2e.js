@@ -253,6 +253,8 @@ async function main() {
         const unavailable = await waitFor('the unavailable message',
             async () => { const t = await chatText(visitor); return t && t.includes('RivuVivo Unavailable.') ? t : null; });
         check(!unavailable.includes('Ask us anything'), 'with no operator the welcome message is not shown', unavailable);
+        check(/RivuVivo Unavailable\.[\r\n]Please leave a message\./.test(unavailable),
+            'a message of two lines shows both lines', unavailable);
         await visitor.waitForTimeout(500);
         const visitorShot = await player(visitor).screenshot({ path: path.join(shotsDir, 'visitor-unavailable.png') });
 
