@@ -54,8 +54,8 @@ set -e
 # Line and region coverage of the reader and the text routines over the whole campaign.
 if [ -f "$build/campaign.profraw" ]; then
     llvm-profdata merge -sparse "$build/campaign.profraw" -o "$build/campaign.profdata"
-    llvm-cov report "$build/fuzz/fuzz_chatfile" -instr-profile="$build/campaign.profdata" \
-        "$root/src/document/flashDoc_xml.cpp" "$root/src/app/lib.cpp" "$root/src/document/flashComponents.cpp" \
+    llvm-cov report "$build/fuzz/fuzz_chatfile" -instr-profile="$build/campaign.profdata" > "$build/coverage-all.txt"
+    grep -E '^Filename|flashDoc_xml\.cpp|/lib\.cpp|flashComponents\.cpp|^TOTAL' "$build/coverage-all.txt" \
         | tee "$build/coverage.txt"
 fi
 exit "$status"
