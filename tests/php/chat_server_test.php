@@ -75,6 +75,20 @@ function database(string $base, string $folder = ''): PDO
     return $db;
 }
 
+// Runs SQL on a script's database; a statement that fails (a script whose
+// tables lack what is looked for) counts as a failed check.
+function sql(PDO $db, string $sql, bool $column = false)
+{
+    global $t;
+    try {
+        $q = $db->query($sql);
+        return $column ? $q->fetchAll(PDO::FETCH_COLUMN) : $q->fetchColumn();
+    } catch (PDOException $e) {
+        $t->check(false, "the database takes: $sql", $e->getMessage());
+        return $column ? [] : null;
+    }
+}
+
 function login(string $url, string $user, string $pass, array $headers = []): array
 {
     return api($url, ['a' => 'login', 'user' => $user, 'pass' => $pass], $headers);
@@ -141,7 +155,7 @@ $t->check(($login['ok'] ?? false) === true && strlen($login['key'] ?? '') >= 32,
 $t->same([1, 1], [$login['offline'] ?? null, $login['waiting'] ?? null],
     'at sign-in the operator is told of the chat left while nobody was online');
 $key = $login['key'];
-$stored = $db->query('SELECT skey FROM sessions')->fetchAll(PDO::FETCH_COLUMN);
+$stored = sql($db, 'SELECT skey FROM sessions', true);
 $t->check(!in_array($key, $stored, true) && in_array(hash('sha256', $key), $stored, true),
     'operator keys are stored only as their hashes', $stored);
 $t->same(true, api($url, ['a' => 'status'])['online'] ?? null, 'the operator is present after logging in');
@@ -193,7 +207,7 @@ $t->same([], api($url, ['a' => 'list', 'key' => $key])['conversations'] ?? null,
 
 // The console stops polling: once its last poll is older than the presence
 // window, visitors see no operator.
-$db->exec('UPDATE sessions SET last_seen = last_seen - 31');
+sql($db, 'UPDATE sessions SET last_seen = last_seen - 31');
 $t->same(false, api($url, ['a' => 'status'])['online'] ?? null, 'presence expires when the console stops polling');
 api($url, ['a' => 'list', 'key' => $key]);
 $t->same(true, api($url, ['a' => 'status'])['online'] ?? null, 'a poll of the console makes the operator present again');
@@ -205,8 +219,8 @@ $t->same(false, api($url, ['a' => 'status'])['online'] ?? null, 'no operator pre
 $left = api($url, ['a' => 'open', 'name' => 'Night owl']);
 $t->same(true, api($url, ['a' => 'send', 'conv' => $left['conv'], 'token' => $left['token'], 'text' => 'Call me back'])['kept'] ?? null,
     'a message written with nobody online is kept');
-$db->exec('UPDATE conversations SET last_activity = last_activity - 36000 WHERE id = ' . (int)$left['conv']);
-$db->exec("UPDATE meta SET value = 0 WHERE name = 'housekeeping'");
+sql($db, 'UPDATE conversations SET last_activity = last_activity - 36000 WHERE id = ' . (int)$left['conv']);
+sql($db, "UPDATE meta SET value = 0 WHERE name = 'housekeeping'");
 $login = login($url, $user, $pass);
 $key = $login['key'] ?? '';
 $t->same(1, $login['offline'] ?? null, 'ten hours later the operator signs in and is told of it');
@@ -243,14 +257,14 @@ $t->same('badlogin', $r['error'] ?? null, 'the fifth failure is still only refus
 $r = login($url, $user, $pass, ['X-Forwarded-For: 10.3.3.3']);
 $t->same([false, 'throttled'], refused($r), 'after five failures even the right login waits');
 $t->check(($r['retry'] ?? 0) > 0 && ($r['retry'] ?? 0) <= 300, 'the answer tells how long to wait', $r);
-$db->exec('UPDATE failures SET last = last - 301');
+sql($db, 'UPDATE failures SET last = last - 301');
 $r = login($url, $user, $pass);
 $t->same(true, $r['ok'] ?? null, 'once the lock-out has passed the right login works');
 $r = login($url, $user, 'guess');
 $t->same('badlogin', $r['error'] ?? null, 'a success clears the failures');
 
 // Many guesses at the same moment: still no more than five are looked at.
-$db->exec('DELETE FROM failures');
+sql($db, 'DELETE FROM failures');
 $procs = [];
 for ($i = 0; $i < 12; $i++) {
     $procs[] = proc_open([PHP_BINARY, __FILE__, '--guesser', $url, $user, "guess$i"],
@@ -266,7 +280,7 @@ foreach ($procs as $i => $p) {
 $counts = array_count_values($answers);
 $t->same([5, 7], [$counts['badlogin'] ?? 0, $counts['throttled'] ?? 0],
     'of twelve guesses sent at once, five are refused and the rest throttled');
-$db->exec('DELETE FROM failures');
+sql($db, 'DELETE FROM failures');
 
 // A password with backslashes means to the script what the designer reads out of it.
 $qurl = publish('Q', [], 'a\\\\b');  // in the script: a\\b, which PHP itself would take as a\b
@@ -286,11 +300,11 @@ $t->start('idle conversations leave the list; one address opens only so many');
 $key = login($url, $user, $pass)['key'] ?? '';
 $idle = api($url, ['a' => 'open']);
 $fresh = api($url, ['a' => 'open']);
-$db->exec('UPDATE conversations SET last_activity = last_activity - 7201 WHERE id = ' . (int)$idle['conv']);
+sql($db, 'UPDATE conversations SET last_activity = last_activity - 7201 WHERE id = ' . (int)$idle['conv']);
 $listed = array_column(api($url, ['a' => 'list', 'key' => $key])['conversations'] ?? [], 'conv');
 $t->check(!in_array($idle['conv'], $listed, true) && in_array($fresh['conv'], $listed, true),
     'a visitor gone for two hours drops off the list, a new one is on it', $listed);
-$opened = (int)$db->query('SELECT COUNT(*) FROM conversations')->fetchColumn();
+$opened = (int)sql($db, 'SELECT COUNT(*) FROM conversations');
 $refused = null;
 for ($i = $opened; $i < 25 && $refused === null; $i++) {
     $r = api($url, ['a' => 'open'], ['X-Forwarded-For: 10.4.4.' . $i]);
@@ -300,7 +314,7 @@ for ($i = $opened; $i < 25 && $refused === null; $i++) {
 }
 $t->same([20, 'busy'], $refused,
     'the twenty-first chat opened from one address within ten minutes is refused, whatever address it claims');
-$db->exec('UPDATE conversations SET started = started - 601');
+sql($db, 'UPDATE conversations SET started = started - 601');
 
 // ---------------------------------------------------------------------------
 $t->start('behind a trusted proxy each visitor counts by the address it forwards');
@@ -381,8 +395,8 @@ for ($i = 0; $i < 3; $i++) {
 $t->same([[true, null], [true, null], [false, 'slowdown']], $answers,
     'a second conversation from the same address shares the address\'s five');
 $ldb = database('L');
-$ldb->exec('UPDATE conversations SET tokens_at = tokens_at - 1000');
-$ldb->exec('UPDATE buckets SET at = at - 1000');
+sql($ldb, 'UPDATE conversations SET tokens_at = tokens_at - 1000');
+sql($ldb, 'UPDATE buckets SET at = at - 1000');
 $t->same([true, null], refused($send($lurl, $one, 'after a pause')), 'after a pause the visitor sends again');
 $t->same(['burst 0', 'burst 1', 'burst 2', 'after a pause'], all_texts($lurl, $one), 'nothing refused was stored');
 
@@ -403,16 +417,16 @@ $t->same([[true, null], [false, 'storagefull']], [refused($send($murl, $b, $big)
 $mkey = login($murl, $user, $pass)['key'] ?? '';
 api($murl, ['a' => 'close', 'key' => $mkey, 'conv' => $a['conv']]);
 $mdb = database('M');
-$mdb->exec('UPDATE conversations SET last_activity = last_activity - 29 * 86400 WHERE id = ' . (int)$a['conv']);
-$mdb->exec("UPDATE meta SET value = 0 WHERE name = 'housekeeping'");
+sql($mdb, 'UPDATE conversations SET last_activity = last_activity - 29 * 86400 WHERE id = ' . (int)$a['conv']);
+sql($mdb, "UPDATE meta SET value = 0 WHERE name = 'housekeeping'");
 api($murl, ['a' => 'list', 'key' => $mkey]);
-$t->same(4, (int)$mdb->query('SELECT COUNT(*) FROM messages WHERE conv = ' . (int)$a['conv'])->fetchColumn(),
+$t->same(4, (int)sql($mdb, 'SELECT COUNT(*) FROM messages WHERE conv = ' . (int)$a['conv']),
     'a chat closed 29 days ago is kept');
-$mdb->exec('UPDATE conversations SET last_activity = last_activity - 2 * 86400 WHERE id = ' . (int)$a['conv']);
-$mdb->exec("UPDATE meta SET value = 0 WHERE name = 'housekeeping'");
+sql($mdb, 'UPDATE conversations SET last_activity = last_activity - 2 * 86400 WHERE id = ' . (int)$a['conv']);
+sql($mdb, "UPDATE meta SET value = 0 WHERE name = 'housekeeping'");
 api($murl, ['a' => 'list', 'key' => $mkey]);
-$t->same([0, 0], [(int)$mdb->query('SELECT COUNT(*) FROM messages WHERE conv = ' . (int)$a['conv'])->fetchColumn(),
-    (int)$mdb->query('SELECT COUNT(*) FROM conversations WHERE id = ' . (int)$a['conv'])->fetchColumn()],
+$t->same([0, 0], [(int)sql($mdb, 'SELECT COUNT(*) FROM messages WHERE conv = ' . (int)$a['conv']),
+    (int)sql($mdb, 'SELECT COUNT(*) FROM conversations WHERE id = ' . (int)$a['conv'])],
     'after 31 days the closed chat and its messages are gone');
 $t->same([true, null], refused($send($murl, $b, $big)), 'the room they took is free again');
 

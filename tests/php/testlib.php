@@ -153,7 +153,8 @@ function configure(string $script, array $settings): string
         $script = preg_replace('/^(\$RIVU_' . $name . ' = ).*?;/m', '${1}' . str_replace(['\\', '$'], ['\\\\', '\\$'],
             var_export($value, true)) . ';', $script, 1, $count);
         if ($count !== 1) {
-            throw new RuntimeException("the script has no setting $name");
+            global $t;
+            $t->check(false, "the script has the setting $name");
         }
     }
     return $script;
