@@ -301,6 +301,8 @@ async function main() {
         });
         check(signedIn.transcript.includes('1 visitor left a message while you were away'),
             'at sign-in the console tells of the message left meanwhile', signedIn);
+        await operator.waitForTimeout(300);
+        await operator.screenshot({ path: path.join(shotsDir, 'operator-signed-in.png') });
         await waitFor('the welcome message', async () => {
             const t = await chatText(visitor);
             return t && t.includes('Hi & welcome <friend>! Ask us anything.');
