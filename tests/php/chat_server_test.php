@@ -81,6 +81,9 @@ function sql(PDO $db, string $sql, bool $column = false)
 {
     global $t;
     try {
+        if (!str_starts_with($sql, 'SELECT')) {
+            return $db->exec($sql);
+        }
         $q = $db->query($sql);
         return $column ? $q->fetchAll(PDO::FETCH_COLUMN) : $q->fetchColumn();
     } catch (PDOException $e) {
