@@ -79,7 +79,9 @@ final class WebServer
             "error_log {$this->dir}/nginx-error.log warn;",
             'events { worker_connections 4096; }',
             'http {',
-            '  access_log off;',
+            // The server's own time for each request, by the kind the client names in "k".
+            "  log_format bench '\$arg_k \$request_time \$upstream_response_time \$status';",
+            "  access_log {$this->dir}/access.log bench;",
             "  client_body_temp_path {$this->dir}/tmp-body;",
             "  fastcgi_temp_path {$this->dir}/tmp-fastcgi;",
             "  proxy_temp_path {$this->dir}/tmp-proxy;",
@@ -134,6 +136,19 @@ final class WebServer
     public function log(): string
     {
         return (string)@file_get_contents($this->dir . '/php.log');
+    }
+
+    // The server's time of each request, in milliseconds, by the kind named in the address.
+    public function times(): array
+    {
+        $times = [];
+        foreach (file($this->dir . '/access.log', FILE_IGNORE_NEW_LINES) ?: [] as $line) {
+            $f = explode(' ', $line);
+            if (count($f) >= 3 && $f[0] !== '-' && $f[0] !== '') {
+                $times[$f[0]][] = (float)$f[1] * 1000;
+            }
+        }
+        return $times;
     }
 
     public function stop(): void
@@ -298,7 +313,7 @@ function poll_visitor(int $i): void
     global $crowd, $url, $visitors, $stats, $failures;
     $v = &$visitors[$i];
     $v['polling'] = true;
-    $crowd->post($url, ['a' => 'poll', 'conv' => $v['conv'], 'token' => $v['token'], 'since' => $v['since']],
+    $crowd->post("$url?k=poll", ['a' => 'poll', 'conv' => $v['conv'], 'token' => $v['token'], 'since' => $v['since']],
         ["X-Forwarded-For: {$v['addr']}"], function ($r, $ms) use ($i) {
             global $visitors, $stats, $failures, $measuring;
             $v = &$visitors[$i];
@@ -325,7 +340,7 @@ function send_visitor(int $i, string $sid, string $text): void
     $v = &$visitors[$i];
     $v['sending'] = $sid;
     $v['sent'][$sid] = $text;
-    $crowd->post($url, ['a' => 'send', 'conv' => $v['conv'], 'token' => $v['token'], 'text' => $text, 'sid' => $sid],
+    $crowd->post("$url?k=send", ['a' => 'send', 'conv' => $v['conv'], 'token' => $v['token'], 'text' => $text, 'sid' => $sid],
         ["X-Forwarded-For: {$v['addr']}"], function ($r, $ms) use ($i, $sid, $text) {
             global $visitors, $stats, $failures, $refusals, $measuring;
             $v = &$visitors[$i];
@@ -349,7 +364,7 @@ function send_visitor(int $i, string $sid, string $text): void
 function console_call(array $fields, callable $then): void
 {
     global $crowd, $url, $key;
-    $crowd->post($url, $fields + ['key' => $key], [], function ($r, $ms) use ($then) {
+    $crowd->post("$url?k=console", $fields + ['key' => $key], [], function ($r, $ms) use ($then) {
         global $stats, $failures, $measuring;
         if ($measuring) {
             $stats['console'][] = $ms;
@@ -428,37 +443,45 @@ function operator_answer(int $conv, string $text): void
 $measuring = true;
 $start = microtime(true);
 $end = $start + $seconds;
-$nextPoll = [];
-$nextSend = [];
+// What each visitor does next, earliest first: [time, visitor, 'poll' or 'send'].
+$events = new SplPriorityQueue();
+$events->setExtractFlags(SplPriorityQueue::EXTR_DATA);
+$at = fn(float $t) => -(int)($t * 1e6);
 foreach ($visitors as $i => $v) {
-    $nextPoll[$i] = $start + mt_rand(0, 999) / 1000;
-    $nextSend[$i] = $start + mt_rand(0, (int)(SEND_EVERY * 1000)) / 1000;
+    $t = $start + mt_rand(0, 999) / 1000;
+    $events->insert([$t, $i, 'poll'], $at($t));
+    $t = $start + mt_rand(0, (int)(SEND_EVERY * 1000)) / 1000;
+    $events->insert([$t, $i, 'send'], $at($t));
 }
 $nextBare = $start;
 $late = 0;
 while (($now = microtime(true)) < $end) {
-    foreach ($visitors as $i => $v) {
-        if ($now >= $nextPoll[$i]) {
+    while (!$events->isEmpty() && $events->top()[0] <= $now) {
+        [$t, $i, $what] = $events->extract();
+        $v = $visitors[$i];
+        if ($what === 'poll') {
             if (!$v['polling']) {
                 poll_visitor($i);
             } else {
                 $late++;
             }
-            $nextPoll[$i] += 1.0;
-        }
-        if ($v['sending'] !== null) {
+            $events->insert([$t + 1.0, $i, 'poll'], $at($t + 1.0));
+        } elseif ($v['sending'] !== null) {
+            // Still sending: sent again with the same id once its pause is over.
             if (isset($v['retryAt']) && $now >= $v['retryAt']) {
                 unset($visitors[$i]['retryAt']);
                 send_visitor($i, $v['sending'], $v['sent'][$v['sending']]);
             }
-        } elseif ($now >= $nextSend[$i]) {
+            $events->insert([$now + 0.25, $i, 'send'], $at($now + 0.25));
+        } else {
             $sendCount++;
             send_visitor($i, sprintf('v%05d-%06d', $i, $sendCount), "message $sendCount from visitor $i");
-            $nextSend[$i] = $now + SEND_EVERY * (0.5 + mt_rand(0, 1000) / 1000);
+            $next = $now + SEND_EVERY * (0.5 + mt_rand(0, 1000) / 1000);
+            $events->insert([$next, $i, 'send'], $at($next));
         }
     }
     while ($now >= $nextBare) {
-        $crowd->post($bareUrl, ['a' => 'poll'], [], function ($r, $ms) use (&$stats, &$failures) {
+        $crowd->post("$bareUrl?k=bare", ['a' => 'poll'], [], function ($r, $ms) use (&$stats, &$failures) {
             $stats['bare'][] = $ms;
             if (($r['ok'] ?? false) !== true) {
                 $failures['bare']++;
@@ -539,14 +562,18 @@ foreach ($visitors as $i => $v) {
         $pollGaps++;
     }
 }
+$serverTimes = $web->times();
 $web->stop();
 
 $answers = array_sum(array_map('count', $operator['answered']));
 $sends = array_sum(array_map(fn($v) => count($v['sent']), $visitors));
 printf("%d visitors, %.1f s, nginx + php-fpm (8 workers) on 127.0.0.1, SQLite\n", $visitorCount, $elapsed);
+echo "  times at the client (from sending to the whole answer) and in nginx (\$request_time, the whole run):\n";
 foreach (['poll', 'send', 'console', 'bare'] as $kind) {
-    printf("  %-8s %6d requests  p50 %7.2f ms  p95 %7.2f ms  failed %d\n", $kind, count($stats[$kind]),
-        percentile($stats[$kind], 0.5), percentile($stats[$kind], 0.95), $failures[$kind]);
+    $srv = $serverTimes[$kind] ?? [];
+    printf("  %-8s %6d requests  client p50 %7.2f ms  p95 %7.2f ms | server p50 %6.2f ms  p95 %6.2f ms | failed %d\n",
+        $kind, count($stats[$kind]), percentile($stats[$kind], 0.5), percentile($stats[$kind], 0.95),
+        percentile($srv, 0.5), percentile($srv, 0.95), $failures[$kind]);
 }
 printf("  messages: %d sent by visitors, %d answers by the operator; lost %d, stored twice %d, never acknowledged %d;"
     . " answers lost %d, stored twice %d; visitors whose polls missed or repeated a message %d\n",
@@ -556,8 +583,9 @@ if ($refusals) {
 }
 printf("  polls started late (the one before still running): %d; poll answer %d bytes, bare answer %d bytes\n",
     $late, strlen($sample), strlen($bareBody));
-$ratio = percentile($stats['poll'], 0.5) / percentile($stats['bare'], 0.5);
-printf("poll median / bare script median: %.2f (goal: at most 1.50)\n", $ratio);
+$clientRatio = percentile($stats['poll'], 0.5) / percentile($stats['bare'], 0.5);
+$ratio = percentile($serverTimes['poll'] ?? [], 0.5) / max(0.001, percentile($serverTimes['bare'] ?? [], 0.5));
+printf("poll median / bare script median: %.2f in nginx (goal: at most 1.50), %.2f at the client\n", $ratio, $clientRatio);
 
 $sound = $lost === 0 && $duplicated === 0 && $unacked === 0 && $answersLost === 0 && $answersDuplicated === 0
     && $pollGaps === 0 && $failures['console'] === 0;

@@ -525,7 +525,10 @@ function rivu_open_db(): RivuDb
     ];
     if ($dsn === '') {
         $db = new RivuDb(new PDO('sqlite:' . rivu_data_path(), null, null, $options));
-        $db->pdo->exec('PRAGMA busy_timeout = 15000');
+        // With the write-ahead log a commit need not wait for the disk: a
+        // crash of PHP or of the web server loses nothing, only a power cut
+        // may lose the last moment's messages.
+        $db->pdo->exec('PRAGMA synchronous = NORMAL');
         if ((int)$db->value('PRAGMA user_version') < RIVU_SCHEMA_VERSION) {
             $db->pdo->exec('PRAGMA journal_mode = WAL');
             $db->pdo->exec('BEGIN IMMEDIATE');
@@ -929,9 +932,17 @@ try {
             rivu_stored_reply(rivu_store($db, (int)$conv['id'], 'visitor', $text, $sid, !rivu_operator_present($db)));
 
         case 'poll':
-            $conv = rivu_visitor_conversation($db);
-            rivu_reply(['ok' => true, 'online' => rivu_operator_present($db), 'state' => $conv['state'],
-                'messages' => rivu_messages($db, (int)$conv['id'], rivu_int_param('since'))]);
+            // The visitors' most frequent request: the conversation and the
+            // operator's presence in one look-up.
+            $token = rivu_param('token');
+            $since = rivu_int_param('since');
+            $conv = $db->row('SELECT id, token, state, (SELECT 1 FROM sessions WHERE last_seen >= ? LIMIT 1) AS online
+                FROM conversations WHERE id = ?', [time() - RIVU_PRESENCE_SECONDS, rivu_int_param('conv')]);
+            if ($conv === null || !hash_equals($conv['token'], $token)) {
+                rivu_fail('noconv', 'This conversation does not exist.');
+            }
+            rivu_reply(['ok' => true, 'online' => $conv['online'] !== null, 'state' => $conv['state'],
+                'messages' => rivu_messages($db, (int)$conv['id'], $since)]);
 
         case 'login':
             rivu_login($db, rivu_login_value('THE_ADMIN_USER', $THE_ADMIN_USER),
