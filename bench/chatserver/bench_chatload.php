@@ -304,6 +304,23 @@ file_put_contents($web->site . '/bare.php', "<?php\nheader('Content-Type: applic
     . "header('Cache-Control: no-store, no-cache, must-revalidate');\nheader('X-Content-Type-Options: nosniff');\n"
     . 'echo ' . var_export($bareBody, true) . ";\n");
 $bareUrl = $web->url('bare.php');
+// PHP's opcode cache leaves alone a file changed within the last two seconds:
+// wait, so both scripts run from the cache as on a working site.
+sleep(3);
+
+// Before the load: one request at a time, poll and bare script in turn, for
+// what each costs when nothing waits.
+$rest = ['poll' => [], 'bare' => []];
+$v0 = $visitors[0];
+for ($n = 0; $n < ($quick ? 20 : 300); $n++) {
+    foreach (['poll' => ["$url?k=rest", ['a' => 'poll', 'conv' => $v0['conv'], 'token' => $v0['token'], 'since' => 1]],
+        'bare' => ["$bareUrl?k=rest", ['a' => 'poll']]] as $kind => [$u, $f]) {
+        $crowd->post($u, $f, [], function ($r, $ms) use (&$rest, $kind) {
+            $rest[$kind][] = $ms;
+        });
+        finish_all($crowd, 10);
+    }
+}
 
 $operator = ['seen' => [], 'reading' => [], 'answered' => [], 'listing' => 0, 'nextList' => 0.0];
 $sendCount = 0;
@@ -583,6 +600,9 @@ if ($refusals) {
 }
 printf("  polls started late (the one before still running): %d; poll answer %d bytes, bare answer %d bytes\n",
     $late, strlen($sample), strlen($bareBody));
+printf("  one request at a time before the load: poll p50 %.2f ms, bare p50 %.2f ms, ratio %.2f\n",
+    percentile($rest['poll'], 0.5), percentile($rest['bare'], 0.5),
+    percentile($rest['poll'], 0.5) / percentile($rest['bare'], 0.5));
 $clientRatio = percentile($stats['poll'], 0.5) / percentile($stats['bare'], 0.5);
 $ratio = percentile($serverTimes['poll'] ?? [], 0.5) / max(0.001, percentile($serverTimes['bare'] ?? [], 0.5));
 printf("poll median / bare script median: %.2f in nginx (goal: at most 1.50), %.2f at the client\n", $ratio, $clientRatio);
