@@ -437,7 +437,7 @@ class ChatMovie {
                 }
                 poll();
                 flush();
-            } else if (r.error == "closed" || r.error == "noconv") {
+            } else if (r.error == "closed" || r.error == "noconv" || r.error == "chatfull") {
                 conv = 0;  // start a new conversation with the same message
                 pollTimer.stop();
                 flush();
