@@ -269,6 +269,13 @@ if (($login['ok'] ?? false) !== true) {
     exit(1);
 }
 $key = $login['key'];
+// The README's nginx rule keeps the database beside the script from being fetched.
+$files = glob($web->site . '/rivuvivo_data/chat_*.sqlite');
+[, $raw, $headers] = http_call($web->url('rivuvivo_data/' . basename($files[0] ?? 'none')), [], 'GET');
+if (count($files) !== 1 || str_starts_with($raw, 'SQLite') || !preg_match('#^HTTP/\S+ 403#', $headers[0] ?? '')) {
+    fwrite(STDERR, "the database can be fetched through nginx: " . ($headers[0] ?? 'no answer') . "\n");
+    exit(1);
+}
 
 $visitors = [];
 for ($i = 0; $i < $visitorCount; $i++) {
