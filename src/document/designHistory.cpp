@@ -16,8 +16,6 @@ DesignHistory *designHistory = nullptr;
 
 namespace {
 
-const char designIdProperty[] = "designId";
-
 // What of a component a step can change: the control's place and size and
 // every field the chat file or the canvas is made from.
 struct ComponentState
@@ -304,8 +302,7 @@ private:
             if (to && (!from || !target)) {
                 // Back on the canvas, with the identity the other steps know it by.
                 target = createKind(to->kind);
-                target->setProperty(designIdProperty, c.id);
-                history->byId.insert(c.id, target);
+                history->remember(target, c.id);
                 target->setParent(movie);
                 apply(target, nullptr, *to);
                 target->show();
@@ -315,7 +312,6 @@ private:
                 movie->components.removeOne(target);
                 if (movie->selectedComponent == target)
                     movie->selectedComponent = nullptr;
-                history->byId.remove(c.id);
                 delete target;
             } else if (to && from && target) {
                 apply(target, &*from, *to);
@@ -373,7 +369,6 @@ void DesignHistory::clear()
     delete gesture;
     gesture = nullptr;
     undoStack->clear();
-    byId.clear();
     openRun.clear();
 }
 
@@ -421,15 +416,23 @@ void DesignHistory::noteOutsideChanges()
 
 quint64 DesignHistory::idOf(FflashComponentBaseClass *c)
 {
-    bool ok = false;
-    quint64 id = c->property(designIdProperty).toULongLong(&ok);
-    if (!ok || id == 0) {
-        id = nextId++;
-        c->setProperty(designIdProperty, id);
-    }
-    auto at = byId.find(id);
-    if (at == byId.end() || at->data() != c)
-        byId.insert(id, c);
+    auto known = ids.constFind(c);
+    if (known != ids.constEnd())
+        return *known;
+    return remember(c, nextId++);
+}
+
+quint64 DesignHistory::remember(FflashComponentBaseClass *c, quint64 id)
+{
+    ids.insert(c, id);
+    byId.insert(id, c);
+    // A component freed by any path is forgotten, so a new one later built at
+    // the same address is not taken for it.
+    connect(c, &QObject::destroyed, this, [this, c, id] {
+        ids.remove(c);
+        if (byId.value(id).isNull())
+            byId.remove(id);
+    });
     return id;
 }
 

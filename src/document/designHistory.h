@@ -64,6 +64,7 @@ private:
     QString openRun;
     quint64 nextId = 1;
     QHash<quint64, QPointer<FflashComponentBaseClass>> byId;
+    QHash<const QObject *, quint64> ids;
     QUndoStack *undoStack = nullptr;
 
     // Changes that reached the document outside any step (the setup windows
@@ -71,6 +72,7 @@ private:
     void noteOutsideChanges();
     // Identity of a component across deletion and re-creation by undo.
     quint64 idOf(FflashComponentBaseClass *c);
+    quint64 remember(FflashComponentBaseClass *c, quint64 id);
     FflashComponentBaseClass *componentOf(quint64 id) const;
     // After undo or redo: the document's modified mark follows the clean point
     // and the panels show the restored values.
