@@ -25,6 +25,7 @@ private slots:
     void newAndOpenClearSteps();
     void addedComponentIsSelected_data();
     void addedComponentIsSelected();
+    void pictureOverChatBoxStaysReachable();
     void longTextsShowTheirStart();
 
 private:
@@ -380,6 +381,38 @@ void TestUndo::addedComponentIsSelected()
     QVERIFY(added->isSelected);
     QVERIFY(!m->chatBox->isSelected);
     QVERIFY(f.control<QWidget>(panel.toLatin1())->isVisible());
+}
+
+// A picture added at 0,0 that covers the chat box lies in front of it and
+// stays there through a drag and through undo and redo of both steps.
+void TestUndo::pictureOverChatBoxStaysReachable()
+{
+    FflashMovie *m = f.movie();
+    f.script->path(backgroundsDir + QStringLiteral("soft_blue.jpg"));
+    f.w->ui->actionAddImage->trigger();
+    QPointer<FflashImage> picture = qobject_cast<FflashImage *>(m->components.last());
+    QVERIFY(picture);
+    QVERIFY(picture->geometry().contains(m->chatBox->geometry()));
+    const QPoint inside = m->chatBox->geometry().center();
+    QCOMPARE(m->childAt(inside), picture.data());
+    DesignerFixture::drag(picture, QPoint(50, 50), QPoint(30, 20));
+    QCOMPARE(picture->pos(), QPoint(30, 20));
+    QCOMPARE(m->childAt(inside), picture.data());
+    undo()->trigger();
+    QVERIFY(picture);
+    QCOMPARE(picture->pos(), QPoint(0, 0));
+    QCOMPARE(m->childAt(inside), picture.data());
+    undo()->trigger();
+    QCOMPARE(m->childAt(inside), m->chatBox);
+    redo()->trigger();
+    redo()->trigger();
+    auto *back = qobject_cast<FflashImage *>(m->childAt(inside));
+    QVERIFY(back);
+    QCOMPARE(back, m->components.last());
+    // A click there reaches the picture.
+    DesignerFixture::click(m->chatBox);
+    QTest::mouseClick(back, Qt::LeftButton, Qt::NoModifier, back->mapFrom(m, inside));
+    QCOMPARE(m->selectedComponent, back);
 }
 
 void TestUndo::longTextsShowTheirStart()
