@@ -13,6 +13,8 @@
 #include <QAbstractItemView>
 #include <QFontDatabase>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
 
 namespace {
 // A click on the text part of a font list opens the list, as on a list that
@@ -34,6 +36,38 @@ private:
     QComboBox *list;
 };
 
+// A font list's drop-down is as wide as its widest name (Qt's font list sets it
+// to a fixed share of the list's own width, too narrow in a narrow panel), and
+// is moved left where it would leave the screen.
+class FitsLongestName : public QObject
+{
+public:
+    explicit FitsLongestName(QComboBox *list) : QObject(list), list(list) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        QWidget *popup = list->view()->window();
+        QAbstractItemView *view = list->view();
+        const int widest = view->sizeHintForColumn(0) + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                           2 * view->frameWidth() + 8;
+        if (popup->width() < widest)
+            popup->setFixedWidth(widest);
+        // Placed once the list has finished placing it.
+        QTimer::singleShot(0, popup, [popup] {
+            if (QScreen *screen = popup->screen()) {
+                const QRect avail = screen->availableGeometry();
+                if (popup->geometry().right() > avail.right())
+                    popup->move(std::max(avail.left(), avail.right() + 1 - popup->width()), popup->y());
+            }
+        });
+        return false;
+    }
+
+private:
+    QComboBox *list;
+};
+
 // The property pages' text boxes show line breaks as the platform does; the
 // document keeps CR LF between lines.
 QString toDocumentText(const QString &shown)
@@ -48,13 +82,12 @@ QString toShownText(const QString &kept)
 
 void setTextKeepingCursor(QLineEdit *edit, const QString &text)
 {
-    if (edit->text() != text) {
+    if (edit->text() != text)
         edit->setText(text);
-        // A text longer than the field shows its start, not its end; the
-        // field the user types in keeps the caret where it is.
-        if (!edit->hasFocus())
-            edit->setCursorPosition(0);
-    }
+    // A text longer than the field shows its start, not its end; the field
+    // the user types in keeps the caret where it is.
+    if (!edit->hasFocus())
+        edit->setCursorPosition(0);
 }
 
 void setTextKeepingCursor(QPlainTextEdit *edit, const QString &text)
@@ -245,10 +278,7 @@ void TwMain::connectPanels()
         // A long name shows its start ("Bitstream Vera Sans", not "tream Vera Sans").
         connect(list, &QComboBox::currentTextChanged, list->lineEdit(), [list] { list->lineEdit()->setCursorPosition(0); });
         // The drop-down list is wide enough for its longest name, drawn in its own face.
-        QAbstractItemView *view = list->view();
-        const int widest = view->sizeHintForColumn(0) + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
-                           2 * view->frameWidth() + 8;
-        view->setMinimumWidth(std::max(200, widest));
+        list->view()->window()->installEventFilter(new FitsLongestName(list));
     }
 
     connect(ui->RzSpinEdit4, &QSpinBox::valueChanged, this, &TwMain::RzSpinEdit4Change);

@@ -436,7 +436,20 @@ void TestUndo::longTextsShowTheirStart()
     faces->setCurrentIndex(faces->count() - 1);
     QCOMPARE(faces->lineEdit()->cursorPosition(), 0);
     // The drop-down list is as wide as its widest name needs.
-    QVERIFY(faces->view()->minimumWidth() >= faces->view()->sizeHintForColumn(0));
+    faces->showPopup();
+    QTRY_VERIFY(faces->view()->isVisible());
+    QVERIFY2(faces->view()->viewport()->width() >= faces->view()->sizeHintForColumn(0),
+             qPrintable(QString::number(faces->view()->viewport()->width())));
+    faces->hidePopup();
+    // Typed in and then left, the field shows its start again when the label is shown.
+    DesignerFixture::click(label);
+    text->setFocus();
+    text->end(false);
+    QTest::keyClicks(text, QStringLiteral(" and more"));
+    QVERIFY(text->cursorPosition() > 0);
+    DesignerFixture::click(f.movie()->chatBox);
+    DesignerFixture::click(label);
+    QCOMPARE(text->cursorPosition(), 0);
 }
 
 QTEST_MAIN(TestUndo)
