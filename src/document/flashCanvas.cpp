@@ -144,23 +144,6 @@ const QImage &dropDownArrow()
     return img;
 }
 
-// What lies under a component: the document's back buffer (or white when the
-// component is not on a document).
-void paintUnderlay(const QWidget *w, QPainter &painter)
-{
-    auto *movie = qobject_cast<FflashMovie *>(w->parentWidget());
-    if (movie && !movie->backBuffer.isNull()) {
-        painter.drawImage(QPoint(0, 0), movie->backBuffer, w->geometry());
-    } else if (movie) {
-        painter.save();
-        painter.translate(-w->pos());
-        movie->paintCanvasArea(painter, w->geometry(), true);
-        painter.restore();
-    } else {
-        painter.fillRect(w->rect(), Qt::white);
-    }
-}
-
 // Grid snap of one coordinate: down to the tens, up when the rest is 5 or more
 // (division truncating toward zero, so -13 gives -10).
 int snapValue(int v)
@@ -251,7 +234,8 @@ void FflashLabel::fitToText()
 void FflashLabel::paint(QPainter &painter)
 {
     fitToText();
-    paintUnderlay(this, painter);
+    // Transparent: whatever lies beneath (the canvas, a box, a picture) shows
+    // around the text, as in the visitor's chat.
     const QFont f = displayFont();
     painter.setFont(f);
     painter.setPen(fontColor);
@@ -272,7 +256,6 @@ void FflashButton::paint(QPainter &painter)
 {
     const int W = width(), H = height();
     if (!imageName.isEmpty() && picture && !picture->isNull()) {
-        paintUnderlay(this, painter);
         painter.drawImage(0, 0, *picture);
         if (isSelected)
             drawSelectionFrame(painter);
@@ -305,7 +288,7 @@ void FflashButton::paint(QPainter &painter)
 
 void FflashImage::paint(QPainter &painter)
 {
-    paintUnderlay(this, painter);
+    // A picture's transparent parts show what lies beneath.
     if (!imageName.isEmpty() && picture && !picture->isNull())
         painter.drawImage(0, 0, *picture);
     if (isSelected)
