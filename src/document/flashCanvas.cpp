@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include <cstring>
@@ -321,7 +323,8 @@ void FflashMovie::paintBackBuffer()
     QByteArray key;
     {
         QDataStream s(&key, QIODevice::WriteOnly);
-        s << W << H << doSolid << doGradient << doImage << fillColor.rgb() << gradColor.rgb()
+        s << W << H << doSolid << doGradient << doImage << fillColor.rgb() << gradColor.rgb() << fillAlpha << gradAlpha
+          << gradAngle
           << (doImage && bgPicture ? bgPicture->cacheKey() : qint64(0)) << doBorder << borderSolid << borderColor.rgb()
           << showGrid;
     }
@@ -358,16 +361,27 @@ void FflashMovie::paintCanvasArea(QPainter &p, const QRect &wanted, bool blankFi
         return;
     p.save();
     p.setClipRect(area, Qt::IntersectClip);
-    if (doSolid && !doGradient)
-        p.fillRect(area, fillColor);
-    else if (blankFirst)
+    // The chat lies on the white of its page; a fill's opacity shows it.
+    const auto withAlpha = [](QColor c, int alpha) {
+        c.setAlphaF(std::clamp(alpha, 0, 100) / 100.0);
+        return c;
+    };
+    if ((doSolid && !doGradient) || doGradient || blankFirst)
         p.fillRect(area, Qt::white);
+    if (doSolid && !doGradient)
+        p.fillRect(area, withAlpha(fillColor, fillAlpha));
     if (doGradient) {
-        // Diagonal, from the top-left corner down to the bottom-right one.
-        QLinearGradient g(0, 0, W, H);
-        g.setColorAt(0, fillColor);
-        g.setColorAt(1, gradColor);
-        p.fillRect(area, g);
+        // The chat's gradient box: the two colours across the whole canvas,
+        // turned by the angle about its centre (a gradient box of the chat's
+        // player maps -819.2..819.2 onto the box's width and height).
+        const double r = gradAngle * M_PI / 180.0;
+        QLinearGradient g(-819.2, 0, 819.2, 0);
+        g.setColorAt(0, withAlpha(fillColor, fillAlpha));
+        g.setColorAt(1, withAlpha(gradColor, gradAlpha));
+        QBrush brush(g);
+        brush.setTransform(QTransform(std::cos(r) * W / 1638.4, std::sin(r) * H / 1638.4, -std::sin(r) * W / 1638.4,
+                                      std::cos(r) * H / 1638.4, W / 2.0, H / 2.0));
+        p.fillRect(area, brush);
     }
     if (doImage && bgPicture && !bgPicture->isNull())
         p.drawImage(0, 0, *bgPicture);

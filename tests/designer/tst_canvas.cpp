@@ -393,6 +393,16 @@ void TestCanvas::gridAndBorder()
     m->paintBackBuffer();
     QVERIFY(m->backBuffer.pixelColor(0, 0).red() > 250);
     QVERIFY(m->backBuffer.pixelColor(299, 299).red() < 135);
+    // The chosen angle and opacities show as they do in the chat: at 90
+    // degrees the colours change from top to bottom only, and a half-opaque
+    // black start lies grey on the page's white.
+    m->setGradAngle(90);
+    m->setFillColor(Qt::black);
+    m->setFillAlpha(50);
+    m->paintBackBuffer();
+    QCOMPARE(m->backBuffer.pixelColor(0, 150), m->backBuffer.pixelColor(299, 150));
+    QVERIFY(qAbs(m->backBuffer.pixelColor(150, 0).red() - 128) <= 3);
+    QVERIFY(m->backBuffer.pixelColor(150, 0) != m->backBuffer.pixelColor(150, 299));
 }
 
 void TestCanvas::boxFrameLines()
