@@ -28,7 +28,10 @@ class ChatSession {
     var online:Null<Bool> = null;
     var busy = false;
     var polling = false;
-    var queue:Array<String> = [];
+    var queue:Array<{text:String, sid:String}> = [];
+    var attempts = 0; // of the first queued message
+    var keptSaid = false; // the visitor was told the conversation's messages are kept
+    var unsent:{text:String, sid:String} = null; // the message last given back to the window
     var pollTimer:haxe.Timer;
     var statusTimer:haxe.Timer;
 
@@ -51,7 +54,11 @@ class ChatSession {
 
     /** Queues a message (already trimmed, not empty) and sends it when its turn comes. */
     public function send(text:String):Void {
-        queue.push(text);
+        // The same text sent again after a failure keeps its id, in case the
+        // server did store it before the answer was lost.
+        var sid = unsent != null && unsent.text == text ? unsent.sid : Protocol.sendId();
+        unsent = null;
+        queue.push({text: text, sid: sid});
         flush();
     }
 
@@ -102,6 +109,7 @@ class ChatSession {
                     conv = r.conv;
                     token = r.token;
                     since = 0;
+                    keptSaid = false;
                     startPolling();
                     flush();
                 } else {
@@ -110,17 +118,32 @@ class ChatSession {
             });
             return;
         }
-        var text = queue[0];
-        server.call({a: "send", conv: conv, token: token, text: text}, function(r:Dynamic) {
+        var message = queue[0];
+        var asked = conv;
+        server.call(Protocol.send(conv, token, message.text, message.sid), function(r:Dynamic) {
             busy = false;
             if (r.ok) {
                 queue.shift();
+                attempts = 0;
+                if (r.kept == true && !keptSaid && asked == conv) {
+                    keptSaid = true;
+                    say("(Nobody is online just now. Your message is kept and will be answered later.)");
+                }
                 poll();
                 flush();
             } else if (r.error == "closed" || r.error == "noconv") {
                 conv = 0; // start a new conversation with the same message
                 stopPolling();
                 flush();
+            } else if (Protocol.worthRetrying(r) && attempts < 4) {
+                // Sent again with the same id: stored once even if the lost
+                // answer hid a message that arrived.
+                attempts++;
+                busy = true;
+                haxe.Timer.delay(function() {
+                    busy = false;
+                    flush();
+                }, Protocol.retryDelay(r, attempts));
             } else {
                 failed(r);
             }
@@ -130,10 +153,12 @@ class ChatSession {
     function failed(r:Dynamic):Void {
         // Nothing typed is lost: what could not be sent goes back to the
         // window, ahead of anything typed since.
-        var unsent = queue.join(" ");
+        attempts = 0;
+        var back = [for (m in queue) m.text].join(" ");
+        unsent = queue.length == 1 ? queue[0] : null;
         queue = [];
-        if (unsent != "")
-            restore(unsent);
+        if (back != "")
+            restore(back);
         say("(" + r.message + ")");
     }
 
