@@ -540,6 +540,7 @@ class LightChat {
         var rows:Array<ButtonElement> = [];
         function close(focusBack:Bool) {
             list.style.display = "none";
+            wrap.style.zIndex = wrap.getAttribute("data-z");
             button.setAttribute("aria-expanded", "false");
             if (focusBack)
                 button.focus();

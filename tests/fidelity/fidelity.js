@@ -353,7 +353,8 @@ async function main() {
         for (const r of rows)
             for (const client of ['light', 'movie'])
                 console.log(`${r.design.padEnd(21)} | ${client.padEnd(6)} | ${r[client].share.toFixed(2).padStart(8)}% | ` +
-                    `${r[client].ok ? 'within' : 'OUTSIDE'} | ${r[client].worst.what}: ${r[client].worst.text}`);
+                    `${r[client].ok ? 'within' : 'OUTSIDE'} | ` +
+                    (r[client].worst.score === 0 ? 'every ink box as on the canvas' : `${r[client].worst.what}: ${r[client].worst.text}`));
         for (const r of rows) {
             if (!r.light.ok || r.light.share > SHARE_GOAL) {
                 failures++;
