@@ -357,7 +357,7 @@ const extraContexts = [];
 // With the light chat: messages in Chinese, Arabic and Russian go both ways and
 // show, and the conversation is exposed to assistive technology.
 async function otherScripts(visitor, operator, { chatText, consoleState, clickAt, player, shot }) {
-    const lines = [['Chinese', '\u4f60\u597d\uff0c\u6211\u60f3\u95ee\u4e00\u4e0b\u8ba2\u5355', '\u5f53\u7136\uff0c\u8bf7\u8bf4'],
+    const lines = [['Chinese', '\u4f60\u597d\uff0c\u6211\u60f3\u95ee\u4e00\u4e0b\u8ba2\u5355 \ud83d\ude00', '\u5f53\u7136\uff0c\u8bf7\u8bf4'],
         ['Arabic', '\u0645\u0631\u062d\u0628\u0627\u060c \u0623\u062d\u062a\u0627\u062c \u0645\u0633\u0627\u0639\u062f\u0629', '\u0628\u0643\u0644 \u0633\u0631\u0648\u0631'],
         ['Russian', '\u0417\u0434\u0440\u0430\u0432\u0441\u0442\u0432\u0443\u0439\u0442\u0435, \u043c\u043d\u0435 \u043d\u0443\u0436\u043d\u0430 \u043f\u043e\u043c\u043e\u0449\u044c', '\u041a\u043e\u043d\u0435\u0447\u043d\u043e, \u0441\u043b\u0443\u0448\u0430\u044e']];
     const input = visitor.getByRole('textbox', { name: 'Your message' });
@@ -384,6 +384,10 @@ async function otherScripts(visitor, operator, { chatText, consoleState, clickAt
     let ink = 0;
     for (let y = 150; y < 250; y++) for (let x = 16; x < 400; x++) if (near(img.pixel(x, y), 0x1F3A93, 60)) ink++;
     check(ink > 300, 'the messages in other scripts are drawn in the chat box', ink);
+    // The emoji of the Chinese message is drawn in colour (its face is yellow).
+    let yellow = 0;
+    for (let y = 52; y < 252; y++) for (let x = 12; x < 408; x++) if (near(img.pixel(x, y), 0xFFCC33, 70)) yellow++;
+    check(yellow > 15, 'an emoji shows in colour', yellow);
     // Arabic runs right to left: its first letter is drawn right of its last.
     const arabicOrder = await visitor.evaluate(() => {
         const line = [...document.querySelectorAll('.rivu-chat [role=log] div')].find(d => /[\u0600-\u06ff]/.test(d.textContent));
