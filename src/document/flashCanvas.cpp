@@ -324,9 +324,8 @@ void FflashMovie::paintBackBuffer()
     {
         QDataStream s(&key, QIODevice::WriteOnly);
         s << W << H << doSolid << doGradient << doImage << fillColor.rgb() << gradColor.rgb() << fillAlpha << gradAlpha
-          << gradAngle
-          << (doImage && bgPicture ? bgPicture->cacheKey() : qint64(0)) << doBorder << borderSolid << borderColor.rgb()
-          << showGrid;
+          << gradAngle << (doImage && bgPicture ? bgPicture->cacheKey() : qint64(0)) << doBorder << borderSolid
+          << borderColor.rgb() << showGrid;
     }
     if (key == backBufferKey && backBuffer.size() == size())
         return;
