@@ -42,10 +42,22 @@ class LightChat {
 
     static function main() {
         var doc = Browser.document;
-        if (doc.readyState == "loading")
-            doc.addEventListener("DOMContentLoaded", function(_) replaceMovies());
-        else
+        if (doc.readyState == "loading") {
+            // The page turns interactive just before DOMContentLoaded: this
+            // way the light chat comes first even when a Flash player
+            // emulation on the same page waits for DOMContentLoaded too.
+            var done = false;
+            function once(_) {
+                if (!done && doc.readyState != "loading") {
+                    done = true;
+                    replaceMovies();
+                }
+            }
+            doc.addEventListener("readystatechange", once);
+            doc.addEventListener("DOMContentLoaded", once);
+        } else {
             replaceMovies();
+        }
     }
 
     /** Puts a light chat in place of every chat movie of ours on the page. */
