@@ -76,7 +76,7 @@ const designs = [
         ],
     },
     {
-        name: 'latin-mono', latin: true, bg: { picture: 'pastel_clouds.jpg' }, border: null,
+        name: 'latin-mono', latin: true, bg: { picture: 'pastel_clouds.jpg' }, border: null, buttonImage: 'button120x40.png',
         items: [
             label(300, 12, 'Courier 9', 9, 'Courier New'), label(300, 30, 'Courier 13', 13, 'Courier New', { bold: true }),
             label(300, 54, 'Mono 17', 17, 'Courier New', { italic: true, color: 0x800080 }),
@@ -144,7 +144,7 @@ function chatFile(d, without) {
     box('cf', off('chat') ? -2000 : 10, 10, 280, 240, 0xFFFFF0);
     attr('sound', '');
     attr('btnx', off('button') ? -2000 : 240); attr('btny', 260); attr('btnw', 50); attr('btnh', 24);
-    attr('btnimage', ''); attr('btnalpha', 100); attr('btninittext', 'Send'); attr('btnbkcolor', '0xFFFFFF');
+    attr('btnimage', d.buttonImage || ''); attr('btnalpha', 100); attr('btninittext', 'Send'); attr('btnbkcolor', '0xFFFFFF');
     attr('btnfontcolor', '0x000000'); attr('btnfntweight', 'normal'); attr('btnfntstyle', 'normal');
     attr('btnfntsize', 12); attr('btnfntname', 'Arial');
     attr('phppath', ''); attr('chatpath', ''); attr('welcomemsg', ''); attr('unmessage', '');
@@ -296,7 +296,7 @@ async function main() {
     let server = null, context = null;
     let failures = 0;
     try {
-        fs.copyFileSync(path.join(dataDir, 'picture64x48.png'), path.join(src, 'picture64x48.png'));
+        for (const f of ['picture64x48.png', 'button120x40.png']) fs.copyFileSync(path.join(dataDir, f), path.join(src, f));
         fs.copyFileSync(path.join(programDir, 'backgrounds', 'pastel_clouds.jpg'), path.join(src, 'pastel_clouds.jpg'));
         const list = [];
         const variantsOf = {};
