@@ -76,6 +76,8 @@ void TestCanvas::stackingFollowsListOrder()
     // A picture added at 0,0 over the chat box lies in front of it and of the
     // label added before it; dragging the chat box does not bury either.
     FflashImage *picture = m->addImage(QString(RIVU_TEST_DATA) + "/picture64x48.png");
+    QCOMPARE(picture->pos(), QPoint(0, 0));
+    QCOMPARE(m->childAt(QPoint(20, 20)), picture);
     DesignerFixture::drag(picture, QPoint(5, 5), QPoint(96, 96));
     QCOMPARE(m->childAt(QPoint(102, 102)), picture);
     DesignerFixture::drag(m->chatBox, QPoint(150, 150), QPoint(3, 0), Qt::ControlModifier);
