@@ -269,6 +269,13 @@ if (($login['ok'] ?? false) !== true) {
     exit(1);
 }
 $key = $login['key'];
+// The README's nginx rule keeps the database beside the script from being fetched.
+$files = glob($web->site . '/rivuvivo_data/chat_*.sqlite');
+[, $raw, $headers] = http_call($web->url('rivuvivo_data/' . basename($files[0] ?? 'none')), [], 'GET');
+if (count($files) !== 1 || str_starts_with($raw, 'SQLite') || !preg_match('#^HTTP/\S+ 403#', $headers[0] ?? '')) {
+    fwrite(STDERR, "the database can be fetched through nginx: " . ($headers[0] ?? 'no answer') . "\n");
+    exit(1);
+}
 
 $visitors = [];
 for ($i = 0; $i < $visitorCount; $i++) {
@@ -304,6 +311,23 @@ file_put_contents($web->site . '/bare.php', "<?php\nheader('Content-Type: applic
     . "header('Cache-Control: no-store, no-cache, must-revalidate');\nheader('X-Content-Type-Options: nosniff');\n"
     . 'echo ' . var_export($bareBody, true) . ";\n");
 $bareUrl = $web->url('bare.php');
+// PHP's opcode cache leaves alone a file changed within the last two seconds:
+// wait, so both scripts run from the cache as on a working site.
+sleep(3);
+
+// Before the load: one request at a time, poll and bare script in turn, for
+// what each costs when nothing waits.
+$rest = ['poll' => [], 'bare' => []];
+$v0 = $visitors[0];
+for ($n = 0; $n < ($quick ? 20 : 300); $n++) {
+    foreach (['poll' => ["$url?k=rest", ['a' => 'poll', 'conv' => $v0['conv'], 'token' => $v0['token'], 'since' => 1]],
+        'bare' => ["$bareUrl?k=rest", ['a' => 'poll']]] as $kind => [$u, $f]) {
+        $crowd->post($u, $f, [], function ($r, $ms) use (&$rest, $kind) {
+            $rest[$kind][] = $ms;
+        });
+        finish_all($crowd, 10);
+    }
+}
 
 $operator = ['seen' => [], 'reading' => [], 'answered' => [], 'listing' => 0, 'nextList' => 0.0];
 $sendCount = 0;
@@ -583,6 +607,9 @@ if ($refusals) {
 }
 printf("  polls started late (the one before still running): %d; poll answer %d bytes, bare answer %d bytes\n",
     $late, strlen($sample), strlen($bareBody));
+printf("  one request at a time before the load: poll p50 %.2f ms, bare p50 %.2f ms, ratio %.2f\n",
+    percentile($rest['poll'], 0.5), percentile($rest['bare'], 0.5),
+    percentile($rest['poll'], 0.5) / percentile($rest['bare'], 0.5));
 $clientRatio = percentile($stats['poll'], 0.5) / percentile($stats['bare'], 0.5);
 $ratio = percentile($serverTimes['poll'] ?? [], 0.5) / max(0.001, percentile($serverTimes['bare'] ?? [], 0.5));
 printf("poll median / bare script median: %.2f in nginx (goal: at most 1.50), %.2f at the client\n", $ratio, $clientRatio);

@@ -58,6 +58,7 @@ class AdminConsole {
     var page = 0;  // the server hands the list out in pages, waiting visitors first
     var pages = 1;
     var awayNote = "";  // shown until a conversation is picked
+    var unsentAnswer:{text:String, sid:String, conv:Int} = null;
     var pager:Sprite;
 
     static function main() {
@@ -444,12 +445,19 @@ class AdminConsole {
         if (selected == 0 || text == "" || key == "")
             return;
         answerBox.text = "";
-        server.call(Protocol.answer(key, selected, text, Protocol.sendId()), function(r:Dynamic) {
+        // An answer sent again after a failure keeps its id: stored once even
+        // if the first try did arrive.
+        var sid = unsentAnswer != null && unsentAnswer.text == text && unsentAnswer.conv == selected
+            ? unsentAnswer.sid : Protocol.sendId();
+        var conv = selected;
+        unsentAnswer = null;
+        server.call(Protocol.answer(key, conv, text, sid), function(r:Dynamic) {
             if (r.ok) {
                 read();
                 refreshList();
             } else {
                 lost(r);
+                unsentAnswer = {text: text, sid: sid, conv: conv};
                 answerBox.text = text;
             }
         });

@@ -318,7 +318,22 @@ async function main(client) {
         check(true, 'the visitor sees the operator\'s answer');
 
         // 5. A snippet from the emoticon palette (it opens upwards: no room
-        // below it), then the send button.
+        // below it), then the send button. The answer to that send is lost on
+        // the way back (the script did store the message): the movie sends it
+        // again with the same id, and it is stored once.
+        let dropped = 0;
+        const sends = [];
+        await visitor.route(`${origin}/${BASE}.php`, async (route) => {
+            const body = new URLSearchParams(route.request().postData() || '');
+            if (body.get('a') === 'send') sends.push(body.get('sid'));
+            if (dropped === 0 && body.get('a') === 'send') {
+                dropped++;
+                await route.fetch();
+                await route.abort('failed');
+                return;
+            }
+            await route.continue();
+        });
         await clickAt(visitor, 12 + 30, 260 + 12);
         await visitor.waitForTimeout(200);
         await clickAt(visitor, 12 + 30, 260 - 8 * 18 - 2 + 1 + 3 * 18 + 9);
@@ -332,7 +347,16 @@ async function main(client) {
         });
         const second = (await consoleState(operator)).transcript;
         check(second.includes('Visitor: :D Thanks'), 'the palette\'s snippet and the text go out with the send button', second);
+        await waitFor('the send repeated', async () => sends.length >= 2, 40000);
+        check(sends.length === 2 && sends[0] === sends[1] && /^[0-9a-z]{8,}$/.test(sends[0]),
+            'a send whose answer was lost is repeated with the same id', sends);
+        // Time for two more reads of the console.
+        await visitor.waitForTimeout(4500);
+        const once = ((await consoleState(operator)).transcript.match(/:D Thanks/g) || []).length;
+        check(once === 1, 'the message is stored once', (await consoleState(operator)).transcript);
+        await visitor.unroute(`${origin}/${BASE}.php`);
         const final = await chatText(visitor);
+        check((final.match(/You: :D Thanks/g) || []).length === 1, 'the visitor sees that message once', final);
         const order = ['You: Hello, I need <b>help</b>', 'Operator: Sure, how can I help?', 'You: :D Thanks'].map(s => final.indexOf(s));
         check(order.every((v, i) => v >= 0 && (i === 0 || v > order[i - 1])), 'the visitor\'s window shows the conversation in order', final);
         const after = (await consoleState(operator)).list;

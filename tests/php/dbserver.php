@@ -30,6 +30,17 @@ final class DbServer
         }
     }
 
+    // A server program, also where /usr/sbin is not on the PATH of a user.
+    private static function program(string $name): string
+    {
+        foreach (['/usr/sbin/', '/usr/bin/'] as $dir) {
+            if (is_executable($dir . $name)) {
+                return $dir . $name;
+            }
+        }
+        return $name;
+    }
+
     private function run(array $cmd, string $what): void
     {
         $log = $this->dir . '/setup.log';
@@ -71,9 +82,9 @@ final class DbServer
     {
         $me = posix_getpwuid(posix_geteuid())['name'];
         $data = $this->dir . '/data';
-        $this->run(['mariadb-install-db', '--no-defaults', '--datadir=' . $data, '--user=' . $me,
+        $this->run([self::program('mariadb-install-db'), '--no-defaults', '--datadir=' . $data, '--user=' . $me,
             '--auth-root-authentication-method=normal', '--skip-test-db', '--skip-name-resolve'], 'mariadb-install-db');
-        $this->spawn(['mariadbd', '--no-defaults', '--datadir=' . $data, '--user=' . $me,
+        $this->spawn([self::program('mariadbd'), '--no-defaults', '--datadir=' . $data, '--user=' . $me,
             '--socket=' . $this->dir . '/mysqld.sock', '--pid-file=' . $this->dir . '/mysqld.pid',
             '--port=' . $this->port, '--bind-address=127.0.0.1', '--skip-name-resolve', '--skip-log-bin',
             '--innodb-buffer-pool-size=64M', '--innodb-flush-log-at-trx-commit=2', '--max-connections=300']);

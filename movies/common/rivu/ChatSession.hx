@@ -131,7 +131,7 @@ class ChatSession {
                 }
                 poll();
                 flush();
-            } else if (r.error == "closed" || r.error == "noconv") {
+            } else if (r.error == "closed" || r.error == "noconv" || r.error == "chatfull") {
                 conv = 0; // start a new conversation with the same message
                 stopPolling();
                 flush();

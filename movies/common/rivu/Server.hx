@@ -8,17 +8,22 @@ import flash.net.URLLoader;
 import flash.net.URLRequest;
 import flash.net.URLRequestMethod;
 import flash.net.URLVariables;
+import flash.events.TimerEvent;
+import flash.utils.Timer;
 #end
 
 /**
  * The chat server script as the movies see it: every call posts a few form
  * fields and hands back the decoded JSON answer. A call that never reaches the
  * script answers {ok: false, error: "network"} so callers have one path for
- * every failure. The same class serves the movies (flash) and the light chat
- * (JavaScript); only the transport differs.
+ * every failure. A call without an answer after `timeoutMs` ends the same
+ * way, so a lost answer never leaves the caller waiting for good. The same
+ * class serves the movies (flash) and the light chat (JavaScript); only the
+ * transport differs.
  */
 class Server {
     public var url(default, null):String;
+    public var timeoutMs = 15000;
 
     public function new(url:String) {
         this.url = url;
@@ -26,14 +31,18 @@ class Server {
 
     public function call(fields:Dynamic, done:Dynamic->Void):Void {
         var finished = false;
+        var stopClock = function() {};
         function finish(answer:Dynamic) {
             if (finished)
                 return;
             finished = true;
+            stopClock();
             done(answer);
         }
         function unreachable()
             finish({ok: false, error: "network", message: "The chat server cannot be reached."});
+        function silent()
+            finish({ok: false, error: "network", message: "The chat server did not answer."});
         function answered(text:String) {
             var answer:Dynamic = null;
             try {
@@ -54,6 +63,15 @@ class Server {
         request.data = vars;
 
         var loader = new URLLoader();
+        var clock = new Timer(timeoutMs, 1);
+        clock.addEventListener(TimerEvent.TIMER, function(_) {
+            try {
+                loader.close();
+            } catch (e:Dynamic) {}
+            silent();
+        });
+        clock.start();
+        stopClock = clock.stop;
         loader.addEventListener(Event.COMPLETE, function(_) answered(Std.string(loader.data)));
         loader.addEventListener(IOErrorEvent.IO_ERROR, function(_) unreachable());
         loader.addEventListener(SecurityErrorEvent.SECURITY_ERROR, function(_) unreachable());
@@ -70,6 +88,7 @@ class Server {
         var xhr = new js.html.XMLHttpRequest();
         try {
             xhr.open("POST", url, true);
+            xhr.timeout = timeoutMs;
             xhr.setRequestHeader("Content-Type", "application/x-www-form-urlencoded");
             xhr.onload = function(_) {
                 if (xhr.status >= 200 && xhr.status < 300)
@@ -78,7 +97,7 @@ class Server {
                     unreachable();
             };
             xhr.onerror = function(_) unreachable();
-            xhr.ontimeout = function(_) unreachable();
+            xhr.ontimeout = function(_) silent();
             xhr.send(body.join("&"));
         } catch (e:Dynamic) {
             unreachable();

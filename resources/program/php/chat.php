@@ -262,11 +262,49 @@ final class RivuDb
 {
     public PDO $pdo;
     public string $kind;  // sqlite, mysql or pgsql
+    private bool $writing = false;
 
     public function __construct(PDO $pdo)
     {
         $this->pdo = $pdo;
         $this->kind = $pdo->getAttribute(PDO::ATTR_DRIVER_NAME);
+        // The connection outlives the request (it is kept open for the next
+        // one): a request that ends in the middle of a write, however it
+        // ends, must not leave the write open.
+        register_shutdown_function(function () {
+            if ($this->writing) {
+                try {
+                    $this->rollback();
+                } catch (Throwable $e) {
+                }
+            }
+        });
+    }
+
+    private function begin(): void
+    {
+        if ($this->kind === 'sqlite') {
+            $this->pdo->exec('BEGIN IMMEDIATE');
+        } else {
+            $this->pdo->beginTransaction();
+        }
+        $this->writing = true;
+    }
+
+    private function commit(): void
+    {
+        $this->kind === 'sqlite' ? $this->pdo->exec('COMMIT') : $this->pdo->commit();
+        $this->writing = false;
+    }
+
+    private function rollback(): void
+    {
+        $this->writing = false;
+        if ($this->kind === 'sqlite') {
+            $this->pdo->exec('ROLLBACK');
+        } elseif ($this->pdo->inTransaction()) {
+            $this->pdo->rollBack();
+        }
     }
 
     // Binds whole numbers as numbers: SQLite would otherwise compare a
@@ -350,25 +388,13 @@ final class RivuDb
     public function write(callable $work)
     {
         for ($attempt = 1; ; $attempt++) {
-            if ($this->kind === 'sqlite') {
-                $this->pdo->exec('BEGIN IMMEDIATE');
-            } else {
-                $this->pdo->beginTransaction();
-            }
+            $this->begin();
             try {
                 $result = $work($this);
-                if ($this->kind === 'sqlite') {
-                    $this->pdo->exec('COMMIT');
-                } else {
-                    $this->pdo->commit();
-                }
+                $this->commit();
                 return $result;
             } catch (Throwable $e) {
-                if ($this->kind === 'sqlite') {
-                    $this->pdo->exec('ROLLBACK');
-                } elseif ($this->pdo->inTransaction()) {
-                    $this->pdo->rollBack();
-                }
+                $this->rollback();
                 $state = $e instanceof PDOException ? (string)$e->getCode() : '';
                 $again = $e instanceof RivuRetry || $state === '40001' || $state === '40P01';
                 if (!$again || $attempt >= 8) {
@@ -522,6 +548,9 @@ function rivu_open_db(): RivuDb
         PDO::ATTR_ERRMODE => PDO::ERRMODE_EXCEPTION,
         PDO::ATTR_DEFAULT_FETCH_MODE => PDO::FETCH_ASSOC,
         PDO::ATTR_TIMEOUT => 15,  // wait this long for another request's write to finish
+        // Kept open for the next request the same PHP process serves: opening
+        // costs more than a visitor's poll itself.
+        PDO::ATTR_PERSISTENT => true,
     ];
     if ($dsn === '') {
         $db = new RivuDb(new PDO('sqlite:' . rivu_data_path(), null, null, $options));
@@ -531,13 +560,13 @@ function rivu_open_db(): RivuDb
         $db->pdo->exec('PRAGMA synchronous = NORMAL');
         if ((int)$db->value('PRAGMA user_version') < RIVU_SCHEMA_VERSION) {
             $db->pdo->exec('PRAGMA journal_mode = WAL');
-            $db->pdo->exec('BEGIN IMMEDIATE');
-            $version = (int)$db->value('PRAGMA user_version');
-            if ($version < RIVU_SCHEMA_VERSION) {
-                rivu_upgrade_sqlite($db, $version);
-                $db->pdo->exec('PRAGMA user_version = ' . RIVU_SCHEMA_VERSION);
-            }
-            $db->pdo->exec('COMMIT');
+            $db->write(function (RivuDb $db) {
+                $version = (int)$db->value('PRAGMA user_version');
+                if ($version < RIVU_SCHEMA_VERSION) {
+                    rivu_upgrade_sqlite($db, $version);
+                    $db->pdo->exec('PRAGMA user_version = ' . RIVU_SCHEMA_VERSION);
+                }
+            });
         }
         return $db;
     }
