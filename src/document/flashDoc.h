@@ -141,6 +141,11 @@ public:
     // The chat file.
     QString getXML() override;
     void loadFromFile(const QString &path);
+    // Why the file is refused before any parsing (larger, nested deeper or
+    // with more attributes to one element than a chat file ever is), or empty
+    // text; also empty when it cannot be read. loadFromFile makes the same
+    // check: whoever parses a chat file on its own asks this first.
+    static QString refusalReason(const QString &path);
     bool saveAs();
 
     // Publishing.

@@ -175,6 +175,26 @@ QString prescanReason(const QByteArray &bytes)
     return QString();
 }
 
+// Reads the open file into bytes, never more than one byte past the size
+// limit (a file may grow meanwhile, or report no size at all), and looks
+// through it. Returns why it is refused, or empty text.
+QString readForParsing(QFile &file, QByteArray *bytes)
+{
+    const QString tooLarge = QStringLiteral("It is larger than %1 MB, which no chat file is.").arg(maxFileBytes >> 20);
+    if (file.size() > maxFileBytes)
+        return tooLarge;
+    *bytes = file.read(std::min(file.size(), maxFileBytes) + 1);
+    while (bytes->size() <= maxFileBytes && !file.atEnd()) {
+        const QByteArray more = file.read(std::min<qint64>(64 * 1024, maxFileBytes + 1 - bytes->size()));
+        if (more.isEmpty())
+            break;
+        *bytes += more;
+    }
+    if (bytes->size() > maxFileBytes)
+        return tooLarge;
+    return prescanReason(*bytes);
+}
+
 // The flag rule of the chat file: "true" in any letter case, anything else false.
 bool flagOf(const QDomElement &e, const QString &name)
 {
@@ -316,6 +336,15 @@ void FflashMovie::readButton(const QDomElement &e)
         b->setSoundFile(folder + sound);
 }
 
+QString FflashMovie::refusalReason(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray bytes;
+    return readForParsing(file, &bytes);
+}
+
 void FflashMovie::loadFromFile(const QString &path)
 {
     if (!QFileInfo(path).isFile())
@@ -325,21 +354,8 @@ void FflashMovie::loadFromFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw IoError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    const QString tooLarge = QStringLiteral("It is larger than %1 MB, which no chat file is.").arg(maxFileBytes >> 20);
-    if (file.size() > maxFileBytes)
-        throw RivuError(cannotOpen + QLatin1Char('\n') + tooLarge);
-    // Read what the file holds, never more than one byte past the limit (a
-    // file may grow meanwhile, or report no size at all).
-    QByteArray bytes = file.read(std::min(file.size(), maxFileBytes) + 1);
-    while (bytes.size() <= maxFileBytes && !file.atEnd()) {
-        const QByteArray more = file.read(std::min<qint64>(64 * 1024, maxFileBytes + 1 - bytes.size()));
-        if (more.isEmpty())
-            break;
-        bytes += more;
-    }
-    if (bytes.size() > maxFileBytes)
-        throw RivuError(cannotOpen + QLatin1Char('\n') + tooLarge);
-    if (const QString reason = prescanReason(bytes); !reason.isEmpty())
+    QByteArray bytes;
+    if (const QString reason = readForParsing(file, &bytes); !reason.isEmpty())
         throw RivuError(cannotOpen + QLatin1Char('\n') + reason);
     file.close();
 
