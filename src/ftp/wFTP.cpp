@@ -105,6 +105,10 @@ TwinFTP::~TwinFTP()
 {
     if (waitLoop)
         waitLoop->quit();
+    for (QObject *child : findChildren<QObject *>()) {
+        child->removeEventFilter(this);
+        QObject::disconnect(child, nullptr, this, nullptr);
+    }
 }
 
 void TwinFTP::setStatus(const QString &text)

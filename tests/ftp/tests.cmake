@@ -8,3 +8,6 @@ target_compile_definitions(tst_ftptransfer PRIVATE RIVU_FTP_TOOLS="${CMAKE_CURRE
 rivu_add_test(tst_serverprofiles ${CMAKE_CURRENT_LIST_DIR}/tst_serverprofiles.cpp)
 
 unset(RIVU_TEST_LIBS)
+
+# The upload windows: without a server, and against real servers end to end.
+rivu_add_test(tst_ftpwindows ${CMAKE_CURRENT_LIST_DIR}/tst_ftpwindows.cpp ${CMAKE_CURRENT_LIST_DIR}/uploadFixture.h)
