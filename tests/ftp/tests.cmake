@@ -11,3 +11,8 @@ unset(RIVU_TEST_LIBS)
 
 # The upload windows: without a server, and against real servers end to end.
 rivu_add_test(tst_ftpwindows ${CMAKE_CURRENT_LIST_DIR}/tst_ftpwindows.cpp ${CMAKE_CURRENT_LIST_DIR}/uploadFixture.h)
+rivu_add_test(tst_upload ${CMAKE_CURRENT_LIST_DIR}/tst_upload.cpp ${CMAKE_CURRENT_LIST_DIR}/uploadFixture.h
+    ${CMAKE_SOURCE_DIR}/tests/designer/designerFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/loopbackServer.h)
+target_link_libraries(tst_upload PRIVATE Qt6::Network)
+target_compile_definitions(tst_upload PRIVATE RIVU_FTP_TOOLS="${CMAKE_CURRENT_LIST_DIR}")
