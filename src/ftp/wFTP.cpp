@@ -434,6 +434,7 @@ void TwinFTP::RzBitBtn1Click()
             modeFailures << remote + QStringLiteral(": ") + (lastErrorReply.isEmpty() ? waitText : lastErrorReply);
     }
     ui->fileProgress->setVisible(false);
+    ui->Label3->clear();
     transfer->FinishTransfers();
     uploading = false;
 
