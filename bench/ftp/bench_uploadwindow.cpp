@@ -119,19 +119,22 @@ double appendCost(int before, int batch)
 {
     TwinFTP *w = ftpWindow();
     w->ui->loglistview->clear();
+    w->ui->RzPageControl1->setCurrentIndex(1); // the log on screen
     w->show();
     const QString line = QStringLiteral("226 Transfer complete, 123456 bytes sent to the server.");
     for (int i = 0; i < before; ++i) {
         w->setLogColor(i % 2 ? Qt::black : Qt::blue);
         w->addLog(line);
     }
+    w->flushView();
     QCoreApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < batch; ++i) {
         w->setLogColor(i % 2 ? Qt::black : Qt::blue);
         w->addLog(line);
-        QCoreApplication::processEvents(); // painted as it comes, as during an upload
+        w->flushView(); // each line on its own, the costly way
+        QCoreApplication::processEvents();
     }
     return double(clock.nsecsElapsed()) / batch;
 }

@@ -88,6 +88,11 @@ TwinFTP::TwinFTP(QWidget *parent)
     ui->remoteFolder->setColumnWidth(0, 220);
     ui->remoteFolder->setColumnWidth(1, 90);
 
+    viewTimer = new QTimer(this);
+    viewTimer->setSingleShot(true);
+    viewTimer->setInterval(40);
+    connect(viewTimer, &QTimer::timeout, this, &TwinFTP::flushView);
+
     transfer = new FtpTransfer(this);
     transfer->setObjectName(QStringLiteral("transfer"));
     connect(transfer, &FtpTransfer::connected, this, &TwinFTP::onConnected);
@@ -113,25 +118,73 @@ TwinFTP::~TwinFTP()
 
 void TwinFTP::setStatus(const QString &text)
 {
-    ui->Label2->setText(text);
+    // During an upload the status, like the progress and the log, is shown a
+    // few times a second instead of at every event: the window then keeps up
+    // with any number of small files.
+    pendingStatus = text;
+    if (uploading)
+        scheduleView();
+    else
+        flushView();
+}
+
+void TwinFTP::setProgressText(const QString &text)
+{
+    pendingProgress = text;
+    if (uploading)
+        scheduleView();
+    else
+        flushView();
 }
 
 void TwinFTP::addLog(const QString &text)
 {
-    // Each line goes in with its line break at the end of the document: one
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    pendingLog.append({line, logColor});
+    scheduleView();
+}
+
+void TwinFTP::scheduleView()
+{
+    if (!viewTimer->isActive())
+        viewTimer->start();
+}
+
+void TwinFTP::flushView()
+{
+    viewTimer->stop();
+    if (!pendingStatus.isNull()) {
+        ui->Label2->setText(pendingStatus);
+        pendingStatus = QString();
+    }
+    if (!pendingProgress.isNull()) {
+        ui->Label3->setText(pendingProgress);
+        pendingProgress = QString();
+    }
+    if (pendingBar.first >= 0) {
+        ui->fileProgress->setMaximum(pendingBar.first);
+        ui->fileProgress->setValue(pendingBar.second);
+        pendingBar = {-1, 0};
+    }
+    if (pendingLog.isEmpty())
+        return;
+    // Each line goes in with its line break at the end of the document: an
     // insertion that costs the same however long the log has grown (putting
     // the break first, as a new block, makes the layout redo more and more).
     QPlainTextEdit *log = ui->loglistview;
     QScrollBar *bar = log->verticalScrollBar();
     const bool atEnd = bar->value() >= bar->maximum() - 1;
-    QTextCharFormat format;
-    format.setForeground(logColor);
     QTextCursor cursor(log->document());
     cursor.movePosition(QTextCursor::End);
-    QString line = text;
-    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    line += QLatin1Char('\n');
-    cursor.insertText(line, format);
+    cursor.beginEditBlock();
+    for (const auto &[text, color] : std::as_const(pendingLog)) {
+        QTextCharFormat format;
+        format.setForeground(color);
+        cursor.insertText(text + QLatin1Char('\n'), format);
+    }
+    cursor.endEditBlock();
+    pendingLog.clear();
     if (atEnd)
         bar->setValue(bar->maximum());
 }
@@ -146,6 +199,7 @@ bool TwinFTP::connectSite(const QString &host, const QString &user, const QStrin
     if (transfer->State() != 0)
         transfer->Disconnect();
     setStatus(QStringLiteral("Connecting to ") + host);
+    pendingLog.clear();
     ui->loglistview->clear();
     ui->remoteFolder->clear();
     ui->Label1->setText(QStringLiteral("Remote Path:"));
@@ -190,6 +244,7 @@ bool TwinFTP::connectSite(const QString &host, const QString &user, const QStrin
         setLogColor(noteColor);
         const QString text = FtpTransfer::DescribeError(transfer->LastError());
         addLog(text);
+        flushView();
         if (text == QLatin1String("Host not found."))
             dialogs::message(QStringLiteral(
                 "Site not found. Make sure you are connected to the internet and your hostname is spelled correctly."));
@@ -199,6 +254,7 @@ bool TwinFTP::connectSite(const QString &host, const QString &user, const QStrin
     setStatus(QStringLiteral("Connected"));
     setLogColor(replyColor);
     addLog(QStringLiteral("Connected."));
+    flushView();
     return true;
 }
 
@@ -290,17 +346,16 @@ void TwinFTP::onDone(int errorCode, const QString &errorText)
 void TwinFTP::onProgress(qint64 position, qint64 total)
 {
     activity = true;
-    ui->fileProgress->setMaximum(progressUnits(total));
-    ui->fileProgress->setValue(progressUnits(position));
+    pendingBar = {progressUnits(total), progressUnits(position)};
     if (position >= total && fileInFlight) {
         // Everything is handed to the network; the file is not there until
         // the server says so.
-        ui->Label3->setText(formatSize(position) + QStringLiteral(" of ") + formatSize(total) +
-                            QStringLiteral(" sent, waiting for the server"));
+        setProgressText(formatSize(position) + QStringLiteral(" of ") + formatSize(total) +
+                        QStringLiteral(" sent, waiting for the server"));
         setStatus(QStringLiteral("Waiting for the server to confirm ") + currentRemote + QStringLiteral("..."));
     } else {
-        ui->Label3->setText(formatSize(position) + QStringLiteral(" of ") + formatSize(total) +
-                            QStringLiteral(" complete"));
+        setProgressText(formatSize(position) + QStringLiteral(" of ") + formatSize(total) +
+                        QStringLiteral(" complete"));
     }
 }
 
@@ -318,7 +373,7 @@ void TwinFTP::settle(qsizetype index, int code, const QString &text)
         const QString remote = lastComponent(files[op.file]);
         if (code == 0) {
             ++sentCount;
-            ui->Label3->setText(remote + QStringLiteral(" sent"));
+            setProgressText(remote + QStringLiteral(" sent"));
         } else {
             failures << remote + QStringLiteral(": ") + text;
             setLogColor(noteColor);
@@ -340,7 +395,7 @@ void TwinFTP::beginFile(int file)
     setStatus(QStringLiteral("Uploading ") + local + QStringLiteral("..."));
     setLogColor(uploadColor);
     addLog(QStringLiteral("UPLOADING: ") + local);
-    ui->fileProgress->setValue(0);
+    pendingBar = {ui->fileProgress->maximum(), 0};
 }
 
 void TwinFTP::prepareWait()
@@ -449,11 +504,14 @@ void TwinFTP::RzBitBtn1Click()
         chmod(remote, QStringLiteral("644"));
     }
     doFTPwait();
-    ui->fileProgress->setVisible(false);
-    ui->Label3->clear();
     transfer->FinishTransfers();
     uploading = false;
     fileInFlight = false;
+    pendingBar = {-1, 0};
+    pendingProgress = QString();
+    flushView();
+    ui->fileProgress->setVisible(false);
+    ui->Label3->clear();
 
     QStringList modeFailures;
     for (const UploadOp &op : std::as_const(ops))
@@ -537,6 +595,7 @@ void TwinFTP::closeEvent(QCloseEvent *event)
 
 void TwinFTP::closeDown()
 {
+    flushView();
     transfer->Disconnect();
     uploadList.reset();
 }
