@@ -102,6 +102,10 @@ TwinFTP::TwinFTP(QWidget *parent)
     connect(transfer, &FtpTransfer::ftpReply, this, &TwinFTP::onFTPReply);
     connect(transfer, &FtpTransfer::done, this, &TwinFTP::onDone);
     connect(transfer, &FtpTransfer::progress, this, &TwinFTP::onProgress);
+    QScrollBar *logBar = ui->loglistview->verticalScrollBar();
+    connect(logBar, &QScrollBar::actionTriggered, this,
+            [this, logBar] { followLog = logBar->sliderPosition() >= logBar->maximum() - 1; });
+    connect(ui->RzPageControl1, &QTabWidget::currentChanged, this, &TwinFTP::followLogEnd);
     connect(ui->RzBitBtn1, &QPushButton::clicked, this, &TwinFTP::RzBitBtn1Click);
     connect(ui->RzBitBtn2, &QPushButton::clicked, this, &TwinFTP::RzBitBtn2Click);
 }
@@ -173,8 +177,6 @@ void TwinFTP::flushView()
     // insertion that costs the same however long the log has grown (putting
     // the break first, as a new block, makes the layout redo more and more).
     QPlainTextEdit *log = ui->loglistview;
-    QScrollBar *bar = log->verticalScrollBar();
-    const bool atEnd = bar->value() >= bar->maximum() - 1;
     QTextCursor cursor(log->document());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
@@ -185,8 +187,19 @@ void TwinFTP::flushView()
     }
     cursor.endEditBlock();
     pendingLog.clear();
-    if (atEnd)
+    followLogEnd();
+}
+
+void TwinFTP::followLogEnd()
+{
+    // Once the new lines are laid out, show the last one, unless the user has
+    // scrolled up to read.
+    QTimer::singleShot(0, this, [this] {
+        if (!followLog)
+            return;
+        QScrollBar *bar = ui->loglistview->verticalScrollBar();
         bar->setValue(bar->maximum());
+    });
 }
 
 bool TwinFTP::connectSite(const QString &host, const QString &user, const QString &password,
@@ -201,6 +214,7 @@ bool TwinFTP::connectSite(const QString &host, const QString &user, const QStrin
     setStatus(QStringLiteral("Connecting to ") + host);
     pendingLog.clear();
     ui->loglistview->clear();
+    followLog = true;
     ui->remoteFolder->clear();
     ui->Label1->setText(QStringLiteral("Remote Path:"));
     const QDateTime now = QDateTime::currentDateTime();
@@ -503,7 +517,10 @@ void TwinFTP::RzBitBtn1Click()
         uploadFile(remote, uploadFolder + entry);
         chmod(remote, QStringLiteral("644"));
     }
+    QPointer<TwinFTP> self(this);
     doFTPwait();
+    if (!self)
+        return; // the program is ending
     transfer->FinishTransfers();
     uploading = false;
     fileInFlight = false;
@@ -523,6 +540,7 @@ void TwinFTP::RzBitBtn1Click()
     if (cancelRequested) {
         setStatus(QStringLiteral("Upload cancelled: %1 of %2 files sent.").arg(sentCount).arg(total));
         addLog(QStringLiteral("Upload cancelled."));
+        flushView();
         if (closeAfterUpload) {
             closeAfterUpload = false;
             reject();
@@ -534,6 +552,7 @@ void TwinFTP::RzBitBtn1Click()
         summary = QStringLiteral("Done. All %1 files uploaded.").arg(total);
     setStatus(summary);
     addLog(summary);
+    flushView();
     QString text = summary;
     if (!failures.isEmpty())
         text += QStringLiteral("\n\nNot uploaded:\n") + failures.join(QLatin1Char('\n'));

@@ -92,6 +92,8 @@ private:
     void setStatus(const QString &text);
     void setProgressText(const QString &text);
     void scheduleView();
+    void followLogEnd();
+    bool followLog = true; // the log shows its last line as lines come
     // An operation handed to the transfer; each one ends with one done().
     void submitted() { ++opsSubmitted; }
     // Lets go of the connection and the file list as the window closes.
