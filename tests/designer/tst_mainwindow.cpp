@@ -403,7 +403,8 @@ void TestMainWindow::oversizedChatOpens()
     // The fill (blue), the grid dots at 9, 19, ... and the label over them.
     QCOMPARE(area.pixelColor(1, 1), QColor(0, 0, 255));
     QCOMPARE(area.pixelColor(19999 - 19990, 19999 - 19990), QColor(Qt::black));
-    const QImage underLabel = label->grab().toImage();
+    // The label is transparent: the canvas shows through it.
+    const QImage underLabel = m->grab(label->geometry()).toImage();
     QCOMPARE(underLabel.pixelColor(9, 9), QColor(Qt::black));
     QCOMPARE(underLabel.pixelColor(5, 5), QColor(0, 0, 255));
     // The same canvas at a usual size draws the same from its buffer.
@@ -411,7 +412,7 @@ void TestMainWindow::oversizedChatOpens()
     label->move(100, 100);
     QCOMPARE(m->grab(QRect(0, 0, 50, 50)).toImage().pixelColor(19, 19), QColor(Qt::black));
     QVERIFY(!m->backBuffer.isNull());
-    QCOMPARE(label->grab().toImage().pixelColor(9, 9), QColor(Qt::black));
+    QCOMPARE(m->grab(label->geometry()).toImage().pixelColor(9, 9), QColor(Qt::black));
 }
 
 // Values at the ends of their range in every object: the chat opens, shows
