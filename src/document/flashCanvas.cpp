@@ -1,5 +1,6 @@
 // Drawing the canvas and its components, and editing them with the mouse.
 #include "flashComponents.h"
+#include "designHistory.h"
 #include "flashDoc.h"
 
 #include <QDataStream>
@@ -470,6 +471,9 @@ void FflashObjectBaseClass::mousePressEvent(QMouseEvent *event)
     if (zone != HitZone::Client) {
         gesture = Gesture::Resizing;
         gestureZone = zone;
+        // From the press to the release, a resize is one step the user can undo.
+        if (designHistory)
+            designHistory->beginGesture(QStringLiteral("Resize"));
     } else {
         gesture = Gesture::Pressed;
     }
@@ -492,6 +496,8 @@ void FflashObjectBaseClass::mouseMoveEvent(QMouseEvent *event)
         // The drag begins: whether Ctrl is held now decides the grid snap at its end.
         gesture = Gesture::Moving;
         noSnap = event->modifiers() & Qt::ControlModifier;
+        if (designHistory)
+            designHistory->beginGesture(QStringLiteral("Move"));
     }
     if (gesture == Gesture::Moving) {
         move(startGeometry.topLeft() + delta);
@@ -548,10 +554,14 @@ void FflashObjectBaseClass::mouseReleaseEvent(QMouseEvent *event)
         positionChanged();
         update();
         select();
+        if (designHistory)
+            designHistory->endGesture();
         break;
     case Gesture::Resizing:
         // The resize handler sees the final size and position.
         resizeHandler();
+        if (designHistory)
+            designHistory->endGesture();
         break;
     case Gesture::Pressed:
         // A click: a component selects itself; the canvas does nothing.
