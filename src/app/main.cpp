@@ -7,6 +7,10 @@
 #include "lib.h"
 #include "pictureInfo.h"
 #include "ui_main.h"
+#include "wAbout.h"
+#include "wNewOpen.h"
+#include "wTips.h"
+#include "wsave.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -94,9 +98,7 @@ TwMain::TwMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     createToolbar();
     createTray();
     connectPanels();
-
-    // Until the start dialog exists, the program opens with a new chat in the editing view.
-    newDocument();
+    // No chat is open at start: the start dialog chooses what comes next.
 }
 
 TwMain::~TwMain()
@@ -121,6 +123,8 @@ void TwMain::createMenus()
     connect(ui->actionHelp, &QAction::triggered, this, &TwMain::actionHelpExecute);
     connect(ui->actionOnlineHelp, &QAction::triggered, this, &TwMain::actionOnlineHelpExecute);
     connect(ui->actionContactUs, &QAction::triggered, this, &TwMain::actionContactUsExecute);
+    connect(ui->actionShowTips, &QAction::triggered, this, &TwMain::actionShowTipsExecute);
+    connect(ui->actionAbout, &QAction::triggered, this, &TwMain::actionAboutExecute);
     // Not in any menu; its window is not built yet, so it stays disabled.
     addAction(ui->ActionDoruZezoSettings);
 
@@ -211,8 +215,8 @@ void TwMain::createToolbar()
     views->addAction(ui->xddgfdfdgAction);
     ui->xddgfdfdgAction->setChecked(true);
 
-    // Until the start dialog exists, the toolbar's New makes a new chat.
-    connect(ui->RzToolButton1kkk1Action, &QAction::triggered, this, &TwMain::actionNewExecute);
+    // The toolbar's New shows the start dialog, not the New command.
+    connect(ui->RzToolButton1kkk1Action, &QAction::triggered, this, &TwMain::RzToolButton1kkk1Click);
     connect(ui->RzToolButton13Action, &QAction::triggered, ui->actionOpen, &QAction::trigger);
     connect(ui->RzToolButton12Action, &QAction::triggered, ui->actionSaveAs, &QAction::trigger);
     connect(ui->RzToolButton1Action, &QAction::triggered, ui->actionAddLabel, &QAction::trigger);
@@ -333,11 +337,14 @@ void TwMain::actionOpenExecute()
 
 void TwMain::actionSaveAsExecute()
 {
-    // Until the save window exists, saving goes straight to the chat's Save As.
-    runCommand([] {
-        if (currentMovie)
-            currentMovie->saveAs();
-    });
+    if (!currentMovie)
+        return;
+    // The save wizard; a main window made without it (tests of the designer
+    // alone) saves through the chat's Save As.
+    if (saveWin)
+        saveWin->execute();
+    else
+        runCommand([] { currentMovie->saveAs(); });
 }
 
 void TwMain::actionExitExecute()
@@ -397,6 +404,44 @@ void TwMain::actionOnlineHelpExecute()
 void TwMain::actionContactUsExecute()
 {
     shellOpen(makerSite + QStringLiteral("/contact/"));
+}
+
+void TwMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Only the first showing brings the tips and the start dialog; showings
+    // from the tray find the tag at 100.
+    if (winNewOpen && winNewOpen->tag != 100) {
+        winNewOpen->tag = 100;
+        QTimer::singleShot(10, this, &TwMain::opentimerTimer);
+    }
+}
+
+void TwMain::opentimerTimer()
+{
+    // A tips file that cannot be read is reported; the start dialog still comes.
+    runCommand([this] { showTips(ui->actionShowTips); });
+    if (winNewOpen)
+        winNewOpen->execute();
+}
+
+void TwMain::RzToolButton1kkk1Click()
+{
+    if (winNewOpen)
+        winNewOpen->execute();
+}
+
+void TwMain::actionShowTipsExecute()
+{
+    // The check mark shows whether tips come at start-up; a click on the
+    // entry itself does not change that.
+    ui->actionShowTips->setChecked(true);
+    runCommand([this] { showTips(ui->actionShowTips); });
+}
+
+void TwMain::actionAboutExecute()
+{
+    showAbout();
 }
 
 QString TwMain::acceptPicture(const QString &path)

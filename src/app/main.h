@@ -65,6 +65,13 @@ public:
     void actionOnlineHelpExecute();
     void actionContactUsExecute();
 
+    // The way in: 10 ms after the first showing, the tips and then the start
+    // dialog; the toolbar's "New" shows the start dialog again.
+    void opentimerTimer();
+    void RzToolButton1kkk1Click();
+    void actionShowTipsExecute();
+    void actionAboutExecute();
+
     // PanelHost
     void fillMoviePanel(FflashMovie *movie) override;
     void fillLabelPanel(FflashLabel *label) override;
@@ -86,6 +93,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

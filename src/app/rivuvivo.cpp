@@ -3,6 +3,9 @@
 #include "main.h"
 #include "singleInstance.h"
 #include "startup.h"
+#include "wNewOpen.h"
+#include "wsave.h"
+#include "wsetup.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -22,6 +25,11 @@ int main(int argc, char **argv)
     if (!runCommand([] { resolveProgramFolders(getAppDir()); }))
         return 1;
     TwMain mainWindow;
+    // The long-lived windows, in the order they are made; the start dialog
+    // stores its recent list when it ends with the program.
+    TsetupWin setupWindow(&mainWindow);
+    TwinNewOpen startDialog(&mainWindow);
+    TsaveWin saveWindow(&mainWindow);
     QObject::connect(&guard, &SingleInstance::activationRequested, &mainWindow, &TwMain::bringToFront);
     mainWindow.show();
     return app.exec();

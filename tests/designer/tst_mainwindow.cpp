@@ -193,11 +193,11 @@ void TestMainWindow::actions_data()
     QTest::newRow("tips") << "actionShowTips"
                           << "Show Tips"
                           << ""
-                          << "Show Tips" << false;
+                          << "Show Tips" << true;
     QTest::newRow("about") << "actionAbout"
                            << "About"
                            << ""
-                           << "About" << false;
+                           << "About" << true;
     QTest::newRow("cut") << "EditCut1"
                          << "Cu&t"
                          << "Ctrl+X"

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+class QDialog;
+
+// Every window the program shows modally (start dialog, tips, about box,
+// wizards) goes through here. A test installs a driver that is handed each
+// such window once it runs its own event loop, clicks through it and closes
+// it, so no test ever waits on a window nobody answers.
+namespace modal {
+
+using Driver = std::function<void(QDialog *window)>;
+
+// Shows the window modally; returns its result code.
+int exec(QDialog *window);
+// Installs a driver in place of the user; an empty one restores the user.
+void setDriver(Driver driver);
+Driver currentDriver();
+
+} // namespace modal

@@ -1,0 +1,4 @@
+# The way in: start dialog, recent chats, tips, about box, and the setup and
+# save wizards.
+rivu_add_test(tst_startwindows ${CMAKE_CURRENT_LIST_DIR}/tst_startwindows.cpp ${CMAKE_CURRENT_LIST_DIR}/startFixture.h
+    ${CMAKE_SOURCE_DIR}/tests/common/modalScript.h)
