@@ -94,6 +94,8 @@ TwMain::TwMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     createToolbar();
     createTray();
     connectPanels();
+    // The operator view, the preview and the settings.
+    createAdminView();
 
     // Until the start dialog exists, the program opens with a new chat in the editing view.
     newDocument();
@@ -121,7 +123,7 @@ void TwMain::createMenus()
     connect(ui->actionHelp, &QAction::triggered, this, &TwMain::actionHelpExecute);
     connect(ui->actionOnlineHelp, &QAction::triggered, this, &TwMain::actionOnlineHelpExecute);
     connect(ui->actionContactUs, &QAction::triggered, this, &TwMain::actionContactUsExecute);
-    // Not in any menu; its window is not built yet, so it stays disabled.
+    // In the File menu; the shortcut works from anywhere in the window.
     addAction(ui->ActionDoruZezoSettings);
 
     // The standard edit commands work on the text fields of the property pages.
@@ -203,8 +205,8 @@ void TwMain::createToolbar()
         if (QWidget *w = ui->RzToolbar3->widgetForAction(b.action))
             w->setObjectName(QString::fromLatin1(b.buttonName));
     }
-    // The operator view and the editing view share toggle group 1. The
-    // operator view is not built yet: the editing view is the one shown.
+    // The operator view and the editing view share toggle group 1. Until the
+    // start dialog chooses, the program opens in the editing view.
     auto *views = new QActionGroup(this);
     views->setExclusive(true);
     views->addAction(ui->admibToolButton8Action);
@@ -264,6 +266,8 @@ void TwMain::changeEvent(QEvent *event)
         CoolTrayIcon1->show();
         QTimer::singleShot(0, this, &QWidget::hide);
     }
+    if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange)
+        checkOperatorSeen();
 }
 
 // --------------------------------------------------------------------------
@@ -327,7 +331,7 @@ void TwMain::actionOpenExecute()
         newDocument();
         currentMovie->loadFromFile(path);
         layoutCanvas();
-        // The operator view is not built yet: the loaded chat stays in the editing view.
+        showAdminPage();
     });
 }
 

@@ -3,12 +3,15 @@
 #include "main.h"
 #include "singleInstance.h"
 #include "startup.h"
+#include "webView.h"
 
 #include <QApplication>
 #include <QFileInfo>
 
 int main(int argc, char **argv)
 {
+    // The browser is made only when a page is first shown; it needs this before the application.
+    WebView::prepareApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marrowind Rivu Vivo"));
     QApplication::setOrganizationName(QStringLiteral("Marrowind Software"));
