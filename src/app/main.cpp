@@ -98,6 +98,8 @@ TwMain::TwMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     createToolbar();
     createTray();
     connectPanels();
+    // The operator view, the preview and the settings.
+    createAdminView();
     // No chat is open at start: the start dialog chooses what comes next.
 }
 
@@ -125,7 +127,7 @@ void TwMain::createMenus()
     connect(ui->actionContactUs, &QAction::triggered, this, &TwMain::actionContactUsExecute);
     connect(ui->actionShowTips, &QAction::triggered, this, &TwMain::actionShowTipsExecute);
     connect(ui->actionAbout, &QAction::triggered, this, &TwMain::actionAboutExecute);
-    // Not in any menu; its window is not built yet, so it stays disabled.
+    // In the File menu; the shortcut works from anywhere in the window.
     addAction(ui->ActionDoruZezoSettings);
 
     // The standard edit commands work on the text fields of the property pages.
@@ -207,8 +209,8 @@ void TwMain::createToolbar()
         if (QWidget *w = ui->RzToolbar3->widgetForAction(b.action))
             w->setObjectName(QString::fromLatin1(b.buttonName));
     }
-    // The operator view and the editing view share toggle group 1. The
-    // operator view is not built yet: the editing view is the one shown.
+    // The operator view and the editing view share toggle group 1. Until the
+    // start dialog chooses, the program opens in the editing view.
     auto *views = new QActionGroup(this);
     views->setExclusive(true);
     views->addAction(ui->admibToolButton8Action);
@@ -268,6 +270,8 @@ void TwMain::changeEvent(QEvent *event)
         CoolTrayIcon1->show();
         QTimer::singleShot(0, this, &QWidget::hide);
     }
+    if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange)
+        checkOperatorSeen();
 }
 
 // --------------------------------------------------------------------------
@@ -331,7 +335,7 @@ void TwMain::actionOpenExecute()
         newDocument();
         currentMovie->loadFromFile(path);
         layoutCanvas();
-        // The operator view is not built yet: the loaded chat stays in the editing view.
+        showAdminPage();
     });
 }
 

@@ -3,6 +3,7 @@
 #include "main.h"
 #include "singleInstance.h"
 #include "startup.h"
+#include "webView.h"
 #include "wNewOpen.h"
 #include "wsave.h"
 #include "wsetup.h"
@@ -12,6 +13,8 @@
 
 int main(int argc, char **argv)
 {
+    // The browser is made only when a page is first shown; it needs this before the application.
+    WebView::prepareApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marrowind Rivu Vivo"));
     QApplication::setOrganizationName(QStringLiteral("Marrowind Software"));
