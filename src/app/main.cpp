@@ -9,6 +9,7 @@
 #include "ui_main.h"
 #include "wAbout.h"
 #include "wNewOpen.h"
+#include "wServers.h"
 #include "wTips.h"
 #include "wsave.h"
 
@@ -127,6 +128,8 @@ void TwMain::createMenus()
     connect(ui->actionContactUs, &QAction::triggered, this, &TwMain::actionContactUsExecute);
     connect(ui->actionShowTips, &QAction::triggered, this, &TwMain::actionShowTipsExecute);
     connect(ui->actionAbout, &QAction::triggered, this, &TwMain::actionAboutExecute);
+    // Upload: the chat's files go to the server manager.
+    connect(ui->actionPublish, &QAction::triggered, this, &TwMain::actionPublishExecute);
     // In the File menu; the shortcut works from anywhere in the window.
     addAction(ui->ActionDoruZezoSettings);
 
@@ -602,4 +605,16 @@ void TwMain::closeEvent(QCloseEvent *event)
     event->accept();
     // The main window also ends the program when it closes from the tray, hidden.
     QCoreApplication::quit();
+}
+
+// Upload: saves first when the chat was never saved or has changes, then
+// hands its file list to the server manager.
+void TwMain::actionPublishExecute()
+{
+    runCommand([] {
+        if (!currentMovie)
+            return;
+        if (const std::optional<QStringList> files = currentMovie->getFileList())
+            startUpload(*files);
+    });
 }

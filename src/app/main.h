@@ -66,6 +66,8 @@ public:
     void actionHelpExecute();
     void actionOnlineHelpExecute();
     void actionContactUsExecute();
+    // Upload.
+    void actionPublishExecute();
 
     // The way in: 10 ms after the first showing, the tips and then the start
     // dialog; the toolbar's "New" shows the start dialog again.

@@ -181,7 +181,7 @@ void TestMainWindow::actions_data()
     QTest::newRow("upload") << "actionPublish"
                             << "&Upload"
                             << "Ctrl+U"
-                            << "Upload to your Website" << false;
+                            << "Upload to your Website" << true;
     QTest::newRow("preview") << "actionPreview"
                              << "&Preview"
                              << "Ctrl+P"
@@ -234,10 +234,13 @@ void TestMainWindow::shortcutsReachCommands()
     QTest::keyClick(m->chatBox, Qt::Key_I, Qt::ControlModifier);
     QCOMPARE(f.script->seen.size(), size_t(1));
     QCOMPARE(f.script->seen.front().kind, dialogs::Kind::OpenFile);
-    // Upload and Preview do not exist yet: their keys do nothing.
+    // Upload of a chat never saved asks where to save it first.
     QTest::keyClick(m->chatBox, Qt::Key_U, Qt::ControlModifier);
+    QCOMPARE(f.script->seen.size(), size_t(2));
+    QCOMPARE(f.script->seen.back().kind, dialogs::Kind::SaveFile);
+    // Preview does not exist yet: its key does nothing.
     QTest::keyClick(m->chatBox, Qt::Key_P, Qt::ControlModifier);
-    QCOMPARE(f.script->seen.size(), size_t(1));
+    QCOMPARE(f.script->seen.size(), size_t(2));
 }
 
 void TestMainWindow::savePrompt_data()

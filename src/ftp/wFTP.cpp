@@ -1,0 +1,516 @@
+#include "wFTP.h"
+
+#include "dialogs.h"
+#include "flashDoc.h"
+#include "ftpTransfer.h"
+#include "ui_wFTP.h"
+#include "wProxy.h"
+#include "wServers.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QLocale>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+
+#include <cmath>
+
+const QString TwinFTP::anonymousPassword = QStringLiteral("rivuvivo@marrowind.net");
+
+namespace {
+QPointer<TwinFTP> theFtpWindow;
+
+const QColor commandColor(0, 0, 255);
+const QColor replyColor(0, 0, 0);
+const QColor uploadColor(0, 128, 0);
+// Our own notes in the log (failures, the summary) stand out from the dialogue.
+const QColor noteColor(160, 0, 0);
+
+// A count of megabytes or gigabytes to seven significant digits, shown with
+// two decimals and the locale's separators.
+QString largeSize(double value, const char *unit)
+{
+    const int digits = value >= 1 ? int(std::floor(std::log10(value))) + 1 : 1;
+    const double scale = std::pow(10.0, 7 - digits);
+    const double rounded = std::round(value * scale) / scale;
+    return QLocale().toString(rounded, 'f', 2) + QLatin1Char(' ') + QLatin1String(unit);
+}
+
+// The trimming of host names and credentials: blanks and control characters
+// at either end go.
+QString trimmed(const QString &text)
+{
+    qsizetype start = 0, end = text.size();
+    while (start < end && text.at(start) <= QLatin1Char(' '))
+        ++start;
+    while (end > start && text.at(end - 1) <= QLatin1Char(' '))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QString lastComponent(const QString &entry)
+{
+    QString e = entry;
+    e.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return e.section(QLatin1Char('/'), -1);
+}
+} // namespace
+
+QString formatSize(qint64 n)
+{
+    if (n < 1)
+        return QStringLiteral("0");
+    if (n < 1024)
+        return QString::number(n) + QStringLiteral(" Bytes");
+    if (n < 1048576)
+        return QString::number(n / 1024) + QStringLiteral(" KB");
+    if (n < 1073741824)
+        return largeSize(double(n) / 1048576.0, "MB");
+    return largeSize(double(n) / 1073741824.0, "GB");
+}
+
+int progressUnits(qint64 n)
+{
+    const qint64 units = n / 1000;
+    return units < 0 ? 0 : int(qMin<qint64>(units, INT_MAX));
+}
+
+TwinFTP::TwinFTP(QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint),
+      ui(std::make_unique<Ui::TwinFTP>())
+{
+    ui->setupUi(this);
+    ui->fileProgress->setVisible(false);
+    ui->remoteFolder->header()->setStretchLastSection(true);
+    ui->remoteFolder->setColumnWidth(0, 220);
+    ui->remoteFolder->setColumnWidth(1, 90);
+
+    transfer = new FtpTransfer(this);
+    transfer->setObjectName(QStringLiteral("transfer"));
+    connect(transfer, &FtpTransfer::connected, this, &TwinFTP::onConnected);
+    connect(transfer, &FtpTransfer::listItems, this, &TwinFTP::onListItems);
+    connect(transfer, &FtpTransfer::disconnected, this, &TwinFTP::onDisconnected);
+    connect(transfer, &FtpTransfer::preTranslateCommand, this, &TwinFTP::onPreTranslateCommand);
+    connect(transfer, &FtpTransfer::ftpReply, this, &TwinFTP::onFTPReply);
+    connect(transfer, &FtpTransfer::done, this, &TwinFTP::onDone);
+    connect(transfer, &FtpTransfer::progress, this, &TwinFTP::onProgress);
+    connect(ui->RzBitBtn1, &QPushButton::clicked, this, &TwinFTP::RzBitBtn1Click);
+    connect(ui->RzBitBtn2, &QPushButton::clicked, this, &TwinFTP::RzBitBtn2Click);
+}
+
+TwinFTP::~TwinFTP()
+{
+    if (waitLoop)
+        waitLoop->quit();
+}
+
+void TwinFTP::setStatus(const QString &text)
+{
+    ui->Label2->setText(text);
+}
+
+void TwinFTP::addLog(const QString &text)
+{
+    QPlainTextEdit *log = ui->loglistview;
+    QScrollBar *bar = log->verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum() - 1;
+    QTextCharFormat format;
+    format.setForeground(logColor);
+    QTextCursor cursor(log->document());
+    cursor.movePosition(QTextCursor::End);
+    if (logStarted)
+        cursor.insertBlock();
+    logStarted = true;
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    cursor.insertText(line, format);
+    if (atEnd)
+        bar->setValue(bar->maximum());
+}
+
+bool TwinFTP::connectSite(const QString &host, const QString &user, const QString &password,
+                          const VornServerData &profile, int port)
+{
+    startFolder = profile.HostDirName;
+    folderReady = false;
+    folderError.clear();
+    lastErrorReply.clear();
+    if (transfer->State() != 0)
+        transfer->Disconnect();
+    setStatus(QStringLiteral("Connecting to ") + host);
+    ui->loglistview->clear();
+    logStarted = false;
+    ui->remoteFolder->clear();
+    ui->Label1->setText(QStringLiteral("Remote Path:"));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale;
+    setLogColor(replyColor);
+    addLog(QStringLiteral("Connecting to ") + host + QStringLiteral("         ") +
+           locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(now.time(), QLocale::LongFormat));
+
+    transfer->Hostname = trimmed(host);
+    if (profile.Anonymous) {
+        transfer->Login = QStringLiteral("anonymous");
+        transfer->Password = anonymousPassword;
+    } else if (!user.isEmpty() && !password.isEmpty()) {
+        transfer->Login = trimmed(user);
+        transfer->Password = trimmed(password);
+    } else {
+        // Never the login of an earlier connection to another server.
+        transfer->Login.clear();
+        transfer->Password.clear();
+    }
+    // A profile marked secure is an SFTP profile, as the manager shows it.
+    transfer->Protocol = profile.Secure ? int(FtpTransfer::ProtocolSftp) : profile.Protocol;
+    transfer->Port = port;
+    transfer->Passive = profile.PassiveMode;
+    timeoutSecs = profile.Timeout > 0 ? profile.Timeout : 60;
+    transfer->Timeout = timeoutSecs;
+
+    loadProxyOnce();
+    transfer->ProxyType = ProxySettings.type;
+    transfer->ProxyHostname = ProxySettings.hostName;
+    transfer->ProxyPort = ProxySettings.port.toInt();
+    transfer->ProxyLogin = ProxySettings.login;
+    transfer->ProxyPassword = ProxySettings.password;
+
+    try {
+        transfer->Connect();
+    } catch (const FtpError &) {
+        transfer->Disconnect();
+        setStatus(QStringLiteral("Error Connecting"));
+        setLogColor(noteColor);
+        const QString text = FtpTransfer::DescribeError(transfer->LastError());
+        addLog(text);
+        if (text == QLatin1String("Host not found."))
+            dialogs::message(QStringLiteral(
+                "Site not found. Make sure you are connected to the internet and your hostname is spelled correctly."));
+        return false;
+    }
+    setWindowTitle(QStringLiteral("Remote Server - ") + profile.ItemName);
+    setStatus(QStringLiteral("Connected"));
+    setLogColor(replyColor);
+    addLog(QStringLiteral("Connected."));
+    return true;
+}
+
+void TwinFTP::onConnected(int errorCode, const QString &)
+{
+    if (errorCode != 0)
+        return;
+    // The folder listing shows where the files will go; with no host folder
+    // that is the folder the server put us in.
+    openFolderOp = opsSubmitted + 1;
+    pathBeforeOpen = transfer->RemotePath();
+    transfer->OpenFolder(startFolder.isEmpty() ? QStringLiteral(".") : startFolder);
+    submitted();
+}
+
+void TwinFTP::onListItems(const QList<FtpItem> &items)
+{
+    ui->Label1->setText(QStringLiteral("Remote Path: ") + transfer->RemotePath());
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(items.size());
+    for (const FtpItem &item : items) {
+        auto *row = new QTreeWidgetItem;
+        row->setText(0, item.isFolder ? item.name + QLatin1Char('/') : item.name);
+        row->setText(1, item.isFolder ? QString() : formatSize(item.size));
+        row->setText(2, item.line);
+        rows << row;
+    }
+    ui->remoteFolder->clear();
+    ui->remoteFolder->addTopLevelItems(rows);
+}
+
+void TwinFTP::onDisconnected()
+{
+    setStatus(QStringLiteral("Disconnected"));
+}
+
+void TwinFTP::onPreTranslateCommand(const QString &command)
+{
+    setLogColor(commandColor);
+    if (command.startsWith(QLatin1String("PASS")))
+        addLog(QStringLiteral("PASS ****"));
+    else
+        addLog(command);
+}
+
+void TwinFTP::onFTPReply(const QString &, int replyCode, const QString &replyText)
+{
+    setLogColor(replyColor);
+    addLog(replyText);
+    if (replyCode >= 400)
+        lastErrorReply = replyText;
+    if (replyCode == 530)
+        dialogs::message(QStringLiteral("Login Error: The Username and/or Password supplied are incorrect.") +
+                         QStringLiteral("\n\r") + QStringLiteral("Please check your server settings and try again."));
+    // The answer to a permission command ends its wait at once.
+    if (waitIsChmod && !waitDone && replyText.contains(QLatin1String("SITE CHMOD"))) {
+        waitDone = true;
+        waitCode = replyCode < 400 ? 0 : replyCode;
+        waitText = replyText;
+        if (waitLoop)
+            waitLoop->quit();
+    }
+}
+
+void TwinFTP::onDone(int errorCode, const QString &errorText)
+{
+    ++opsDone;
+    addLog(QString());
+    if (opsDone == openFolderOp) {
+        // A folder the server let us into is current even when its listing
+        // failed; one it refused is not, and nothing may land elsewhere.
+        const QString path = transfer->RemotePath();
+        folderReady = errorCode == 0 || startFolder.isEmpty() || path != pathBeforeOpen ||
+                      QString(startFolder).remove(QLatin1Char('/')) == QString(path).remove(QLatin1Char('/'));
+        if (!folderReady) {
+            folderError = lastErrorReply.isEmpty() ? errorText : lastErrorReply;
+            setStatus(QStringLiteral("The folder ") + startFolder + QStringLiteral(" could not be opened"));
+        }
+    }
+    if (!waitDone && opsDone == waitingOp) {
+        waitDone = true;
+        waitCode = errorCode;
+        waitText = errorText;
+        if (waitLoop)
+            waitLoop->quit();
+    }
+}
+
+void TwinFTP::onProgress(qint64 position, qint64 total)
+{
+    progressSeen = true;
+    ui->fileProgress->setMaximum(progressUnits(total));
+    ui->fileProgress->setValue(progressUnits(position));
+    if (position >= total && !waitDone) {
+        // Everything is handed to the network; the file is not there until
+        // the server says so.
+        ui->Label3->setText(formatSize(position) + QStringLiteral(" of ") + formatSize(total) +
+                            QStringLiteral(" sent, waiting for the server"));
+        setStatus(QStringLiteral("Waiting for the server to confirm ") + currentRemote + QStringLiteral("..."));
+    } else {
+        ui->Label3->setText(formatSize(position) + QStringLiteral(" of ") + formatSize(total) +
+                            QStringLiteral(" complete"));
+    }
+}
+
+void TwinFTP::prepareWait()
+{
+    waitDone = false;
+    waitIsChmod = false;
+    waitCode = 0;
+    waitText.clear();
+    lastErrorReply.clear();
+    waitingOp = opsSubmitted + 1;
+}
+
+void TwinFTP::doFTPwait()
+{
+    if (waitDone)
+        return;
+    // The transfer ends every operation by the time-out on its own; this
+    // guard only makes sure the window never waits longer than the time-out
+    // without any sign of the server, whatever happens beneath.
+    QEventLoop loop;
+    waitLoop = &loop;
+    QTimer guard;
+    guard.setSingleShot(true);
+    const int guardMs = (timeoutSecs + 10) * 1000;
+    bool cancelledByGuard = false;
+    connect(&guard, &QTimer::timeout, &loop, [&] {
+        if (progressSeen) {
+            progressSeen = false;
+            guard.start(guardMs);
+            return;
+        }
+        if (!cancelledByGuard) {
+            cancelledByGuard = true;
+            transfer->Cancel();
+            guard.start(5000);
+            return;
+        }
+        waitDone = true;
+        waitCode = FtpTransfer::ErrorCancelled;
+        waitText = QStringLiteral("The server did not answer in time.");
+        loop.quit();
+    });
+    progressSeen = false;
+    guard.start(guardMs);
+    if (!waitDone)
+        loop.exec();
+    waitLoop = nullptr;
+}
+
+bool TwinFTP::uploadFile(const QString &remoteName, const QString &localPath)
+{
+    setStatus(QStringLiteral("Uploading ") + localPath + QStringLiteral("..."));
+    setLogColor(uploadColor);
+    addLog(QStringLiteral("UPLOADING: ") + localPath);
+    currentRemote = remoteName;
+    ui->Label3->clear();
+    prepareWait();
+    transfer->SendFile(localPath, remoteName);
+    submitted();
+    doFTPwait();
+    return waitCode == 0;
+}
+
+bool TwinFTP::chmod(const QString &remoteName, const QString &mode)
+{
+    prepareWait();
+    waitIsChmod = true;
+    transfer->SendCommand(QStringLiteral("SITE CHMOD ") + mode + QLatin1Char(' ') + remoteName +
+                          QStringLiteral("\r\n"));
+    submitted();
+    doFTPwait();
+    return waitCode == 0;
+}
+
+void TwinFTP::RzBitBtn1Click()
+{
+    if (uploading)
+        return;
+    if (!uploadList || uploadList->isEmpty()) {
+        dialogs::message(QStringLiteral("There are no files to upload!"));
+        return;
+    }
+    if (transfer->State() != FtpTransfer::StateConnected) {
+        setStatus(QStringLiteral("Not connected to the server."));
+        dialogs::message(QStringLiteral("Not connected to the server."));
+        return;
+    }
+    if (!folderReady && !folderError.isEmpty()) {
+        const QString text = QStringLiteral("The folder ") + startFolder +
+                             QStringLiteral(" could not be opened on the server, so nothing was uploaded.\n") +
+                             folderError;
+        setStatus(QStringLiteral("Nothing uploaded."));
+        dialogs::message(text);
+        return;
+    }
+    const QString folder = currentMovie ? currentMovie->getFolder() : QString();
+    // A copy: the list may be replaced by a new publish while we upload.
+    const QStringList files = *uploadList;
+
+    uploading = true;
+    cancelRequested = false;
+    sentCount = 0;
+    failures.clear();
+    QStringList modeFailures;
+    ui->fileProgress->setValue(0);
+    ui->fileProgress->setVisible(true);
+    for (const QString &entry : files) {
+        if (cancelRequested)
+            break;
+        const QString local = folder + entry;
+        const QString remote = lastComponent(entry);
+        if (!uploadFile(remote, local)) {
+            const QString why = lastErrorReply.isEmpty() ? waitText : lastErrorReply;
+            failures << remote + QStringLiteral(": ") + why;
+            setLogColor(noteColor);
+            addLog(QStringLiteral("FAILED: ") + remote + QStringLiteral(" - ") + why);
+            continue;
+        }
+        ++sentCount;
+        ui->Label3->setText(QStringLiteral("%1 sent").arg(remote));
+        if (cancelRequested)
+            break;
+        if (!chmod(remote, QStringLiteral("644")))
+            modeFailures << remote + QStringLiteral(": ") + (lastErrorReply.isEmpty() ? waitText : lastErrorReply);
+    }
+    ui->fileProgress->setVisible(false);
+    transfer->FinishTransfers();
+    uploading = false;
+
+    const int total = int(files.size());
+    setLogColor(noteColor);
+    if (cancelRequested) {
+        setStatus(QStringLiteral("Upload cancelled: %1 of %2 files sent.").arg(sentCount).arg(total));
+        addLog(QStringLiteral("Upload cancelled."));
+        if (closeAfterUpload) {
+            closeAfterUpload = false;
+            close();
+        }
+        return;
+    }
+    QString summary = QStringLiteral("%1 of %2 files uploaded.").arg(sentCount).arg(total);
+    if (failures.isEmpty())
+        summary = QStringLiteral("Done. All %1 files uploaded.").arg(total);
+    setStatus(summary);
+    addLog(summary);
+    QString text = summary;
+    if (!failures.isEmpty())
+        text += QStringLiteral("\n\nNot uploaded:\n") + failures.join(QLatin1Char('\n'));
+    if (!modeFailures.isEmpty())
+        text += QStringLiteral("\n\nThe permissions could not be set for:\n") + modeFailures.join(QLatin1Char('\n'));
+    if (failures.isEmpty() && modeFailures.isEmpty()) {
+        RzBitBtn2Click();
+        return;
+    }
+    dialogs::message(text, QStringLiteral("Upload"));
+    if (failures.isEmpty()) {
+        RzBitBtn2Click();
+        return;
+    }
+    // Show what is on the server now, beside the log that says what failed.
+    if (transfer->State() == FtpTransfer::StateConnected) {
+        transfer->OpenFolder(QStringLiteral("."));
+        submitted();
+    }
+}
+
+void TwinFTP::RzBitBtn2Click()
+{
+    close();
+}
+
+void TwinFTP::reject()
+{
+    close();
+}
+
+void TwinFTP::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ui->Label3->clear();
+    ui->fileProgress->setValue(0);
+}
+
+void TwinFTP::closeEvent(QCloseEvent *event)
+{
+    if (uploading) {
+        // Stop the running transfer; the upload ends on its done() and then
+        // closes the window.
+        cancelRequested = true;
+        closeAfterUpload = true;
+        setStatus(QStringLiteral("Cancelling the upload..."));
+        transfer->Cancel();
+        event->ignore();
+        return;
+    }
+    closeDown();
+    QDialog::closeEvent(event);
+}
+
+void TwinFTP::closeDown()
+{
+    transfer->Disconnect();
+    uploadList.reset();
+}
+
+TwinFTP *ftpWindow(QWidget *owner)
+{
+    if (!theFtpWindow)
+        theFtpWindow = new TwinFTP(owner);
+    return theFtpWindow;
+}
+
+TwinFTP *existingFtpWindow()
+{
+    return theFtpWindow;
+}
