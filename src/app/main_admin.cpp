@@ -8,6 +8,7 @@
 #include "flashDoc.h"
 #include "lib.h"
 #include "ui_main.h"
+#include "wsave.h"
 #include "wPreview.h"
 #include "wSettings.h"
 #include "webView.h"
@@ -124,9 +125,12 @@ void TwMain::fillWithAdminArea(QWidget *area)
 void TwMain::admibToolButton8Click()
 {
     if (currentMovie && currentMovie->modified) {
-        // Until the save window exists, unsaved changes are offered the chat's
-        // Save As; whatever the user does there, the view changes.
-        runCommand([] { currentMovie->saveAs(); });
+        // Unsaved changes are offered the save window (the chat's Save As for a
+        // main window made without it); whatever the user does there, the view changes.
+        if (saveWin)
+            saveWin->execute();
+        else
+            runCommand([] { currentMovie->saveAs(); });
     }
     inOperatorView = true;
     ui->admibToolButton8Action->setChecked(true);

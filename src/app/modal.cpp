@@ -1,5 +1,6 @@
 #include "modal.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
@@ -32,6 +33,19 @@ void setDriver(Driver d)
 Driver currentDriver()
 {
     return driver;
+}
+
+void keepUsable(QWidget *window)
+{
+    QWidget *top = QApplication::activeModalWidget();
+    if (!top || top == window || top->isAncestorOf(window))
+        return;
+    const bool shown = window->isVisible();
+    const QPoint at = window->pos();
+    window->setParent(top, window->windowFlags());
+    window->move(at);
+    if (shown)
+        window->show();
 }
 
 } // namespace modal

@@ -3,6 +3,7 @@
 #include <functional>
 
 class QDialog;
+class QWidget;
 
 // Every window the program shows modally (start dialog, tips, about box,
 // wizards) goes through here. A test installs a driver that is handed each
@@ -17,5 +18,11 @@ int exec(QDialog *window);
 // Installs a driver in place of the user; an empty one restores the user.
 void setDriver(Driver driver);
 Driver currentDriver();
+
+// Lets a window the program shows without waiting on it (the server manager,
+// the upload window) be used while a modal window waits below it, as when a
+// wizard hands its files to the upload: the window goes under the modal
+// window on top. Call before showing it.
+void keepUsable(QWidget *window);
 
 } // namespace modal

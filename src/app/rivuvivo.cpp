@@ -33,6 +33,8 @@ int main(int argc, char **argv)
     TsetupWin setupWindow(&mainWindow);
     TwinNewOpen startDialog(&mainWindow);
     TsaveWin saveWindow(&mainWindow);
+    // The program opens in the operator view; the start dialog chooses what comes next.
+    mainWindow.admibToolButton8Click();
     QObject::connect(&guard, &SingleInstance::activationRequested, &mainWindow, &TwMain::bringToFront);
     mainWindow.show();
     return app.exec();

@@ -6,7 +6,6 @@
 #include "flashDoc.h"
 #include "main.h"
 #include "modal.h"
-#include "wizardLinks.h"
 #include "recent.h"
 #include "settingsKey.h"
 #include "ui_wNewOpen.h"
@@ -184,6 +183,6 @@ void TwinNewOpen::RzButton1jjjClick()
         currentMovie->loadFromFile(path);
         mainWindow->layoutCanvas();
         close();
-        showOperatorPage(mainWindow);
+        mainWindow->showAdminPage();
     });
 }

@@ -3,9 +3,10 @@
 #include "artwork.h"
 #include "errors.h"
 #include "flashDoc.h"
+#include "main.h"
 #include "modal.h"
-#include "wizardLinks.h"
 #include "ui_wsave.h"
+#include "wServers.h"
 #include "wsetup.h"
 
 TsaveWin *saveWin = nullptr;
@@ -84,7 +85,7 @@ void TsaveWin::RzBitBtn1Click()
         if (!currentMovie)
             return;
         if (const std::optional<QStringList> files = currentMovie->getFileList())
-            uploadFiles(*files);
+            startUpload(*files);
     });
     showPage(3);
 }
@@ -92,5 +93,5 @@ void TsaveWin::RzBitBtn1Click()
 void TsaveWin::Button7Click()
 {
     accept();
-    runCommand([this] { showOperatorView(mainWindow); });
+    runCommand([this] { mainWindow->admibToolButton8Click(); });
 }

@@ -6,10 +6,10 @@
 #include "lib.h"
 #include "main.h"
 #include "modal.h"
-#include "wizardLinks.h"
 #include "ui_main.h"
 #include "ui_wsetup.h"
 #include "wNewOpen.h"
+#include "wServers.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -184,7 +184,7 @@ void TsetupWin::RzBitBtn1Click()
         // Saves first when the chat was never saved or has unsaved changes;
         // nothing to upload when the user declines.
         if (const std::optional<QStringList> files = currentMovie->getFileList())
-            uploadFiles(*files);
+            startUpload(*files);
     });
     showPage(3);
 }
@@ -194,7 +194,7 @@ void TsetupWin::Button7Click()
     if (winNewOpen)
         winNewOpen->close();
     accept();
-    runCommand([this] { showOperatorPage(mainWindow); });
+    runCommand([this] { mainWindow->showAdminPage(); });
 }
 
 void TsetupWin::Label22Click()
@@ -203,7 +203,7 @@ void TsetupWin::Label22Click()
     if (winNewOpen)
         winNewOpen->close();
     accept();
-    showEditingView(mainWindow);
+    mainWindow->xddgfdfdgClick();
 }
 
 void TsetupWin::Button13Click()
