@@ -2,3 +2,5 @@
 # save wizards.
 rivu_add_test(tst_startwindows ${CMAKE_CURRENT_LIST_DIR}/tst_startwindows.cpp ${CMAKE_CURRENT_LIST_DIR}/startFixture.h
     ${CMAKE_SOURCE_DIR}/tests/common/modalScript.h)
+rivu_add_test(tst_wizards ${CMAKE_CURRENT_LIST_DIR}/tst_wizards.cpp ${CMAKE_CURRENT_LIST_DIR}/startFixture.h
+    ${CMAKE_SOURCE_DIR}/tests/common/modalScript.h)
