@@ -4,3 +4,7 @@ rivu_add_test(tst_startwindows ${CMAKE_CURRENT_LIST_DIR}/tst_startwindows.cpp ${
     ${CMAKE_SOURCE_DIR}/tests/common/modalScript.h)
 rivu_add_test(tst_wizards ${CMAKE_CURRENT_LIST_DIR}/tst_wizards.cpp ${CMAKE_CURRENT_LIST_DIR}/startFixture.h
     ${CMAKE_SOURCE_DIR}/tests/common/modalScript.h)
+# A new user's first run, end to end, with an FTP server on loopback.
+rivu_add_test(tst_firstrun ${CMAKE_CURRENT_LIST_DIR}/tst_firstrun.cpp ${CMAKE_CURRENT_LIST_DIR}/startFixture.h
+    ${CMAKE_SOURCE_DIR}/tests/common/modalScript.h ${CMAKE_SOURCE_DIR}/tests/ftp/loopbackServer.h)
+target_compile_definitions(tst_firstrun PRIVATE RIVU_FTP_TOOLS="${CMAKE_SOURCE_DIR}/tests/ftp")
