@@ -3,3 +3,4 @@
 rivu_add_test(tst_preview tests/webview/tst_preview.cpp tests/webview/webFixture.h tests/designer/designerFixture.h)
 rivu_add_test(tst_operatorview tests/webview/tst_operatorview.cpp tests/webview/webFixture.h
     tests/designer/designerFixture.h)
+rivu_add_test(tst_settings tests/webview/tst_settings.cpp tests/webview/webFixture.h tests/designer/designerFixture.h)
