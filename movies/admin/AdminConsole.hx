@@ -55,6 +55,10 @@ class AdminConsole {
     var rowTexts:Array<String> = [];
     var firstRow = 0;  // the list scrolls when more visitors wait than it shows
     var pager:Sprite;
+    // Last message of each listed conversation, for telling the host page
+    // what is new; null until the first list.
+    var known:Map<Int, Int> = null;
+    var ownAnswers = new Map<Int, Bool>();
 
     static function main() {
         new AdminConsole(flash.Lib.current);
@@ -357,6 +361,7 @@ class AdminConsole {
                 return;
             }
             conversations = r.conversations;
+            tellHost();
             var stillThere = false;
             for (c in conversations)
                 if (c.conv == selected)
@@ -423,6 +428,8 @@ class AdminConsole {
         answerBox.text = "";
         server.call({a: "answer", key: key, conv: selected, text: text}, function(r:Dynamic) {
             if (r.ok) {
+                if (r.id != null)
+                    ownAnswers.set(Std.int(r.id), true);
                 read();
                 refreshList();
             } else {
@@ -430,6 +437,37 @@ class AdminConsole {
                 answerBox.text = text;
             }
         });
+    }
+
+    /**
+     * Tells the page that hosts the console about visitors who came and
+     * messages they wrote since the last list (rivuConsoleEvent(kind, name,
+     * text), kind "visitor" or "message"), so a program around the page can
+     * call the operator. Visitors already waiting at sign-in count as new.
+     */
+    function tellHost():Void {
+        var next = new Map<Int, Int>();
+        for (c in conversations) {
+            var id:Int = c.conv;
+            var lastId:Int = c.lastId == null ? 0 : Std.int(c.lastId);
+            next.set(id, lastId);
+            var name:String = c.visitor != "" ? c.visitor : "Visitor " + id;
+            var isNew = known == null ? c.state == "waiting" : !known.exists(id);
+            if (isNew)
+                hostEvent("visitor", name, "");
+            var seen = known != null && known.exists(id) ? known.get(id) : 0;
+            if (lastId > seen && (isNew || known != null) && !ownAnswers.exists(lastId))
+                hostEvent("message", name, c.lastText);
+        }
+        known = next;
+    }
+
+    static function hostEvent(kind:String, name:String, text:String):Void {
+        if (!ExternalInterface.available)
+            return;
+        try {
+            ExternalInterface.call("rivuConsoleEvent", kind, name, text);
+        } catch (e:Dynamic) {}
     }
 
     function closeSelected():Void {

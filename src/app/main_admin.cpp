@@ -50,6 +50,63 @@ void copyConsole(const QString &folder)
     QFile::remove(to);
     QFile::copy(from, to);
 }
+
+// Keeps the console running while the main window is hidden (in the tray):
+// the browser stops the frames of a view that is hidden, and the console runs
+// on them. While the window is hidden, the browser waits in a window that
+// counts as shown but never reaches the screen.
+class AdminParking : public QObject
+{
+public:
+    explicit AdminParking(TwMain *main) : QObject(main), main(main)
+    {
+        main->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != main || !main->adminBrowser)
+            return false;
+        if (event->type() == QEvent::Hide && main->adminBrowser->parentWidget() != parking.get())
+            park();
+        else if (event->type() == QEvent::Show && parking && main->adminBrowser->parentWidget() == parking.get())
+            bringBack();
+        return false;
+    }
+
+private:
+    void park()
+    {
+        if (!parking) {
+            parking = std::make_unique<QWidget>();
+            parking->setAttribute(Qt::WA_DontShowOnScreen);
+            parking->setObjectName(QStringLiteral("adminParking"));
+        }
+        WebView *browser = main->adminBrowser;
+        const QSize size = browser->size();
+        main->ui->centralwidget->layout()->removeWidget(browser);
+        parking->resize(size);
+        browser->setParent(parking.get());
+        browser->setGeometry(QRect(QPoint(0, 0), size));
+        browser->show();
+        parking->show();
+    }
+
+    void bringBack()
+    {
+        WebView *browser = main->adminBrowser;
+        browser->setParent(main->ui->centralwidget);
+        browser->show();
+        parking->hide();
+        if (main->operatorView())
+            main->admibToolButton8Click();
+        else
+            browser->move(0, -10000);
+    }
+
+    TwMain *main;
+    std::unique_ptr<QWidget> parking;
+};
 } // namespace
 
 void TwMain::createAdminView()
@@ -70,6 +127,7 @@ void TwMain::createAdminView()
     adminPlaceholder->setAlignment(Qt::AlignCenter);
     adminPlaceholder->setStyleSheet(QStringLiteral("background: #c0c0c0; color: #404040;"));
     adminPlaceholder->hide();
+    new AdminParking(this);
 }
 
 QString TwMain::adminPageFolder(bool programFolderWritable)

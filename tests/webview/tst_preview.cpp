@@ -21,6 +21,7 @@ private slots:
     void oneWindowReused();
     void neverSavedChatPlays();
     void replacedPictureShows();
+    void designWithPicturesPlays();
     void commandWithoutChat();
 
 private:
@@ -158,6 +159,40 @@ void TestPreview::replacedPictureShows()
             return !status.isEmpty() && status != QLatin1String("Loading the chat...");
         },
         60000));
+}
+
+void TestPreview::designWithPicturesPlays()
+{
+    // The design of the end-to-end test, with its picture and sound, opened
+    // and then previewed after the window went to the tray and came back.
+    const QString dir = tmp.filePath(QStringLiteral("design"));
+    QVERIFY(QDir().mkpath(dir));
+    QFile fixture(QStringLiteral(RIVU_TEST_DATA "/../e2e/data/design.xml"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QFile chat(dir + QStringLiteral("/mychat.xml"));
+    QVERIFY(chat.open(QIODevice::WriteOnly));
+    chat.write(fixture.readAll().replace("@PHPPATH@", "http://127.0.0.1:9/mychat.php"));
+    chat.close();
+    QVERIFY(QFile::copy(imagesDir + QStringLiteral("support_logo.png"), dir + QStringLiteral("/support_logo.png")));
+    QVERIFY(QFile::copy(soundsDir + QStringLiteral("pop.mp3"), dir + QStringLiteral("/pop.mp3")));
+    f.script->path(chat.fileName());
+    f.w->ui->actionOpen->trigger();
+    QVERIFY(f.w->operatorView());
+    f.w->ui->xddgfdfdgAction->trigger();
+    f.w->hide();
+    QTest::qWait(500);
+    f.w->show();
+    QVERIFY(preview());
+    QWebEnginePage *page = previewWindow()->WebBrowser1->page();
+    QString status;
+    const bool started = QTest::qWaitFor(
+        [&] {
+            status = webtest::movieText(page, "rivuStatusText");
+            return !status.isEmpty() && status != QLatin1String("Loading the chat...");
+        },
+        60000);
+    QVERIFY2(started, qPrintable(status + QLatin1Char(' ') + page->url().toString()));
+    QVERIFY2(!status.contains(QLatin1String("cannot be read")), qPrintable(status));
 }
 
 void TestPreview::commandWithoutChat()

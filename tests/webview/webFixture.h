@@ -15,11 +15,11 @@
 // folder of the test's own, so nothing is written into the build.
 namespace webtest {
 
-// Points tempDir and swfDir into root (swf/ gets copies of the two movies).
+// Points tempDir and swfDir into root (swf/ gets copies of the two movies);
+// the other folders stay those of the build.
 inline bool useOwnWritableFolders(const QString &root)
 {
-    useBuildProgramFolder();
-    const QString buildSwf = swfDir;
+    const QString buildSwf = addBackslash(QStringLiteral(RIVU_PROGRAM_DIR)) + QStringLiteral("swf") + QDir::separator();
     const QChar sep = QDir::separator();
     tempDir = root + sep + QStringLiteral("temp") + sep;
     swfDir = root + sep + QStringLiteral("swf") + sep;
