@@ -105,6 +105,10 @@ TwinFTP::~TwinFTP()
 {
     if (waitLoop)
         waitLoop->quit();
+    for (QObject *child : findChildren<QObject *>()) {
+        child->removeEventFilter(this);
+        QObject::disconnect(child, nullptr, this, nullptr);
+    }
 }
 
 void TwinFTP::setStatus(const QString &text)
@@ -404,16 +408,22 @@ void TwinFTP::RzBitBtn1Click()
     QStringList modeFailures;
     ui->fileProgress->setValue(0);
     ui->fileProgress->setVisible(true);
-    for (const QString &entry : files) {
+    for (qsizetype i = 0; i < files.size(); ++i) {
         if (cancelRequested)
             break;
-        const QString local = folder + entry;
-        const QString remote = lastComponent(entry);
+        const QString local = folder + files[i];
+        const QString remote = lastComponent(files[i]);
         if (!uploadFile(remote, local)) {
             const QString why = lastErrorReply.isEmpty() ? waitText : lastErrorReply;
             failures << remote + QStringLiteral(": ") + why;
             setLogColor(noteColor);
             addLog(QStringLiteral("FAILED: ") + remote + QStringLiteral(" - ") + why);
+            if (transfer->State() == FtpTransfer::StateDisconnected && !cancelRequested) {
+                // Without a connection the rest cannot go either.
+                for (qsizetype j = i + 1; j < files.size(); ++j)
+                    failures << lastComponent(files[j]) + QStringLiteral(": not sent, the connection was lost.");
+                break;
+            }
             continue;
         }
         ++sentCount;
@@ -424,6 +434,7 @@ void TwinFTP::RzBitBtn1Click()
             modeFailures << remote + QStringLiteral(": ") + (lastErrorReply.isEmpty() ? waitText : lastErrorReply);
     }
     ui->fileProgress->setVisible(false);
+    ui->Label3->clear();
     transfer->FinishTransfers();
     uploading = false;
 
@@ -434,7 +445,7 @@ void TwinFTP::RzBitBtn1Click()
         addLog(QStringLiteral("Upload cancelled."));
         if (closeAfterUpload) {
             closeAfterUpload = false;
-            close();
+            reject();
         }
         return;
     }
@@ -466,12 +477,23 @@ void TwinFTP::RzBitBtn1Click()
 
 void TwinFTP::RzBitBtn2Click()
 {
-    close();
+    reject();
 }
 
+// "Close", Esc and the close box all end here.
 void TwinFTP::reject()
 {
-    close();
+    if (uploading) {
+        // Stop the running transfer; the upload ends on its done() and then
+        // closes the window.
+        cancelRequested = true;
+        closeAfterUpload = true;
+        setStatus(QStringLiteral("Cancelling the upload..."));
+        transfer->Cancel();
+        return;
+    }
+    closeDown();
+    QDialog::reject();
 }
 
 void TwinFTP::showEvent(QShowEvent *event)
@@ -484,17 +506,11 @@ void TwinFTP::showEvent(QShowEvent *event)
 void TwinFTP::closeEvent(QCloseEvent *event)
 {
     if (uploading) {
-        // Stop the running transfer; the upload ends on its done() and then
-        // closes the window.
-        cancelRequested = true;
-        closeAfterUpload = true;
-        setStatus(QStringLiteral("Cancelling the upload..."));
-        transfer->Cancel();
+        reject();
         event->ignore();
         return;
     }
-    closeDown();
-    QDialog::closeEvent(event);
+    QDialog::closeEvent(event); // hides through reject()
 }
 
 void TwinFTP::closeDown()

@@ -85,7 +85,15 @@ TwindowProxy::TwindowProxy(QWidget *parent)
     loadProxy();
 }
 
-TwindowProxy::~TwindowProxy() = default;
+TwindowProxy::~TwindowProxy()
+{
+    // The form goes before the widgets it describes: nothing the widgets do
+    // while they are taken down may reach the handlers any more.
+    for (QObject *child : findChildren<QObject *>()) {
+        child->removeEventFilter(this);
+        QObject::disconnect(child, nullptr, this, nullptr);
+    }
+}
 
 void TwindowProxy::showEvent(QShowEvent *event)
 {

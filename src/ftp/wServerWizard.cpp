@@ -117,7 +117,15 @@ TwinServerWizard::TwinServerWizard(QWidget *parent)
         w->installEventFilter(this);
 }
 
-TwinServerWizard::~TwinServerWizard() = default;
+TwinServerWizard::~TwinServerWizard()
+{
+    // The form goes before the widgets it describes: nothing the widgets do
+    // while they are taken down may reach the handlers any more.
+    for (QObject *child : findChildren<QObject *>()) {
+        child->removeEventFilter(this);
+        QObject::disconnect(child, nullptr, this, nullptr);
+    }
+}
 
 int TwinServerWizard::step() const
 {

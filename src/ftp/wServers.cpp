@@ -115,9 +115,11 @@ TwinServers::TwinServers(QWidget *parent)
     connect(ui->button12, &QPushButton::clicked, this, &TwinServers::button12Click);
     connect(ui->tvServers, &QTreeWidget::itemSelectionChanged, this, [this] { showProfile(-1); });
     connect(ui->tvServers, &QTreeWidget::itemDoubleClicked, this, [this] { btnOkClick(false); });
-    connect(ui->tvServers, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) {
+    // Every finished caption edit counts, also one that keeps the text (the
+    // tree reports no change then).
+    connect(ui->tvServers->itemDelegate(), &QAbstractItemDelegate::commitData, this, [this] {
         if (renaming)
-            tvServersEdited(item);
+            tvServersEdited(ui->tvServers->currentItem());
     });
     connect(ui->tvServers->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { renaming = false; });
     connectFields();
@@ -137,7 +139,15 @@ TwinServers::TwinServers(QWidget *parent)
     disableFields();
 }
 
-TwinServers::~TwinServers() = default;
+TwinServers::~TwinServers()
+{
+    // The form goes before the widgets it describes: nothing the widgets do
+    // while they are taken down may reach the handlers any more.
+    for (QObject *child : findChildren<QObject *>()) {
+        child->removeEventFilter(this);
+        QObject::disconnect(child, nullptr, this, nullptr);
+    }
+}
 
 QTreeWidgetItem *TwinServers::addNode(const QString &caption)
 {
@@ -298,6 +308,7 @@ void TwinServers::startRename()
         item = selected.constFirst();
     if (!item)
         return;
+    ui->tvServers->setCurrentItem(item);
     renaming = true;
     ui->tvServers->editItem(item, 0);
 }
@@ -305,7 +316,7 @@ void TwinServers::startRename()
 void TwinServers::tvServersEdited(QTreeWidgetItem *item)
 {
     renaming = false;
-    if (!fieldsLive() || ui->tvServers->indexOfTopLevelItem(item) != currentIndex)
+    if (!item || !fieldsLive() || ui->tvServers->indexOfTopLevelItem(item) != currentIndex)
         return;
     const QString newName = item->text(0);
     const QString oldName = current().ItemName;
