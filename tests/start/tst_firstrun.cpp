@@ -133,7 +133,8 @@ void TestFirstRun::firstRun()
     QVERIFY(f.w->operatorView());
     QVERIFY(f.w->adminBrowser);
     QVERIFY(f.w->adminBrowser->isVisible());
-    QCOMPARE(f.w->adminBrowser->url().fileName(), QStringLiteral("admin.html"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.w->adminBrowser->url().fileName(), QStringLiteral("admin.html"), 30000);
+    QVERIFY(f.w->adminBrowser->geometry().top() >= 0); // in the view, not parked out of sight
     QFile page(f.w->adminBrowser->url().toLocalFile());
     QVERIFY(page.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(page.readAll());
