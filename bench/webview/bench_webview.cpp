@@ -55,6 +55,8 @@ int previewRole(bool bare)
     QDir().mkpath(tempDir);
     TwMain w;
     w.show();
+    // The program starts without a chat; these rounds work on a new one.
+    w.actionNewExecute();
     if (!QTest::qWaitForWindowExposed(&w))
         return 1;
     const QString page = tempDir + QStringLiteral("temp.html");
@@ -97,6 +99,8 @@ int startupRole()
     tempDir = own.path() + QStringLiteral("/temp/");
     TwMain w;
     w.show();
+    // The program starts without a chat; these rounds work on a new one.
+    w.actionNewExecute();
     if (!QTest::qWaitForWindowExposed(&w))
         return 1;
     std::printf("shown\n");

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QScreen>
+#include <QToolButton>
 
 TwinNewOpen *winNewOpen = nullptr;
 
@@ -46,7 +47,7 @@ TwinNewOpen::TwinNewOpen(TwMain *main) : ui(std::make_unique<Ui::TwinNewOpen>())
     ui->RzButton1->setIcon(artwork::toolbarIcon(artwork::Picture::NewChat));
     ui->RzButton1->setIconSize(QSize(48, 48));
 
-    connect(ui->RzButton1, &QPushButton::clicked, this, &TwinNewOpen::RzButton1Click);
+    connect(ui->RzButton1, &QToolButton::clicked, this, &TwinNewOpen::RzButton1Click);
     connect(ui->BitBtn2, &QPushButton::clicked, this, &TwinNewOpen::BitBtn2Click);
     connect(ui->RzButton1jjj, &QPushButton::clicked, this, &TwinNewOpen::RzButton1jjjClick);
     connect(ui->RzListBox1, &QListWidget::itemDoubleClicked, this, &TwinNewOpen::RzButton1jjjClick);

@@ -110,6 +110,8 @@ TsetupWin::TsetupWin(TwMain *main) : ui(std::make_unique<Ui::TsetupWin>()), main
     wizard::styleHeaders(this, artwork::Picture::NewChat);
     wizard::wireClosingPage(this, ui->Label14, ui->RzEdit1, ui->SpeedButton1);
     wizard::onClick(ui->Label22, [this] { Label22Click(); });
+    // The note shows its first two lines.
+    ui->Label22->setFixedHeight(2 * ui->Label22->fontMetrics().lineSpacing());
 
     connect(ui->ewww, &QLineEdit::textEdited, this, &TsetupWin::ewwwChange);
     connect(ui->Button4, &QPushButton::clicked, this, &TsetupWin::Button4Click);
