@@ -19,6 +19,7 @@ import flash.net.URLLoader;
 import flash.net.URLRequest;
 import flash.text.TextField;
 import flash.utils.Timer;
+import rivu.Protocol;
 import rivu.Server;
 import rivu.Ui;
 import Design;
@@ -48,7 +49,10 @@ class ChatMovie {
     var since = 0;
     var online:Null<Bool> = null;
     var busy = false;
-    var queue:Array<String> = [];
+    var queue:Array<{text:String, sid:String}> = [];
+    var attempts = 0;  // of the first queued message
+    var keptSaid = false;  // the visitor was told the conversation's messages are kept
+    var unsent:{text:String, sid:String} = null;  // the message last put back into the input box
     var pollTimer:Timer;
     var statusTimer:Timer;
 
@@ -391,7 +395,11 @@ class ChatMovie {
                 sendSound.play();
             } catch (e:Dynamic) {}
         }
-        queue.push(text);
+        // The same text sent again after a failure keeps its id, in case the
+        // server did store it before the answer was lost.
+        var sid = unsent != null && unsent.text == text ? unsent.sid : Protocol.sendId();
+        unsent = null;
+        queue.push({text: text, sid: sid});
         flush();
     }
 
@@ -407,6 +415,7 @@ class ChatMovie {
                     conv = r.conv;
                     token = r.token;
                     since = 0;
+                    keptSaid = false;
                     pollTimer.start();
                     flush();
                 } else {
@@ -415,17 +424,34 @@ class ChatMovie {
             });
             return;
         }
-        var text = queue[0];
-        server.call({a: "send", conv: conv, token: token, text: text}, function(r:Dynamic) {
+        var message = queue[0];
+        var asked = conv;
+        server.call(Protocol.send(conv, token, message.text, message.sid), function(r:Dynamic) {
             busy = false;
             if (r.ok) {
                 queue.shift();
+                attempts = 0;
+                if (r.kept == true && !keptSaid && asked == conv) {
+                    keptSaid = true;
+                    say("(Nobody is online just now. Your message is kept and will be answered later.)");
+                }
                 poll();
                 flush();
-            } else if (r.error == "closed" || r.error == "noconv") {
+            } else if (r.error == "closed" || r.error == "noconv" || r.error == "chatfull") {
                 conv = 0;  // start a new conversation with the same message
                 pollTimer.stop();
                 flush();
+            } else if (Protocol.worthRetrying(r) && attempts < 4) {
+                // Sent again with the same id: stored once even if the lost
+                // answer hid a message that arrived.
+                attempts++;
+                busy = true;
+                var wait = new Timer(Protocol.retryDelay(r, attempts), 1);
+                wait.addEventListener(TimerEvent.TIMER, function(_) {
+                    busy = false;
+                    flush();
+                });
+                wait.start();
             } else {
                 failed(r);
             }
@@ -435,10 +461,13 @@ class ChatMovie {
     function failed(r:Dynamic):Void {
         // Nothing typed is lost: what could not be sent goes back into the
         // input box, ahead of anything typed since.
-        var unsent = queue.join(" ");
+        attempts = 0;
+        var texts = [for (m in queue) m.text];
+        unsent = queue.length == 1 && inputBox.text == "" ? queue[0] : null;
         queue = [];
-        if (unsent != "")
-            inputBox.text = inputBox.text == "" ? unsent : unsent + " " + inputBox.text;
+        var back = texts.join(" ");
+        if (back != "")
+            inputBox.text = inputBox.text == "" ? back : back + " " + inputBox.text;
         say("(" + r.message + ")");
     }
 

@@ -281,31 +281,40 @@ async function main() {
         for (const f of ['support_logo.png', 'pop.mp3'])
             check(fetched.has(f), `the chat window loads ${f} from beside its chat file`, [...fetched]);
 
-        // 2. The operator console logs in by itself; the visitor is greeted.
+        // 2. The visitor writes (Enter) while nobody is online, and is told the
+        // message is kept.
+        await clickAt(visitor, 60, 305);
+        await visitor.keyboard.type('Hello, I need <b>help</b>', { delay: 20 });
+        await visitor.keyboard.press('Enter');
+        await waitFor('the visitor\'s own message', async () => (await chatText(visitor) || '').includes('You: Hello, I need <b>help</b>'));
+        check(true, 'the visitor sees the message sent with Enter, markup shown as text');
+        await waitFor('the note that the message is kept', async () => (await chatText(visitor) || '').includes('Your message is kept'));
+        check(true, 'with nobody online the visitor is told the message is kept');
+
+        // 3. The operator console logs in by itself, and is told of the message
+        // left meanwhile; the visitor is greeted.
         const operator = await context.newPage();
         await operator.goto(`${origin}/operator/admin.html`);
-        await waitFor('the console to sign in', async () => {
+        const signedIn = await waitFor('the console to sign in', async () => {
             const s = await consoleState(operator);
-            return s && s.status.startsWith('Signed in as ' + user);
+            return s && s.status.startsWith('Signed in as ' + user) ? s : null;
         });
+        check(signedIn.transcript.includes('1 visitor left a message while you were away'),
+            'at sign-in the console tells of the message left meanwhile', signedIn);
+        await operator.waitForTimeout(300);
+        await operator.screenshot({ path: path.join(shotsDir, 'operator-signed-in.png') });
         await waitFor('the welcome message', async () => {
             const t = await chatText(visitor);
             return t && t.includes('Hi & welcome <friend>! Ask us anything.');
         });
         check(true, 'the visitor is greeted once an operator is present');
 
-        // 3. The visitor writes (Enter), the operator sees it and answers (button).
-        await clickAt(visitor, 60, 305);
-        await visitor.keyboard.type('Hello, I need <b>help</b>', { delay: 20 });
-        await visitor.keyboard.press('Enter');
-        await waitFor('the visitor\'s own message', async () => (await chatText(visitor) || '').includes('You: Hello, I need <b>help</b>'));
-        check(true, 'the visitor sees the message sent with Enter, markup shown as text');
-
+        // 4. The operator sees the message and answers (button).
         const listed = await waitFor('the waiting conversation', async () => {
             const s = await consoleState(operator);
             return s && s.list.length > 0 && s.list[0].includes('Hello, I need <b>help</b>') ? s : null;
         });
-        check(listed.list[0].includes('(waiting)'), 'the console lists the conversation as waiting', listed.list);
+        check(listed.list[0].includes('(left a message)'), 'the console lists the conversation marked as left while away', listed.list);
         await clickAt(operator, 12 + 40, 58 + 12);
         await waitFor('the conversation in the console', async () => {
             const s = await consoleState(operator);
@@ -324,8 +333,23 @@ async function main() {
         await waitFor('the answer at the visitor', async () => (await chatText(visitor) || '').includes('Operator: Sure, how can I help?'));
         check(true, 'the visitor sees the operator\'s answer');
 
-        // 4. A snippet from the emoticon palette (it opens upwards: no room
-        // below it), then the send button.
+        // 5. A snippet from the emoticon palette (it opens upwards: no room
+        // below it), then the send button. The answer to that send is lost on
+        // the way back (the script did store the message): the movie sends it
+        // again with the same id, and it is stored once.
+        let dropped = 0;
+        const sends = [];
+        await visitor.route(`${origin}/${BASE}.php`, async (route) => {
+            const body = new URLSearchParams(route.request().postData() || '');
+            if (body.get('a') === 'send') sends.push(body.get('sid'));
+            if (dropped === 0 && body.get('a') === 'send') {
+                dropped++;
+                await route.fetch();
+                await route.abort('failed');
+                return;
+            }
+            await route.continue();
+        });
         await clickAt(visitor, 12 + 30, 260 + 12);
         await visitor.waitForTimeout(200);
         await clickAt(visitor, 12 + 30, 260 - 8 * 18 - 2 + 1 + 3 * 18 + 9);
@@ -339,9 +363,20 @@ async function main() {
         });
         const second = (await consoleState(operator)).transcript;
         check(second.includes('Visitor: :D Thanks'), 'the palette\'s snippet and the text go out with the send button', second);
+        await waitFor('the send repeated', async () => sends.length >= 2, 40000);
+        check(sends.length === 2 && sends[0] === sends[1] && /^[0-9a-z]{8,}$/.test(sends[0]),
+            'a send whose answer was lost is repeated with the same id', sends);
+        // Time for two more reads of the console.
+        await visitor.waitForTimeout(4500);
+        const once = ((await consoleState(operator)).transcript.match(/:D Thanks/g) || []).length;
+        check(once === 1, 'the message is stored once', (await consoleState(operator)).transcript);
+        await visitor.unroute(`${origin}/${BASE}.php`);
         const final = await chatText(visitor);
+        check((final.match(/You: :D Thanks/g) || []).length === 1, 'the visitor sees that message once', final);
         const order = ['You: Hello, I need <b>help</b>', 'Operator: Sure, how can I help?', 'You: :D Thanks'].map(s => final.indexOf(s));
         check(order.every((v, i) => v >= 0 && (i === 0 || v > order[i - 1])), 'the visitor\'s window shows the conversation in order', final);
+        const after = (await consoleState(operator)).list;
+        check(after.length === 1 && !after[0].includes('(left a message)'), 'once answered the mark is gone', after);
         await visitor.waitForTimeout(300);
         await player(visitor).screenshot({ path: path.join(shotsDir, 'visitor-chatting.png') });
         await player(operator).screenshot({ path: path.join(shotsDir, 'operator-answered.png') });

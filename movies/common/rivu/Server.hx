@@ -7,15 +7,19 @@ import flash.net.URLLoader;
 import flash.net.URLRequest;
 import flash.net.URLRequestMethod;
 import flash.net.URLVariables;
+import flash.events.TimerEvent;
+import flash.utils.Timer;
 
 /**
  * The chat server script as the movies see it: every call posts a few form
  * fields and hands back the decoded JSON answer. A call that never reaches the
  * script answers {ok: false, error: "network"} so callers have one path for
- * every failure.
+ * every failure. A call without an answer after `timeoutMs` ends the same
+ * way, so a lost answer never leaves the caller waiting for good.
  */
 class Server {
     public var url(default, null):String;
+    public var timeoutMs = 15000;
 
     public function new(url:String) {
         this.url = url;
@@ -31,12 +35,21 @@ class Server {
 
         var loader = new URLLoader();
         var finished = false;
+        var clock = new Timer(timeoutMs, 1);
         function finish(answer:Dynamic) {
             if (finished)
                 return;
             finished = true;
+            clock.stop();
             done(answer);
         }
+        clock.addEventListener(TimerEvent.TIMER, function(_) {
+            try {
+                loader.close();
+            } catch (e:Dynamic) {}
+            finish({ok: false, error: "network", message: "The chat server did not answer."});
+        });
+        clock.start();
         loader.addEventListener(Event.COMPLETE, function(_) {
             var answer:Dynamic = null;
             try {
