@@ -118,6 +118,9 @@ void TwinFTP::setStatus(const QString &text)
 
 void TwinFTP::addLog(const QString &text)
 {
+    // Each line goes in with its line break at the end of the document: one
+    // insertion that costs the same however long the log has grown (putting
+    // the break first, as a new block, makes the layout redo more and more).
     QPlainTextEdit *log = ui->loglistview;
     QScrollBar *bar = log->verticalScrollBar();
     const bool atEnd = bar->value() >= bar->maximum() - 1;
@@ -125,11 +128,9 @@ void TwinFTP::addLog(const QString &text)
     format.setForeground(logColor);
     QTextCursor cursor(log->document());
     cursor.movePosition(QTextCursor::End);
-    if (logStarted)
-        cursor.insertBlock();
-    logStarted = true;
     QString line = text;
     line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    line += QLatin1Char('\n');
     cursor.insertText(line, format);
     if (atEnd)
         bar->setValue(bar->maximum());
@@ -146,7 +147,6 @@ bool TwinFTP::connectSite(const QString &host, const QString &user, const QStrin
         transfer->Disconnect();
     setStatus(QStringLiteral("Connecting to ") + host);
     ui->loglistview->clear();
-    logStarted = false;
     ui->remoteFolder->clear();
     ui->Label1->setText(QStringLiteral("Remote Path:"));
     const QDateTime now = QDateTime::currentDateTime();
@@ -253,13 +253,12 @@ void TwinFTP::onFTPReply(const QString &, int replyCode, const QString &replyTex
     if (replyCode == 530)
         dialogs::message(QStringLiteral("Login Error: The Username and/or Password supplied are incorrect.") +
                          QStringLiteral("\n\r") + QStringLiteral("Please check your server settings and try again."));
-    // The answer to a permission command ends its wait at once.
-    if (waitIsChmod && !waitDone && replyText.contains(QLatin1String("SITE CHMOD"))) {
-        waitDone = true;
-        waitCode = replyCode < 400 ? 0 : replyCode;
-        waitText = replyText;
-        if (waitLoop)
-            waitLoop->quit();
+    // The answer to a permission command settles it at once; its done()
+    // follows on its own.
+    if (replyText.contains(QLatin1String("SITE CHMOD"))) {
+        const qsizetype running = qsizetype(opsDone + 1) - qsizetype(firstOp);
+        if (running >= 0 && running < ops.size() && ops[running].kind == UploadOp::Chmod)
+            settle(running, replyCode < 400 ? 0 : replyCode, replyText);
     }
 }
 
@@ -278,21 +277,22 @@ void TwinFTP::onDone(int errorCode, const QString &errorText)
             setStatus(QStringLiteral("The folder ") + startFolder + QStringLiteral(" could not be opened"));
         }
     }
-    if (!waitDone && opsDone == waitingOp) {
-        waitDone = true;
-        waitCode = errorCode;
-        waitText = errorText;
-        if (waitLoop)
-            waitLoop->quit();
+    const qsizetype index = qsizetype(opsDone) - qsizetype(firstOp);
+    if (index >= 0 && index < ops.size()) {
+        settle(index, errorCode, lastErrorReply.isEmpty() ? errorText : lastErrorReply);
+        lastErrorReply.clear();
+        // The transfer goes straight on with the next one.
+        if (index + 1 < ops.size() && ops[index + 1].kind == UploadOp::Upload && !cancelRequested)
+            beginFile(ops[index + 1].file);
     }
 }
 
 void TwinFTP::onProgress(qint64 position, qint64 total)
 {
-    progressSeen = true;
+    activity = true;
     ui->fileProgress->setMaximum(progressUnits(total));
     ui->fileProgress->setValue(progressUnits(position));
-    if (position >= total && !waitDone) {
+    if (position >= total && fileInFlight) {
         // Everything is handed to the network; the file is not there until
         // the server says so.
         ui->Label3->setText(formatSize(position) + QStringLiteral(" of ") + formatSize(total) +
@@ -304,19 +304,56 @@ void TwinFTP::onProgress(qint64 position, qint64 total)
     }
 }
 
+void TwinFTP::settle(qsizetype index, int code, const QString &text)
+{
+    UploadOp &op = ops[index];
+    if (op.settled)
+        return;
+    op.settled = true;
+    op.code = code;
+    op.text = text;
+    activity = true;
+    if (op.kind == UploadOp::Upload) {
+        fileInFlight = false;
+        const QString remote = lastComponent(files[op.file]);
+        if (code == 0) {
+            ++sentCount;
+            ui->Label3->setText(remote + QStringLiteral(" sent"));
+        } else {
+            failures << remote + QStringLiteral(": ") + text;
+            setLogColor(noteColor);
+            addLog(QStringLiteral("FAILED: ") + remote + QStringLiteral(" - ") + text);
+        }
+    }
+    if (++settledCount == ops.size()) {
+        waitDone = true;
+        if (waitLoop)
+            waitLoop->quit();
+    }
+}
+
+void TwinFTP::beginFile(int file)
+{
+    const QString local = uploadFolder + files[file];
+    currentRemote = lastComponent(files[file]);
+    fileInFlight = true;
+    setStatus(QStringLiteral("Uploading ") + local + QStringLiteral("..."));
+    setLogColor(uploadColor);
+    addLog(QStringLiteral("UPLOADING: ") + local);
+    ui->fileProgress->setValue(0);
+}
+
 void TwinFTP::prepareWait()
 {
     waitDone = false;
-    waitIsChmod = false;
-    waitCode = 0;
-    waitText.clear();
-    lastErrorReply.clear();
-    waitingOp = opsSubmitted + 1;
+    ops.clear();
+    settledCount = 0;
+    firstOp = opsSubmitted + 1;
 }
 
 void TwinFTP::doFTPwait()
 {
-    if (waitDone)
+    if (waitDone || ops.isEmpty())
         return;
     // The transfer ends every operation by the time-out on its own; this
     // guard only makes sure the window never waits longer than the time-out
@@ -328,8 +365,8 @@ void TwinFTP::doFTPwait()
     const int guardMs = (timeoutSecs + 10) * 1000;
     bool cancelledByGuard = false;
     connect(&guard, &QTimer::timeout, &loop, [&] {
-        if (progressSeen) {
-            progressSeen = false;
+        if (activity) {
+            activity = false;
             guard.start(guardMs);
             return;
         }
@@ -339,41 +376,35 @@ void TwinFTP::doFTPwait()
             guard.start(5000);
             return;
         }
-        waitDone = true;
-        waitCode = FtpTransfer::ErrorCancelled;
-        waitText = QStringLiteral("The server did not answer in time.");
-        loop.quit();
+        for (qsizetype i = 0; i < ops.size(); ++i)
+            settle(i, FtpTransfer::ErrorCancelled, QStringLiteral("The server did not answer in time."));
     });
-    progressSeen = false;
+    activity = false;
     guard.start(guardMs);
     if (!waitDone)
         loop.exec();
     waitLoop = nullptr;
 }
 
-bool TwinFTP::uploadFile(const QString &remoteName, const QString &localPath)
+void TwinFTP::uploadFile(const QString &remoteName, const QString &localPath)
 {
-    setStatus(QStringLiteral("Uploading ") + localPath + QStringLiteral("..."));
-    setLogColor(uploadColor);
-    addLog(QStringLiteral("UPLOADING: ") + localPath);
-    currentRemote = remoteName;
-    ui->Label3->clear();
-    prepareWait();
+    UploadOp op;
+    op.kind = UploadOp::Upload;
+    op.file = int(ops.size() / 2);
+    ops.append(op);
     transfer->SendFile(localPath, remoteName);
     submitted();
-    doFTPwait();
-    return waitCode == 0;
 }
 
-bool TwinFTP::chmod(const QString &remoteName, const QString &mode)
+void TwinFTP::chmod(const QString &remoteName, const QString &mode)
 {
-    prepareWait();
-    waitIsChmod = true;
+    UploadOp op;
+    op.kind = UploadOp::Chmod;
+    op.file = int(ops.size() / 2);
+    ops.append(op);
     transfer->SendCommand(QStringLiteral("SITE CHMOD ") + mode + QLatin1Char(' ') + remoteName +
                           QStringLiteral("\r\n"));
     submitted();
-    doFTPwait();
-    return waitCode == 0;
 }
 
 void TwinFTP::RzBitBtn1Click()
@@ -397,46 +428,37 @@ void TwinFTP::RzBitBtn1Click()
         dialogs::message(text);
         return;
     }
-    const QString folder = currentMovie ? currentMovie->getFolder() : QString();
+    uploadFolder = currentMovie ? currentMovie->getFolder() : QString();
     // A copy: the list may be replaced by a new publish while we upload.
-    const QStringList files = *uploadList;
+    files = *uploadList;
 
     uploading = true;
     cancelRequested = false;
     sentCount = 0;
     failures.clear();
-    QStringList modeFailures;
     ui->fileProgress->setValue(0);
     ui->fileProgress->setVisible(true);
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        if (cancelRequested)
-            break;
-        const QString local = folder + files[i];
-        const QString remote = lastComponent(files[i]);
-        if (!uploadFile(remote, local)) {
-            const QString why = lastErrorReply.isEmpty() ? waitText : lastErrorReply;
-            failures << remote + QStringLiteral(": ") + why;
-            setLogColor(noteColor);
-            addLog(QStringLiteral("FAILED: ") + remote + QStringLiteral(" - ") + why);
-            if (transfer->State() == FtpTransfer::StateDisconnected && !cancelRequested) {
-                // Without a connection the rest cannot go either.
-                for (qsizetype j = i + 1; j < files.size(); ++j)
-                    failures << lastComponent(files[j]) + QStringLiteral(": not sent, the connection was lost.");
-                break;
-            }
-            continue;
-        }
-        ++sentCount;
-        ui->Label3->setText(QStringLiteral("%1 sent").arg(remote));
-        if (cancelRequested)
-            break;
-        if (!chmod(remote, QStringLiteral("644")))
-            modeFailures << remote + QStringLiteral(": ") + (lastErrorReply.isEmpty() ? waitText : lastErrorReply);
+    // Every file and its permission command go to the transfer at once, in
+    // list order; it works through them one after the other without waiting
+    // for the window, which follows along as their done() signals come.
+    prepareWait();
+    beginFile(0);
+    for (const QString &entry : std::as_const(files)) {
+        const QString remote = lastComponent(entry);
+        uploadFile(remote, uploadFolder + entry);
+        chmod(remote, QStringLiteral("644"));
     }
+    doFTPwait();
     ui->fileProgress->setVisible(false);
     ui->Label3->clear();
     transfer->FinishTransfers();
     uploading = false;
+    fileInFlight = false;
+
+    QStringList modeFailures;
+    for (const UploadOp &op : std::as_const(ops))
+        if (op.kind == UploadOp::Chmod && op.code != 0 && ops[2 * op.file].code == 0)
+            modeFailures << lastComponent(files[op.file]) + QStringLiteral(": ") + op.text;
 
     const int total = int(files.size());
     setLogColor(noteColor);

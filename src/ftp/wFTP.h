@@ -46,11 +46,13 @@ public:
     // the login succeeded.
     bool connectSite(const QString &host, const QString &user, const QString &password,
                      const VornServerData &profile, int port);
-    // One file each; true when the server confirmed it.
-    bool uploadFile(const QString &remoteName, const QString &localPath);
-    bool chmod(const QString &remoteName, const QString &mode);
+    // Hand one file, and one permission command, to the transfer; each ends
+    // with its own done(), in the order handed over.
+    void uploadFile(const QString &remoteName, const QString &localPath);
+    void chmod(const QString &remoteName, const QString &mode);
 
-    // Arms the wait for the next operation, and waits for it.
+    // Arms the wait for the operations handed over next, and waits until
+    // every one of them has ended.
     void prepareWait();
     void doFTPwait();
 
@@ -95,22 +97,35 @@ private:
     QString folderError;      // why it is not
     quint64 openFolderOp = 0; // the operation that opens it
     QString pathBeforeOpen;
-    bool logStarted = false;
     QColor logColor = Qt::black;
     int timeoutSecs = 60;
 
     // The wait: operations are numbered in the order they were handed over,
     // and done() arrives for each in that order.
+    struct UploadOp
+    {
+        enum Kind { Upload, Chmod } kind = Upload;
+        int file = 0; // position in `files`
+        bool settled = false;
+        int code = 0;
+        QString text;
+    };
+    // One operation has ended with this result.
+    void settle(qsizetype index, int code, const QString &text);
+    // The transfer starts on a file: status and log say so.
+    void beginFile(int file);
     quint64 opsSubmitted = 0;
     quint64 opsDone = 0;
-    quint64 waitingOp = 0;
+    quint64 firstOp = 0;
+    QList<UploadOp> ops;
+    qsizetype settledCount = 0;
     bool waitDone = true;
-    bool waitIsChmod = false;
-    int waitCode = 0;
-    QString waitText;
-    QString lastErrorReply; // the last reply of 400 and above during the wait
+    QString lastErrorReply; // the last reply of 400 and above since the last done()
     QEventLoop *waitLoop = nullptr;
-    bool progressSeen = false;
+    bool activity = false; // a sign of the server since the guard last looked
+    bool fileInFlight = false;
+    QStringList files;
+    QString uploadFolder;
 
     bool uploading = false;
     bool cancelRequested = false;
