@@ -25,9 +25,10 @@ TwinAbout::TwinAbout(QWidget *centreOver) : ui(std::make_unique<Ui::TwinAbout>()
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(266, 238);
-    const QRect over = centreOver ? centreOver->frameGeometry()
-                                  : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                                      : QRect());
+    const QRect over =
+        centreOver
+            ? centreOver->frameGeometry()
+            : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect());
     move(over.center() - rect().center());
 
     ui->lblTitle->setText(QStringLiteral("Marrowind Rivu Vivo 4.0"));

@@ -92,8 +92,7 @@ QStringList TwinNewOpen::recentEntries() const
 
 void TwinNewOpen::setEntries(const QStringList &entries)
 {
-    const QString selected =
-        ui->RzListBox1->currentItem() ? ui->RzListBox1->currentItem()->text() : QString();
+    const QString selected = ui->RzListBox1->currentItem() ? ui->RzListBox1->currentItem()->text() : QString();
     ui->RzListBox1->clear();
     ui->RzListBox1->addItems(entries);
     const QList<QListWidgetItem *> again = ui->RzListBox1->findItems(selected, Qt::MatchExactly);

@@ -74,10 +74,10 @@ TwinTips::TwinTips(QAction *entry, QStringList lines, const QString &file)
     setFixedSize(479, 236);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    ui->RzPanel1->setStyleSheet(QStringLiteral(
-        "QFrame#RzPanel1 { border: 1px solid #7aa7c7; border-radius: 10px;"
-        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #87ceeb, stop:1 #ffffff); }"
-        "QLabel#lblTip { background: transparent; }"));
+    ui->RzPanel1->setStyleSheet(
+        QStringLiteral("QFrame#RzPanel1 { border: 1px solid #7aa7c7; border-radius: 10px;"
+                       " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #87ceeb, stop:1 #ffffff); }"
+                       "QLabel#lblTip { background: transparent; }"));
     ui->lblTip->setTextFormat(Qt::PlainText);
     ui->btnClose->setFocus();
 

@@ -11,10 +11,6 @@
 
 TsaveWin *saveWin = nullptr;
 
-namespace wizard {
-void styleHeaders(QDialog *window, artwork::Picture picture);
-}
-
 TsaveWin::TsaveWin(TwMain *main) : ui(std::make_unique<Ui::TsaveWin>()), mainWindow(main)
 {
     ui->setupUi(this);

@@ -48,12 +48,12 @@ protected:
 private:
     std::function<void()> run;
 };
-} // namespace
-
+// Runs an action when the label is clicked.
 void onClick(QLabel *label, std::function<void()> run)
 {
     new LabelClick(label, std::move(run));
 }
+} // namespace
 
 void fillClosingPage(QLabel *link, QLineEdit *snippet)
 {
@@ -81,7 +81,6 @@ void wireClosingPage(QDialog *window, QLabel *link, QLineEdit *snippet, QAbstrac
     QObject::connect(copyButton, &QAbstractButton::clicked, window, [snippet] { copySnippet(snippet); });
 }
 
-// The look both wizards share: a white header band with the step's icon.
 void styleHeaders(QDialog *window, artwork::Picture picture)
 {
     window->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |

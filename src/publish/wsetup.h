@@ -12,6 +12,9 @@ class QLabel;
 class QAbstractButton;
 class QLineEdit;
 class TwMain;
+namespace artwork {
+enum class Picture;
+}
 
 // The link that site pages carry to open the chat: the chat's page address
 // around the chat button picture in the chat's web folder. Values are
@@ -38,10 +41,10 @@ public:
     int currentPage() const;
 
     void ewwwChange();
-    void Button4Click();  // "Next >>" on page 1
+    void Button4Click();   // "Next >>" on page 1
     void RzBitBtn1Click(); // "FTP and Select Folder"
-    void Button7Click();  // "Finish"
-    void Button13Click(); // "Cancel"
+    void Button7Click();   // "Finish"
+    void Button13Click();  // "Cancel"
     void Label22Click();
 
 protected:
@@ -60,4 +63,7 @@ namespace wizard {
 void fillClosingPage(QLabel *link, QLineEdit *snippet);
 void wireClosingPage(QDialog *window, QLabel *link, QLineEdit *snippet, QAbstractButton *copyButton);
 void copySnippet(QLineEdit *snippet);
+// The look both wizards share: fixed size, centred, a white header band with
+// the step's picture on each page.
+void styleHeaders(QDialog *window, artwork::Picture picture);
 } // namespace wizard

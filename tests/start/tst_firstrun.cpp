@@ -3,8 +3,8 @@
 // machine through the server manager, and the operator view with the console
 // of that chat.
 #include "../ftp/loopbackServer.h"
-#include "startFixture.h"
 #include "ftpTransfer.h"
+#include "startFixture.h"
 #include "ui_wFTP.h"
 #include "ui_wServerWizard.h"
 #include "ui_wServers.h"
@@ -38,9 +38,9 @@ private slots:
 
 void TestFirstRun::firstRun()
 {
-    LoopbackServer server(QStringLiteral("ftp"), site.path(),
-                          {QStringLiteral("--user"), QStringLiteral("owner"), QStringLiteral("--password"),
-                           QStringLiteral("s3cret")});
+    LoopbackServer server(
+        QStringLiteral("ftp"), site.path(),
+        {QStringLiteral("--user"), QStringLiteral("owner"), QStringLiteral("--password"), QStringLiteral("s3cret")});
     QVERIFY2(server.ready(), qPrintable(server.errors()));
     const QString chatFile = documents.filePath(QStringLiteral("mychat.xml"));
     QStringList uploadListSeen;
@@ -97,9 +97,9 @@ void TestFirstRun::firstRun()
         QTRY_COMPARE_WITH_TIMEOUT(upload->transfer->State(), int(FtpTransfer::StateConnected), 20000);
         // Upload Files Here: every file goes up, then the window closes.
         QTest::mouseClick(upload->ui->RzBitBtn1, Qt::LeftButton);
-        QTRY_VERIFY2_WITH_TIMEOUT(!upload->isVisible(),
-                                  qPrintable(f.script->messages().join('\n') + upload->ui->loglistview->toPlainText().right(600)),
-                                  30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !upload->isVisible(),
+            qPrintable(f.script->messages().join('\n') + upload->ui->loglistview->toPlainText().right(600)), 30000);
 
         // Back in the wizard, on its last page.
         QCOMPARE(s->ui->PageControl1->currentIndex(), 2);

@@ -268,14 +268,13 @@ void TestStartWindows::createNew()
     f.start();
     ModalScript modal;
     bool startStillShown = false;
-    modal.then([](QDialog *d) { ModalScript::click(d, "RzButton1"); })
-        .then([&](QDialog *d) {
-            // The start dialog waits behind the setup wizard.
-            startStillShown = f.newOpen->isVisible();
-            QVERIFY(currentMovie);
-            QVERIFY(!currentMovie->modified);
-            d->reject();
-        });
+    modal.then([](QDialog *d) { ModalScript::click(d, "RzButton1"); }).then([&](QDialog *d) {
+        // The start dialog waits behind the setup wizard.
+        startStillShown = f.newOpen->isVisible();
+        QVERIFY(currentMovie);
+        QVERIFY(!currentMovie->modified);
+        d->reject();
+    });
     f.newOpen->execute();
     QCOMPARE(modal.shown, (QStringList{"winNewOpen", "setupWin"}));
     QVERIFY(startStillShown);

@@ -163,10 +163,14 @@ void TestWizards::setupAddresses_data()
 {
     QTest::addColumn<QString>("typed"); // keys typed after selecting the whole address
     QTest::addColumn<QString>("folderUrl");
-    QTest::newRow("no trailing slash") << "http://www.example.org/chat" << "http://www.example.org/chat/";
-    QTest::newRow("trailing slash") << "http://www.example.org/chat/" << "http://www.example.org/chat/";
-    QTest::newRow("http:// touched") << "" << "http://";
-    QTest::newRow("needs escaping") << "http://example.org/a&b\"c" << "http://example.org/a&b\"c/";
+    QTest::newRow("no trailing slash") << "http://www.example.org/chat"
+                                       << "http://www.example.org/chat/";
+    QTest::newRow("trailing slash") << "http://www.example.org/chat/"
+                                    << "http://www.example.org/chat/";
+    QTest::newRow("http:// touched") << ""
+                                     << "http://";
+    QTest::newRow("needs escaping") << "http://example.org/a&b\"c"
+                                    << "http://example.org/a&b\"c/";
 }
 
 void TestWizards::setupAddresses()
@@ -200,8 +204,9 @@ void TestWizards::setupAddresses()
     QCOMPARE(m->chatPath, folderUrl + QStringLiteral("mychat.html"));
     QCOMPARE(m->phpPath, folderUrl + QStringLiteral("mychat.php"));
     QCOMPARE(m->siteFolderUrl, folderUrl);
-    const QString snippet = QStringLiteral("<a href=\"%1mychat.html\"><img alt=\"RivuVivo\" src=\"%1chat_button.jpg\"></a>")
-                                .arg(folderUrl.toHtmlEscaped());
+    const QString snippet =
+        QStringLiteral("<a href=\"%1mychat.html\"><img alt=\"RivuVivo\" src=\"%1chat_button.jpg\"></a>")
+            .arg(folderUrl.toHtmlEscaped());
     QCOMPARE(f.setup->ui->RzEdit1->text(), snippet);
     QCOMPARE(linkSnippet(*m), snippet);
     // Saved again with the addresses: nothing left unsaved, the chat file carries them.
