@@ -76,6 +76,7 @@ private slots:
     void ftpUnsavedDeclined();
     void closingPage();
     void setupFinish();
+    void setupNoteOpensEditing();
     void savePages();
     void saveDeclined();
     void saveBrowseAndCancel();
@@ -338,6 +339,29 @@ void TestWizards::setupFinish()
     QFile page(TwMain::adminPageFolder(QFileInfo(swfDir).isWritable()) + QStringLiteral("admin.html"));
     QVERIFY(page.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(page.readAll()).contains(QStringLiteral("done.php")));
+}
+
+void TestWizards::setupNoteOpensEditing()
+{
+    // The note on the last page completes the wizard and opens the chat for editing.
+    const QString dir = freshFolder();
+    f.w->admibToolButton8Click();
+    ModalScript modal;
+    modal.then([&](QDialog *d) {
+        auto *s = static_cast<TsetupWin *>(d);
+        QTest::keyClicks(s->ui->ewww, QStringLiteral("www.example.org"));
+        f.script->path(dir + QStringLiteral("/edit.xml"));
+        ModalScript::click(d, "Button4");
+        ModalScript::click(d, "Button5");
+        QTest::mouseClick(s->ui->Label22, Qt::LeftButton);
+    });
+    f.setup->execute();
+    QCOMPARE(modal.shown, QStringList{"setupWin"});
+    QVERIFY(!f.setup->isVisible());
+    QVERIFY(currentMovie);
+    QCOMPARE(currentMovie->baseName, QStringLiteral("edit"));
+    QVERIFY(!f.w->operatorView());
+    QVERIFY(f.w->ui->moviePanel->isVisible());
 }
 
 void TestWizards::savePages()
