@@ -176,12 +176,14 @@ void TwinNewOpen::RzButton1jjjClick()
         return;
     }
     runCommand([&] {
-        QPointer<FflashMovie> before(currentMovie);
-        mainWindow->actionNewExecute();
-        if (!currentMovie || (before && before == currentMovie))
+        if (currentMovie && currentMovie->modified && !mainWindow->confirmSave())
             return; // Cancel to the save question: the dialog stays open
-        currentMovie->loadFromFile(path);
-        mainWindow->layoutCanvas();
+        // Only a file that reads replaces the open chat; a refused one is
+        // reported and the dialog stays open.
+        FflashMovie *before = currentMovie;
+        mainWindow->openChat(path);
+        if (!currentMovie || currentMovie == before)
+            return;
         close();
         mainWindow->showAdminPage();
     });

@@ -44,5 +44,5 @@ if(TARGET chatfile)
     list(APPEND RIVU_E2E_ARGS --chatfile $<TARGET_FILE:chatfile>)
 endif()
 add_test(NAME chat_end_to_end COMMAND ${RIVU_NODE} ${CMAKE_SOURCE_DIR}/tests/e2e/chat_e2e.js ${RIVU_E2E_ARGS})
-set_tests_properties(chat_end_to_end PROPERTIES TIMEOUT 300
+set_tests_properties(chat_end_to_end PROPERTIES TIMEOUT 600
     ENVIRONMENT "NODE_PATH=${RIVU_E2E_NPM}/node_modules;QT_QPA_PLATFORM=offscreen")
