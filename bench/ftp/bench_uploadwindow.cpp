@@ -5,7 +5,8 @@
 // the transfer's (goal: at most 1.2). Part two appends lines to the log and
 // prints the cost of the 10,000th line as a ratio of the 100th (goal: at most
 // 2: the log must not slow down as it grows).
-// Usage: bench_uploadwindow [rounds]   (the best round of each side counts)
+// Usage: bench_uploadwindow [rounds] [upload|log]   (the best round of each side
+// counts; the second argument runs one part alone)
 
 #include "../benchQuick.h"
 #include "../../tests/common/programFolders.h"
@@ -108,9 +109,18 @@ qint64 runWindow(int port, const QStringList &names)
     while (w->ui->Label1->text() != QLatin1String("Remote Path: /up") && wait.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QElapsedTimer clock;
+    int dones = 0;
+    qint64 lastAnswer = 0;
+    QMetaObject::Connection c = QObject::connect(w->transfer, &FtpTransfer::done, w, [&] {
+        if (++dones == 2 * names.size())
+            lastAnswer = clock.nsecsElapsed();
+    });
     clock.start();
     w->RzBitBtn1Click();
     const qint64 ns = clock.nsecsElapsed();
+    QObject::disconnect(c);
+    if (qEnvironmentVariableIsSet("RIVU_BENCH_DETAIL"))
+        std::printf("  window: last answer handled at %.1f ms, done at %.1f ms\n", lastAnswer / 1e6, ns / 1e6);
     return w->filesSent() == names.size() && w->failedFiles().isEmpty() ? ns : -1;
 }
 
@@ -119,19 +129,25 @@ double appendCost(int before, int batch)
 {
     TwinFTP *w = ftpWindow();
     w->ui->loglistview->clear();
+    w->ui->RzPageControl1->setCurrentIndex(1); // the log on screen
     w->show();
     const QString line = QStringLiteral("226 Transfer complete, 123456 bytes sent to the server.");
     for (int i = 0; i < before; ++i) {
         w->setLogColor(i % 2 ? Qt::black : Qt::blue);
         w->addLog(line);
     }
-    QCoreApplication::processEvents();
+    w->flushView();
+    // Let the filled log lay out, scroll and paint before the clock starts.
+    QEventLoop settle;
+    QTimer::singleShot(100, &settle, &QEventLoop::quit);
+    settle.exec();
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < batch; ++i) {
         w->setLogColor(i % 2 ? Qt::black : Qt::blue);
         w->addLog(line);
-        QCoreApplication::processEvents(); // painted as it comes, as during an upload
+        w->flushView(); // each line on its own, the costly way
+        QCoreApplication::processEvents();
     }
     return double(clock.nsecsElapsed()) / batch;
 }
@@ -144,6 +160,7 @@ int main(int argc, char **argv)
     const bool quick = benchQuick();
     const int rounds = quick ? 1 : argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const int fileCount = quick ? 5 : 50;
+    const QString part = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     useBuildProgramFolder();
     QStandardPaths::setTestModeEnabled(false);
     QTemporaryDir home, root, local;
@@ -164,7 +181,7 @@ int main(int argc, char **argv)
     movie->modified = false;
 
     qint64 bestEngine = -1, bestWindow = -1;
-    for (int r = 0; r < rounds; ++r) {
+    for (int r = 0; r < rounds && part != QLatin1String("log"); ++r) {
         const qint64 e = runEngine(server.port(), folder, names);
         const qint64 w = runWindow(server.port(), names);
         if (e < 0 || w < 0) {
@@ -174,21 +191,22 @@ int main(int argc, char **argv)
         bestEngine = bestEngine < 0 ? e : std::min(bestEngine, e);
         bestWindow = bestWindow < 0 ? w : std::min(bestWindow, w);
     }
-    const double uploadRatio = double(bestWindow) / double(bestEngine);
-    std::printf("upload of %d files: window %.1f ms, transfer alone %.1f ms, ratio %.2f (goal <= 1.2)\n", fileCount,
+    const double uploadRatio = part == QLatin1String("log") ? 0 : double(bestWindow) / double(bestEngine);
+    if (part != QLatin1String("log"))
+        std::printf("upload of %d files: window %.1f ms, transfer alone %.1f ms, ratio %.2f (goal <= 1.2)\n", fileCount,
                 bestWindow / 1e6, bestEngine / 1e6, uploadRatio);
 
     const int far = quick ? 1000 : 10000;
     const int batch = quick ? 20 : 100;
     double early = 1e18, late = 1e18;
-    for (int r = 0; r < rounds; ++r) {
+    for (int r = 0; r < rounds && part != QLatin1String("upload"); ++r) {
         early = std::min(early, appendCost(100 - batch / 2, batch));
         late = std::min(late, appendCost(far - batch / 2, batch));
     }
-    const double logRatio = late / early;
-    std::printf("log line %d: %.1f us, line 100: %.1f us, ratio %.2f (goal <= 2)\n", far, late / 1e3, early / 1e3,
+    const double logRatio = part == QLatin1String("upload") ? 0 : late / early;
+    if (part != QLatin1String("upload"))
+        std::printf("log line %d: %.1f us, line 100: %.1f us, ratio %.2f (goal <= 2)\n", far, late / 1e3, early / 1e3,
                 logRatio);
-    existingFtpWindow()->ui->loglistview->clear();
     delete existingFtpWindow();
     movie->closeDocument();
     if (quick)

@@ -88,6 +88,11 @@ TwinFTP::TwinFTP(QWidget *parent)
     ui->remoteFolder->setColumnWidth(0, 220);
     ui->remoteFolder->setColumnWidth(1, 90);
 
+    viewTimer = new QTimer(this);
+    viewTimer->setSingleShot(true);
+    viewTimer->setInterval(40);
+    connect(viewTimer, &QTimer::timeout, this, &TwinFTP::flushView);
+
     transfer = new FtpTransfer(this);
     transfer->setObjectName(QStringLiteral("transfer"));
     connect(transfer, &FtpTransfer::connected, this, &TwinFTP::onConnected);
@@ -97,6 +102,10 @@ TwinFTP::TwinFTP(QWidget *parent)
     connect(transfer, &FtpTransfer::ftpReply, this, &TwinFTP::onFTPReply);
     connect(transfer, &FtpTransfer::done, this, &TwinFTP::onDone);
     connect(transfer, &FtpTransfer::progress, this, &TwinFTP::onProgress);
+    QScrollBar *logBar = ui->loglistview->verticalScrollBar();
+    connect(logBar, &QScrollBar::actionTriggered, this,
+            [this, logBar] { followLog = logBar->sliderPosition() >= logBar->maximum() - 1; });
+    connect(ui->RzPageControl1, &QTabWidget::currentChanged, this, &TwinFTP::followLogEnd);
     connect(ui->RzBitBtn1, &QPushButton::clicked, this, &TwinFTP::RzBitBtn1Click);
     connect(ui->RzBitBtn2, &QPushButton::clicked, this, &TwinFTP::RzBitBtn2Click);
 }
@@ -113,27 +122,84 @@ TwinFTP::~TwinFTP()
 
 void TwinFTP::setStatus(const QString &text)
 {
-    ui->Label2->setText(text);
+    // During an upload the status, like the progress and the log, is shown a
+    // few times a second instead of at every event: the window then keeps up
+    // with any number of small files.
+    pendingStatus = text;
+    if (uploading)
+        scheduleView();
+    else
+        flushView();
+}
+
+void TwinFTP::setProgressText(const QString &text)
+{
+    pendingProgress = text;
+    if (uploading)
+        scheduleView();
+    else
+        flushView();
 }
 
 void TwinFTP::addLog(const QString &text)
 {
-    // Each line goes in with its line break at the end of the document: one
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    pendingLog.append({line, logColor});
+    scheduleView();
+}
+
+void TwinFTP::scheduleView()
+{
+    if (!viewTimer->isActive())
+        viewTimer->start();
+}
+
+void TwinFTP::flushView()
+{
+    viewTimer->stop();
+    if (!pendingStatus.isNull()) {
+        ui->Label2->setText(pendingStatus);
+        pendingStatus = QString();
+    }
+    if (!pendingProgress.isNull()) {
+        ui->Label3->setText(pendingProgress);
+        pendingProgress = QString();
+    }
+    if (pendingBar.first >= 0) {
+        ui->fileProgress->setMaximum(pendingBar.first);
+        ui->fileProgress->setValue(pendingBar.second);
+        pendingBar = {-1, 0};
+    }
+    if (pendingLog.isEmpty())
+        return;
+    // Each line goes in with its line break at the end of the document: an
     // insertion that costs the same however long the log has grown (putting
     // the break first, as a new block, makes the layout redo more and more).
     QPlainTextEdit *log = ui->loglistview;
-    QScrollBar *bar = log->verticalScrollBar();
-    const bool atEnd = bar->value() >= bar->maximum() - 1;
-    QTextCharFormat format;
-    format.setForeground(logColor);
     QTextCursor cursor(log->document());
     cursor.movePosition(QTextCursor::End);
-    QString line = text;
-    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    line += QLatin1Char('\n');
-    cursor.insertText(line, format);
-    if (atEnd)
+    cursor.beginEditBlock();
+    for (const auto &[text, color] : std::as_const(pendingLog)) {
+        QTextCharFormat format;
+        format.setForeground(color);
+        cursor.insertText(text + QLatin1Char('\n'), format);
+    }
+    cursor.endEditBlock();
+    pendingLog.clear();
+    followLogEnd();
+}
+
+void TwinFTP::followLogEnd()
+{
+    // Once the new lines are laid out, show the last one, unless the user has
+    // scrolled up to read.
+    QTimer::singleShot(0, this, [this] {
+        if (!followLog)
+            return;
+        QScrollBar *bar = ui->loglistview->verticalScrollBar();
         bar->setValue(bar->maximum());
+    });
 }
 
 bool TwinFTP::connectSite(const QString &host, const QString &user, const QString &password,
@@ -146,7 +212,9 @@ bool TwinFTP::connectSite(const QString &host, const QString &user, const QStrin
     if (transfer->State() != 0)
         transfer->Disconnect();
     setStatus(QStringLiteral("Connecting to ") + host);
+    pendingLog.clear();
     ui->loglistview->clear();
+    followLog = true;
     ui->remoteFolder->clear();
     ui->Label1->setText(QStringLiteral("Remote Path:"));
     const QDateTime now = QDateTime::currentDateTime();
@@ -190,6 +258,7 @@ bool TwinFTP::connectSite(const QString &host, const QString &user, const QStrin
         setLogColor(noteColor);
         const QString text = FtpTransfer::DescribeError(transfer->LastError());
         addLog(text);
+        flushView();
         if (text == QLatin1String("Host not found."))
             dialogs::message(QStringLiteral(
                 "Site not found. Make sure you are connected to the internet and your hostname is spelled correctly."));
@@ -199,6 +268,7 @@ bool TwinFTP::connectSite(const QString &host, const QString &user, const QStrin
     setStatus(QStringLiteral("Connected"));
     setLogColor(replyColor);
     addLog(QStringLiteral("Connected."));
+    flushView();
     return true;
 }
 
@@ -290,17 +360,16 @@ void TwinFTP::onDone(int errorCode, const QString &errorText)
 void TwinFTP::onProgress(qint64 position, qint64 total)
 {
     activity = true;
-    ui->fileProgress->setMaximum(progressUnits(total));
-    ui->fileProgress->setValue(progressUnits(position));
+    pendingBar = {progressUnits(total), progressUnits(position)};
     if (position >= total && fileInFlight) {
         // Everything is handed to the network; the file is not there until
         // the server says so.
-        ui->Label3->setText(formatSize(position) + QStringLiteral(" of ") + formatSize(total) +
-                            QStringLiteral(" sent, waiting for the server"));
+        setProgressText(formatSize(position) + QStringLiteral(" of ") + formatSize(total) +
+                        QStringLiteral(" sent, waiting for the server"));
         setStatus(QStringLiteral("Waiting for the server to confirm ") + currentRemote + QStringLiteral("..."));
     } else {
-        ui->Label3->setText(formatSize(position) + QStringLiteral(" of ") + formatSize(total) +
-                            QStringLiteral(" complete"));
+        setProgressText(formatSize(position) + QStringLiteral(" of ") + formatSize(total) +
+                        QStringLiteral(" complete"));
     }
 }
 
@@ -318,7 +387,7 @@ void TwinFTP::settle(qsizetype index, int code, const QString &text)
         const QString remote = lastComponent(files[op.file]);
         if (code == 0) {
             ++sentCount;
-            ui->Label3->setText(remote + QStringLiteral(" sent"));
+            setProgressText(remote + QStringLiteral(" sent"));
         } else {
             failures << remote + QStringLiteral(": ") + text;
             setLogColor(noteColor);
@@ -340,7 +409,7 @@ void TwinFTP::beginFile(int file)
     setStatus(QStringLiteral("Uploading ") + local + QStringLiteral("..."));
     setLogColor(uploadColor);
     addLog(QStringLiteral("UPLOADING: ") + local);
-    ui->fileProgress->setValue(0);
+    pendingBar = {ui->fileProgress->maximum(), 0};
 }
 
 void TwinFTP::prepareWait()
@@ -448,12 +517,18 @@ void TwinFTP::RzBitBtn1Click()
         uploadFile(remote, uploadFolder + entry);
         chmod(remote, QStringLiteral("644"));
     }
+    QPointer<TwinFTP> self(this);
     doFTPwait();
-    ui->fileProgress->setVisible(false);
-    ui->Label3->clear();
+    if (!self)
+        return; // the program is ending
     transfer->FinishTransfers();
     uploading = false;
     fileInFlight = false;
+    pendingBar = {-1, 0};
+    pendingProgress = QString();
+    flushView();
+    ui->fileProgress->setVisible(false);
+    ui->Label3->clear();
 
     QStringList modeFailures;
     for (const UploadOp &op : std::as_const(ops))
@@ -465,6 +540,7 @@ void TwinFTP::RzBitBtn1Click()
     if (cancelRequested) {
         setStatus(QStringLiteral("Upload cancelled: %1 of %2 files sent.").arg(sentCount).arg(total));
         addLog(QStringLiteral("Upload cancelled."));
+        flushView();
         if (closeAfterUpload) {
             closeAfterUpload = false;
             reject();
@@ -476,6 +552,7 @@ void TwinFTP::RzBitBtn1Click()
         summary = QStringLiteral("Done. All %1 files uploaded.").arg(total);
     setStatus(summary);
     addLog(summary);
+    flushView();
     QString text = summary;
     if (!failures.isEmpty())
         text += QStringLiteral("\n\nNot uploaded:\n") + failures.join(QLatin1Char('\n'));
@@ -537,6 +614,7 @@ void TwinFTP::closeEvent(QCloseEvent *event)
 
 void TwinFTP::closeDown()
 {
+    flushView();
     transfer->Disconnect();
     uploadList.reset();
 }

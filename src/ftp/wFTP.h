@@ -14,6 +14,7 @@ class TwinFTP;
 }
 class FtpTransfer;
 class QEventLoop;
+class QTimer;
 struct FtpItem;
 
 // A byte count as the upload window shows it: "0", "512 Bytes", "12 KB",
@@ -60,8 +61,10 @@ public:
     void RzBitBtn1Click();
     void RzBitBtn2Click();
 
-    // Adds one line to the log in the colour set last.
+    // Adds one line to the log in the colour set last. Lines reach the
+    // screen a few times a second, and at once with flushView().
     void addLog(const QString &text);
+    void flushView();
     void setLogColor(const QColor &color) { logColor = color; }
 
     bool isUploading() const { return uploading; }
@@ -87,6 +90,10 @@ private:
     void onProgress(qint64 position, qint64 total);
 
     void setStatus(const QString &text);
+    void setProgressText(const QString &text);
+    void scheduleView();
+    void followLogEnd();
+    bool followLog = true; // the log shows its last line as lines come
     // An operation handed to the transfer; each one ends with one done().
     void submitted() { ++opsSubmitted; }
     // Lets go of the connection and the file list as the window closes.
@@ -126,6 +133,13 @@ private:
     bool fileInFlight = false;
     QStringList files;
     QString uploadFolder;
+
+    // What waits to be shown.
+    QTimer *viewTimer = nullptr;
+    QList<QPair<QString, QColor>> pendingLog;
+    QString pendingStatus;
+    QString pendingProgress;
+    QPair<int, int> pendingBar{-1, 0};
 
     bool uploading = false;
     bool cancelRequested = false;

@@ -395,6 +395,11 @@ bool TwinServers::saveAll()
 
 void TwinServers::btnOkClick(bool closeAfter)
 {
+    if (TwinFTP *running = existingFtpWindow(); running && running->isUploading()) {
+        dialogs::message(QStringLiteral("An upload is running. Wait until it has ended, or close the Remote Server "
+                                        "window to stop it."));
+        return;
+    }
     hide();
     if (currentIndex < 0 || currentIndex >= profileList.size())
         return;

@@ -400,12 +400,16 @@ void UploadTest::confirmedOnlyByServer()
     TwinFTP *w = f.upload();
     QVERIFY(writeFile(f.chatFolder + QStringLiteral("big.bin"), QByteArray(2 * 1024 * 1024, 'x')));
     *uploadList = QStringList{QStringLiteral("big.bin")};
+    // What the window shows while it works, looked at every 10 ms.
     QStringList seen;
-    QObject::connect(w->transfer, &FtpTransfer::progress, w, [&](qint64 position, qint64 total) {
-        if (position == total)
-            seen << w->ui->Label3->text() + QStringLiteral(" | ") + w->ui->Label2->text() + QStringLiteral(" | ") +
-                        QString::number(w->filesSent());
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, w, [&] {
+        const QString shown = w->ui->Label3->text() + QStringLiteral(" | ") + w->ui->Label2->text() +
+                              QStringLiteral(" | ") + QString::number(w->filesSent());
+        if (shown.contains(QStringLiteral("waiting")) && !seen.contains(shown))
+            seen << shown;
     });
+    look.start(10);
     QTest::mouseClick(w->ui->RzBitBtn1, Qt::LeftButton);
     QCOMPARE(w->filesSent(), 1);
     QVERIFY(!seen.isEmpty());
