@@ -109,6 +109,7 @@ void allowRootWithoutSandbox()
 void WebView::prepareApplication()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    allowRootWithoutSandbox();
 }
 
 QString WebView::ruffleFolder()
@@ -118,12 +119,21 @@ QString WebView::ruffleFolder()
 
 QWebEngineProfile *WebView::sharedProfile()
 {
-    static QWebEngineProfile *profile = nullptr;
-    if (profile)
-        return profile;
+    static QWebEngineProfile *profile = makeProfile();
+    return profile;
+}
+
+QWebEngineProfile *WebView::previewProfile()
+{
+    static QWebEngineProfile *profile = makeProfile();
+    return profile;
+}
+
+QWebEngineProfile *WebView::makeProfile()
+{
     allowRootWithoutSandbox();
     // Off the record: nothing of the pages is kept on disk between runs.
-    profile = new QWebEngineProfile(QCoreApplication::instance());
+    auto *profile = new QWebEngineProfile(QCoreApplication::instance());
     profile->setHttpCacheType(QWebEngineProfile::NoCache);
     profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     QWebEngineSettings *s = profile->settings();
@@ -151,6 +161,13 @@ WebView::WebView(QWidget *parent) : QWebEngineView(parent)
 {
     setPage(new ConsolePage(sharedProfile(), this));
     setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+void WebView::useProfile(QWebEngineProfile *profile)
+{
+    QWebEnginePage *old = page();
+    setPage(new ConsolePage(profile, this));
+    delete old;
 }
 
 void WebView::openFile(const QString &path)
