@@ -1,6 +1,7 @@
 // Opening and re-writing a chat with 2,000 labels through the program's own
 // reader and writer, against a bare DOM parse of the same file that visits
 // every attribute: the floor any reader has to pay. Prints the ratio.
+#include "benchQuick.h"
 #include "dialogs.h"
 #include "flashDoc.h"
 #include "lib.h"
@@ -60,10 +61,11 @@ int main(int argc, char **argv)
     dialogs::setResponder([](const dialogs::Request &) { return dialogs::Reply(); });
     QTemporaryDir dir;
     const QString path = addBackslash(dir.path()) + QStringLiteral("big.xml");
+    const int labels = benchQuick() ? 100 : 2000;
     {
         FflashMovie source;
         source.setMovieSize(1000, 5000);
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < labels; ++i) {
             FflashLabel *label = source.addLabel();
             label->setText(QStringLiteral("Label number %1 & <more>").arg(i));
             label->setX((i * 37) % 900);
@@ -72,7 +74,7 @@ int main(int argc, char **argv)
         }
         writeTextFile(path, source.getXML());
     }
-    const int rounds = 5;
+    const int rounds = benchQuick() ? 1 : 5;
     std::vector<double> bare, ours;
     qint64 guard = 0;
     for (int r = 0; r < rounds; ++r) {
@@ -89,7 +91,7 @@ int main(int argc, char **argv)
         movie->closeDocument();
     }
     const double b = median(bare), o = median(ours);
-    std::printf("chat file with 2000 labels (%lld bytes): bare DOM parse %.1f ms, open + re-write %.1f ms\n",
+    std::printf("chat file with %d labels (%lld bytes): bare DOM parse %.1f ms, open + re-write %.1f ms\n", labels,
                 static_cast<long long>(QFile(path).size()), b, o);
     std::printf("ratio %.2f (goal: at most 3.00)%s\n", o / b, guard ? "" : " ");
     return 0;

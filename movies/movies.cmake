@@ -4,6 +4,8 @@
 #   movies/chat/     the visitor's chat window  -> program/swf/chat.swf
 #   movies/admin/    the operator console       -> program/swf/admin.swf
 #   movies/common/   code both movies share
+#   movies/light/    the light chat: the chat window compiled a second time,
+#                    to JavaScript      -> program/lightchat/rivuchat.js
 #   movies/ruffle/   the pinned Ruffle package  -> program/ruffle/
 #
 # The copies into the program folder run on every build after
@@ -33,6 +35,19 @@ endfunction()
 rivu_movie(chat ChatMovie 400 316 FFFFFF)
 rivu_movie(admin AdminConsole 550 400 E4E6EA)
 
+# The light chat: the same reader and conversation code as the chat movie,
+# compiled by Haxe's JavaScript target; its own text stays ASCII, so a page
+# may load it in any encoding.
+file(GLOB RIVU_LIGHT_SOURCES CONFIGURE_DEPENDS ${RIVU_MOVIES_SRC}/light/*.hx ${RIVU_MOVIES_SRC}/chat/*.hx)
+add_custom_command(
+    OUTPUT ${RIVU_MOVIES_OUT}/rivuchat.js
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${RIVU_MOVIES_OUT}
+    COMMAND ${RIVU_HAXE} -cp ${RIVU_MOVIES_SRC}/common -cp ${RIVU_MOVIES_SRC}/chat -cp ${RIVU_MOVIES_SRC}/light
+            -main LightChat -js ${RIVU_MOVIES_OUT}/rivuchat.js -D js-es=6 -dce full -D no-traces
+    DEPENDS ${RIVU_LIGHT_SOURCES} ${RIVU_MOVIES_COMMON}
+    COMMENT "Compiling the light chat rivuchat.js"
+    VERBATIM)
+
 # Ruffle from the npm registry at the version pinned by the lock file,
 # installed in the build folder and staged without its source maps.
 set(RIVU_RUFFLE_NPM ${CMAKE_BINARY_DIR}/npm/ruffle)
@@ -53,7 +68,10 @@ add_custom_target(movies ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory ${RIVU_PROGRAM_DIR}/swf
     COMMAND ${CMAKE_COMMAND} -E copy ${RIVU_MOVIES_OUT}/chat.swf ${RIVU_MOVIES_OUT}/admin.swf ${RIVU_PROGRAM_DIR}/swf
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${RIVU_RUFFLE_NPM}/stage ${RIVU_PROGRAM_DIR}/ruffle
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${RIVU_PROGRAM_DIR}/lightchat
+    COMMAND ${CMAKE_COMMAND} -E copy ${RIVU_MOVIES_OUT}/rivuchat.js ${RIVU_PROGRAM_DIR}/lightchat
     DEPENDS ${RIVU_MOVIES_OUT}/chat.swf ${RIVU_MOVIES_OUT}/admin.swf ${RIVU_RUFFLE_NPM}/staged.stamp
+            ${RIVU_MOVIES_OUT}/rivuchat.js
     COMMENT "Putting the movies and Ruffle into the program folder"
     VERBATIM)
 add_dependencies(movies programfolder)

@@ -5,6 +5,9 @@
 // the same run; the figure is the ratio of the two medians (goal: at most 2).
 //
 //   php bench_chatpoll.php PATH/TO/chat.php [POLLS]
+//
+// With RIVU_BENCH_QUICK=1 it runs once on small sizes and asserts no figure:
+// the test command uses that to prove the benchmark still works.
 
 require __DIR__ . '/../../tests/php/testlib.php';
 
@@ -13,10 +16,11 @@ if ($template === false) {
     fwrite(STDERR, "usage: php bench_chatpoll.php PATH/TO/chat.php [POLLS]\n");
     exit(2);
 }
-$polls = max(50, (int)($argv[2] ?? 400));
+$quick = getenv('RIVU_BENCH_QUICK') === '1';
+$polls = $quick ? 5 : max(50, (int)($argv[2] ?? 400));
 
 $site = new Site(1);
-$sizes = ['small' => 10, 'large' => 10000];
+$sizes = ['small' => 10, 'large' => $quick ? 300 : 10000];
 $targets = [];
 foreach ($sizes as $name => $count) {
     mkdir($site->dir . "/$name");
@@ -27,7 +31,13 @@ foreach ($sizes as $name => $count) {
     // the rest, written while it goes on, belong to 100 other conversations,
     // so that a poll which looked at every newer message would show it.
     $open = api($url, ['a' => 'open', 'name' => 'bench']);
-    $db = new PDO('sqlite:' . $site->dir . "/$name/rivuvivo_data/B.sqlite");
+    // The script keeps its database under a random name in its data folder.
+    $files = glob($site->dir . "/$name/rivuvivo_data/B_*.sqlite");
+    if (count($files) !== 1) {
+        fwrite(STDERR, "the $name site's database was not found in its data folder\n");
+        exit(1);
+    }
+    $db = new PDO('sqlite:' . $files[0]);
     $db->setAttribute(PDO::ATTR_ERRMODE, PDO::ERRMODE_EXCEPTION);
     $db->exec('BEGIN');
     $now = time();
@@ -87,4 +97,4 @@ $large = median($targets['large']['times']);
 printf("visitor poll, %d stored messages:     median %.3f ms over %d polls\n", $targets['small']['stored'], $small, $polls);
 printf("visitor poll, %d stored messages:  median %.3f ms over %d polls\n", $targets['large']['stored'], $large, $polls);
 printf("ratio %.2f (goal: at most 2.00)\n", $large / $small);
-exit($large / $small <= 2.0 ? 0 : 1);
+exit($quick || $large / $small <= 2.0 ? 0 : 1);

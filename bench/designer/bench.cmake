@@ -4,3 +4,12 @@ target_link_libraries(bench_designer_repaint PRIVATE rivulib)
 target_compile_definitions(bench_designer_repaint PRIVATE RIVU_PROGRAM_DIR="${RIVU_PROGRAM_DIR}")
 set_target_properties(bench_designer_repaint PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 add_dependencies(bench_designer_repaint programfolder)
+rivu_bench_quick(bench_quick_designer_repaint bench_designer_repaint)
+
+# Undo cost with 1,000 steps on the stack against one step, on 500 components.
+add_executable(bench_designer_undo bench/designer/undo.cpp)
+target_link_libraries(bench_designer_undo PRIVATE rivulib)
+target_compile_definitions(bench_designer_undo PRIVATE RIVU_PROGRAM_DIR="${RIVU_PROGRAM_DIR}")
+set_target_properties(bench_designer_undo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+add_dependencies(bench_designer_undo programfolder)
+rivu_bench_quick(bench_quick_designer_undo bench_designer_undo)

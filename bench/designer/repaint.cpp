@@ -5,6 +5,7 @@
 // so the number of objects painted per move and the time spent painting must
 // not grow; the whole time of a move also holds Qt's own walk over the
 // canvas's children, which grows slowly with their number.
+#include "../benchQuick.h"
 #include "../../tests/common/programFolders.h"
 #include "dialogs.h"
 #include "flashDoc.h"
@@ -108,8 +109,9 @@ int main(int argc, char **argv)
     useBuildProgramFolder();
     dialogs::Script quiet;
     // Another count may be given to see how the time grows.
-    const int many = argc > 1 ? std::max(51, std::atoi(argv[1])) : 500;
-    const int moves = 300, rounds = 9;
+    const bool quick = benchQuick();
+    const int many = quick ? 60 : argc > 1 ? std::max(51, std::atoi(argv[1])) : 500;
+    const int moves = quick ? 20 : 300, rounds = quick ? 1 : 9;
     Canvas floor(50), full(many);
     TimingApplication &counter = app;
     counter.counting = true;

@@ -5,6 +5,7 @@
 // and active.
 // Usage: bench_ftpupload [rounds]   (the best round of each side counts)
 
+#include "../benchQuick.h"
 #include "ftpTransfer.h"
 #include "loopbackServer.h"
 
@@ -131,7 +132,7 @@ qint64 runTransfer(int port, const QString &remoteFolder, const QStringList &pat
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const int rounds = benchQuick() ? 1 : argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     QTemporaryDir root, local;
     qint64 totalBytes = 0;
     const QStringList paths = makeFiles(local.path(), totalBytes);

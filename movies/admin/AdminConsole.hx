@@ -12,6 +12,7 @@ import flash.external.ExternalInterface;
 import flash.text.TextField;
 import flash.utils.Timer;
 import rivu.Server;
+import rivu.Protocol;
 import rivu.Ui;
 
 /**
@@ -54,6 +55,10 @@ class AdminConsole {
     var listing = false;
     var rowTexts:Array<String> = [];
     var firstRow = 0;  // the list scrolls when more visitors wait than it shows
+    var page = 0;  // the server hands the list out in pages, waiting visitors first
+    var pages = 1;
+    var awayNote = "";  // shown until a conversation is picked
+    var unsentAnswer:{text:String, sid:String, conv:Int} = null;
     var pager:Sprite;
     // Last message of each listed conversation, for telling the host page
     // what is new; null until the first list.
@@ -224,7 +229,7 @@ class AdminConsole {
         var last = conversations.length - MAX_ROWS;
         if (firstRow > last)
             firstRow = last > 0 ? last : 0;
-        pager.visible = conversations.length > MAX_ROWS;
+        pager.visible = conversations.length > MAX_ROWS || pages > 1;
         var shown = conversations.length - firstRow < MAX_ROWS ? conversations.length - firstRow : MAX_ROWS;
         for (i in 0...conversations.length) {
             var c:Dynamic = conversations[i];
@@ -232,7 +237,9 @@ class AdminConsole {
             var visitor:String = c.visitor;
             var waiting = c.state == "waiting";
             var lastText:String = c.lastText;
-            var first = (visitor != "" ? visitor : "Visitor " + id) + (waiting ? "  (waiting)" : "");
+            // A message left while nobody was signed in is marked until answered.
+            var first = (visitor != "" ? visitor : "Visitor " + id)
+                + (c.offline == true ? "  (left a message)" : (waiting ? "  (waiting)" : ""));
             rowTexts.push(first + " | " + lastText);
             if (i < firstRow || i >= firstRow + shown)
                 continue;
@@ -262,6 +269,13 @@ class AdminConsole {
     function scrollList(step:Int):Void {
         var last = conversations.length - MAX_ROWS;
         var next = firstRow + step;
+        // Past either end of this page, the next or the earlier page.
+        if ((next > last && page + 1 < pages) || (next < 0 && page > 0)) {
+            page += step > 0 ? 1 : -1;
+            firstRow = step > 0 ? 0 : 1000000;
+            refreshList();
+            return;
+        }
         if (next > last)
             next = last;
         if (next < 0)
@@ -285,6 +299,7 @@ class AdminConsole {
             return;
         selected = conv;
         selection++;
+        awayNote = "";
         since = 0;
         transcript.text = "";
         drawList();
@@ -300,7 +315,7 @@ class AdminConsole {
         answerBox.type = has ? flash.text.TextFieldType.INPUT : flash.text.TextFieldType.DYNAMIC;
         if (!has) {
             heading.text = conversations.length > 0 ? "Pick a visitor on the left" : "";
-            transcript.text = "";
+            transcript.text = awayNote;
             return;
         }
         for (c in conversations)
@@ -321,6 +336,10 @@ class AdminConsole {
             if (r.ok) {
                 key = r.key;
                 setStatus("Signed in as " + user);
+                if (r.offline != null && r.offline > 0)
+                    awayNote = r.offline + (r.offline == 1 ? " visitor" : " visitors")
+                        + " left a message while you were away; marked in the list.";
+                showSelected();
                 tick();
             } else {
                 key = "";
@@ -354,13 +373,20 @@ class AdminConsole {
         if (listing)
             return;
         listing = true;
-        server.call({a: "list", key: key}, function(r:Dynamic) {
+        server.call({a: "list", key: key, page: page}, function(r:Dynamic) {
             listing = false;
             if (!r.ok) {
                 lost(r);
                 return;
             }
             conversations = r.conversations;
+            pages = r.pages != null ? r.pages : 1;
+            if (page >= pages) {
+                page = pages - 1;
+                listing = false;
+                refreshList();
+                return;
+            }
             tellHost();
             var stillThere = false;
             for (c in conversations)
@@ -371,11 +397,9 @@ class AdminConsole {
                 selection++;
                 since = 0;
             }
-            var waiting = 0;
-            for (c in conversations)
-                if (c.state == "waiting")
-                    waiting++;
-            setStatus("Signed in as " + user + (waiting > 0 ? " - " + waiting + " waiting" : ""));
+            var waiting:Int = r.waiting != null ? r.waiting : 0;
+            setStatus("Signed in as " + user + (waiting > 0 ? " - " + waiting + " waiting" : "")
+                + (pages > 1 ? " - page " + (page + 1) + " of " + pages : ""));
             drawList();
             showSelected();
         });
@@ -426,7 +450,13 @@ class AdminConsole {
         if (selected == 0 || text == "" || key == "")
             return;
         answerBox.text = "";
-        server.call({a: "answer", key: key, conv: selected, text: text}, function(r:Dynamic) {
+        // An answer sent again after a failure keeps its id: stored once even
+        // if the first try did arrive.
+        var sid = unsentAnswer != null && unsentAnswer.text == text && unsentAnswer.conv == selected
+            ? unsentAnswer.sid : Protocol.sendId();
+        var conv = selected;
+        unsentAnswer = null;
+        server.call(Protocol.answer(key, conv, text, sid), function(r:Dynamic) {
             if (r.ok) {
                 if (r.id != null)
                     ownAnswers.set(Std.int(r.id), true);
@@ -434,6 +464,7 @@ class AdminConsole {
                 refreshList();
             } else {
                 lost(r);
+                unsentAnswer = {text: text, sid: sid, conv: conv};
                 answerBox.text = text;
             }
         });
@@ -446,20 +477,22 @@ class AdminConsole {
      * call the operator. Visitors already waiting at sign-in count as new.
      */
     function tellHost():Void {
-        var next = new Map<Int, Int>();
+        var first = known == null;
+        if (first)
+            known = new Map<Int, Int>();
         for (c in conversations) {
             var id:Int = c.conv;
             var lastId:Int = c.lastId == null ? 0 : Std.int(c.lastId);
-            next.set(id, lastId);
             var name:String = c.visitor != "" ? c.visitor : "Visitor " + id;
-            var isNew = known == null ? c.state == "waiting" : !known.exists(id);
+            var isNew = first ? c.state == "waiting" : !known.exists(id);
             if (isNew)
                 hostEvent("visitor", name, "");
-            var seen = known != null && known.exists(id) ? known.get(id) : 0;
-            if (lastId > seen && (isNew || known != null) && !ownAnswers.exists(lastId))
+            var seen = known.exists(id) ? known.get(id) : 0;
+            if (lastId > seen && (isNew || !first) && !ownAnswers.exists(lastId))
                 hostEvent("message", name, c.lastText);
+            // Conversations on other pages of the list stay known.
+            known.set(id, lastId);
         }
-        known = next;
     }
 
     static function hostEvent(kind:String, name:String, text:String):Void {

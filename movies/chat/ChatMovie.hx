@@ -11,14 +11,13 @@ import flash.events.Event;
 import flash.events.IOErrorEvent;
 import flash.events.KeyboardEvent;
 import flash.events.MouseEvent;
-import flash.events.TimerEvent;
 import flash.external.ExternalInterface;
 import flash.geom.Matrix;
 import flash.media.Sound;
 import flash.net.URLLoader;
 import flash.net.URLRequest;
 import flash.text.TextField;
-import flash.utils.Timer;
+import rivu.ChatSession;
 import rivu.Server;
 import rivu.Ui;
 import Design;
@@ -30,9 +29,6 @@ import Design;
  * the chat server script named in the chat file.
  */
 class ChatMovie {
-    static inline var POLL_MS = 2000;
-    static inline var STATUS_MS = 5000;
-
     var root:MovieClip;
     var base:String;
     var design:Design;
@@ -42,15 +38,7 @@ class ChatMovie {
     var statusLine:TextField;
     var sendSound:Sound;
     var inputUntouched = true;
-
-    var conv = 0;
-    var token = "";
-    var since = 0;
-    var online:Null<Bool> = null;
-    var busy = false;
-    var queue:Array<String> = [];
-    var pollTimer:Timer;
-    var statusTimer:Timer;
+    var session:ChatSession;
 
     static function main() {
         new ChatMovie(flash.Lib.current);
@@ -102,27 +90,34 @@ class ChatMovie {
         design = d;
         var scriptUrl = d.phpPath != "" ? Server.resolve(base, d.phpPath) : chatFileUrl(base).substr(0, chatFileUrl(base).length - 4) + ".php";
         server = new Server(scriptUrl);
+        // Back to front as on the canvas: the three fixed boxes, then the
+        // labels, pictures and palettes in the order of the chat file.
         drawBackground();
-        drawPictures();
-        drawLabels();
-        drawChatBox();
         drawInputBox();
+        drawChatBox();
         drawSendButton();
-        if (d.emoticons != null)
-            addPalette(d.emoticons, [":)", ":(", ";)", ":D", ":P", ":O", ":-*", "<3"]);
-        if (d.acronyms != null)
-            addPalette(d.acronyms, ["LOL", "BRB", "BTW", "IMHO", "THX", "NP", "OMG", "TTYL"]);
+        for (item in d.items) {
+            switch (item) {
+                case LabelItem(l):
+                    drawLabel(l);
+                case PictureItem(p):
+                    if (p.file != "")
+                        root.addChild(picture(p.file, p.x, p.y));
+                case EmoticonsItem(p):
+                    addPalette(p, Palettes.EMOTICONS);
+                case AcronymsItem(p):
+                    addPalette(p, Palettes.ACRONYMS);
+            }
+        }
         root.setChildIndex(statusLine, root.numChildren - 1);
         statusLine.x = 2;
         statusLine.y = d.height + 1;
-        setStatus("Connecting...");
 
-        statusTimer = new Timer(STATUS_MS);
-        statusTimer.addEventListener(TimerEvent.TIMER, function(_) checkStatus());
-        statusTimer.start();
-        pollTimer = new Timer(POLL_MS);
-        pollTimer.addEventListener(TimerEvent.TIMER, function(_) poll());
-        checkStatus();
+        session = new ChatSession(server, d.welcome, d.unavailable, say, setStatus, function(unsent) {
+            inputBox.text = inputBox.text == "" ? unsent : unsent + " " + inputBox.text;
+            Ui.fit(inputBox);
+        });
+        session.start();
     }
 
     // ---- drawing ----------------------------------------------------------
@@ -187,20 +182,14 @@ class ChatMovie {
         return loader;
     }
 
-    function drawPictures():Void {
-        for (p in design.pictures)
-            if (p.file != "")
-                root.addChild(picture(p.file, p.x, p.y));
-    }
-
-    function drawLabels():Void {
-        for (l in design.labels) {
-            var t = Ui.label(l.text, fmt(l.look));
-            t.x = l.x;
-            t.y = l.y;
-            t.alpha = l.alpha / 100;
-            root.addChild(t);
-        }
+    function drawLabel(l:LabelDesign):Void {
+        var t = Ui.label(l.text, fmt(l.look));
+        // A text field keeps a 2-pixel gutter around its text; the canvas
+        // draws the text at the label's corner.
+        t.x = l.x - 2;
+        t.y = l.y - 2;
+        t.alpha = l.alpha / 100;
+        root.addChild(t);
     }
 
     function fmt(look:TextLook) {
@@ -260,7 +249,9 @@ class ChatMovie {
             button.useHandCursor = true;
             button.addChild(picture(design.buttonImage, 0, 0));
         } else {
-            button = new CaptionButton(b.text, fmt(b.look), b.w, b.h, b.bg);
+            // The face in the designer's button grey: the canvas does not
+            // show the button's background colour, so neither does the chat.
+            button = new CaptionButton(b.text, fmt(b.look), b.w, b.h);
         }
         button.x = b.x;
         button.y = b.y;
@@ -276,6 +267,7 @@ class ChatMovie {
 
     /** A drop-down of ready-made snippets that the visitor adds to the input box. */
     function addPalette(p:PaletteDesign, items:Array<String>):Void {
+        items = items.copy();
         var box = new Sprite();
         box.x = p.x;
         box.y = p.y;
@@ -357,29 +349,6 @@ class ChatMovie {
         chatBox.scrollV = chatBox.maxScrollV;
     }
 
-    function showPresence(now:Bool):Void {
-        if (online == now)
-            return;
-        // Greet on the first answer; later, tell the visitor when the operator
-        // comes or goes.
-        online = now;
-        var message = now ? design.welcome : design.unavailable;
-        if (message != "")
-            say(message);
-        setStatus(now ? "An operator is online." : "No operator is online.");
-    }
-
-    function checkStatus():Void {
-        if (conv != 0)
-            return;  // the conversation's polls carry the presence
-        server.call({a: "status"}, function(r:Dynamic) {
-            if (r.ok)
-                showPresence(r.online == true);
-            else if (online == null)
-                setStatus(r.message);
-        });
-    }
-
     function send():Void {
         var text = StringTools.trim(inputBox.text);
         if (text == "" || (inputUntouched && text == design.input.text && text != ""))
@@ -391,81 +360,6 @@ class ChatMovie {
                 sendSound.play();
             } catch (e:Dynamic) {}
         }
-        queue.push(text);
-        flush();
-    }
-
-    /** Sends the queued messages one after the other, opening a conversation first. */
-    function flush():Void {
-        if (busy || queue.length == 0)
-            return;
-        busy = true;
-        if (conv == 0) {
-            server.call({a: "open"}, function(r:Dynamic) {
-                busy = false;
-                if (r.ok) {
-                    conv = r.conv;
-                    token = r.token;
-                    since = 0;
-                    pollTimer.start();
-                    flush();
-                } else {
-                    failed(r);
-                }
-            });
-            return;
-        }
-        var text = queue[0];
-        server.call({a: "send", conv: conv, token: token, text: text}, function(r:Dynamic) {
-            busy = false;
-            if (r.ok) {
-                queue.shift();
-                poll();
-                flush();
-            } else if (r.error == "closed" || r.error == "noconv") {
-                conv = 0;  // start a new conversation with the same message
-                pollTimer.stop();
-                flush();
-            } else {
-                failed(r);
-            }
-        });
-    }
-
-    function failed(r:Dynamic):Void {
-        // Nothing typed is lost: what could not be sent goes back into the
-        // input box, ahead of anything typed since.
-        var unsent = queue.join(" ");
-        queue = [];
-        if (unsent != "")
-            inputBox.text = inputBox.text == "" ? unsent : unsent + " " + inputBox.text;
-        say("(" + r.message + ")");
-    }
-
-    var polling = false;
-
-    function poll():Void {
-        if (conv == 0 || polling)
-            return;
-        polling = true;
-        var asked = conv;
-        server.call({a: "poll", conv: conv, token: token, since: since}, function(r:Dynamic) {
-            polling = false;
-            if (!r.ok || asked != conv)
-                return;
-            var messages:Array<Dynamic> = r.messages;
-            for (m in messages) {
-                if (m.id <= since)
-                    continue;
-                since = m.id;
-                say((m.from == "operator" ? "Operator: " : "You: ") + m.text);
-            }
-            showPresence(r.online == true);
-            if (r.state == "closed") {
-                say("The operator has ended this chat.");
-                conv = 0;
-                pollTimer.stop();
-            }
-        });
+        session.send(text);
     }
 }

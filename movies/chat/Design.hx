@@ -25,6 +25,9 @@ typedef BoxDesign = {
 typedef LabelDesign = {
     x:Int,
     y:Int,
+    /** The box the designer measured for the text (0 when the file has none). */
+    w:Int,
+    h:Int,
     alpha:Int,
     text:String,
     look:TextLook,
@@ -41,6 +44,14 @@ typedef PaletteDesign = {
     y:Int,
     w:Int,
     h:Int,
+}
+
+/** A component that lies on the fixed boxes, in the order of the chat file. */
+enum DesignItem {
+    LabelItem(l:LabelDesign);
+    PictureItem(p:PictureDesign);
+    EmoticonsItem(p:PaletteDesign);
+    AcronymsItem(p:PaletteDesign);
 }
 
 /**
@@ -78,6 +89,12 @@ class Design {
     public var pictures:Array<PictureDesign> = [];
     public var emoticons:PaletteDesign = null;
     public var acronyms:PaletteDesign = null;
+    /**
+     * Labels, pictures and palettes from back to front: the three fixed boxes
+     * lie behind all of them (input box, chat box, send button), and each
+     * later one lies in front of the ones before, as on the designer's canvas.
+     */
+    public var items:Array<DesignItem> = [];
 
     function new() {}
 
@@ -101,6 +118,8 @@ class Design {
                     labels.push({
                         x: int(child, "lblx", 0),
                         y: int(child, "lbly", 0),
+                        w: int(child, "lblw", 0),
+                        h: int(child, "lblh", 0),
                         alpha: int(child, "lblalpha", 100),
                         text: unescaped(child, "lbltext"),
                         look: {
@@ -111,12 +130,22 @@ class Design {
                             italic: unescaped(child, "lblfntstyle") == "italic",
                         }
                     });
+                    items.push(LabelItem(labels[labels.length - 1]));
                 case "image":
                     pictures.push({x: int(child, "x", 0), y: int(child, "y", 0), file: unescaped(child, "path")});
+                    items.push(PictureItem(pictures[pictures.length - 1]));
                 case "imodicons":
-                    emoticons = palette(child);
+                    // A second palette of a kind moves the first one: the
+                    // designer keeps one of each, where it was first placed.
+                    if (emoticons == null)
+                        items.push(EmoticonsItem(emoticons = palette(child)));
+                    else
+                        place(emoticons, child);
                 case "texticons":
-                    acronyms = palette(child);
+                    if (acronyms == null)
+                        items.push(AcronymsItem(acronyms = palette(child)));
+                    else
+                        place(acronyms, child);
                 default:
             }
         }
@@ -199,6 +228,14 @@ class Design {
 
     static function palette(node:Xml):PaletteDesign {
         return {x: int(node, "x", 0), y: int(node, "y", 0), w: int(node, "w", 0), h: int(node, "h", 0)};
+    }
+
+    static function place(p:PaletteDesign, node:Xml):Void {
+        var q = palette(node);
+        p.x = q.x;
+        p.y = q.y;
+        p.w = q.w;
+        p.h = q.h;
     }
 
     static function attr(node:Xml, name:String):String {

@@ -86,11 +86,19 @@ class DesignTest {
             + '<label lbltext="two" lblfntsize="11"></label>'));
         check("labels in order", "one,two", [for (l in d.labels) l.text].join(","));
         check("label position", "5,6", d.labels[0].x + "," + d.labels[0].y);
+        check("label box as measured, none when missing", "0,0", d.labels[1].w + "," + d.labels[1].h);
         check("label alpha default", 100, d.labels[1].alpha);
         check("picture", "p.png@1,2", d.pictures[0].file + "@" + d.pictures[0].x + "," + d.pictures[0].y);
         check("the second emoticon palette wins", "7,8,90,24",
             [d.emoticons.x, d.emoticons.y, d.emoticons.w, d.emoticons.h].join(","));
         check("no acronym palette", null, d.acronyms);
+        // Back to front in file order; the moved palette keeps its first place.
+        check("stacking order", "label one,picture,emoticons 7,label two", [for (i in d.items) switch (i) {
+            case LabelItem(l): "label " + l.text;
+            case PictureItem(_): "picture";
+            case EmoticonsItem(p): "emoticons " + p.x;
+            case AcronymsItem(_): "acronyms";
+        }].join(","));
 
         // Only a root named exactly marrowindchat is a chat.
         check("root name in other case", null, Design.parse('<?xml version="1.0"?>\r\n<MarrowindChat mainwidth="10"></MarrowindChat>'));

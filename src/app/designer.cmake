@@ -6,5 +6,6 @@ target_sources(rivulib PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/pictureInfo.cpp ${CMAKE_CURRENT_LIST_DIR}/pictureInfo.h
     ${CMAKE_CURRENT_LIST_DIR}/singleInstance.cpp ${CMAKE_CURRENT_LIST_DIR}/singleInstance.h
     ${CMAKE_CURRENT_LIST_DIR}/artwork.cpp ${CMAKE_CURRENT_LIST_DIR}/artwork.h
+    ${CMAKE_CURRENT_LIST_DIR}/openPage.cpp ${CMAKE_CURRENT_LIST_DIR}/openPage.h
     ${CMAKE_SOURCE_DIR}/resources/forms/main.ui
 )

@@ -97,8 +97,38 @@ void setOwner(QWidget *w)
     owner = w;
 }
 
+namespace {
+HeldMessages *holder = nullptr;
+}
+
+HeldMessages::HeldMessages() : outer(holder)
+{
+    holder = this;
+}
+
+HeldMessages::~HeldMessages()
+{
+    if (holding)
+        holder = outer;
+}
+
+void HeldMessages::show()
+{
+    if (!holding)
+        return;
+    holding = false;
+    holder = outer;
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        message(texts.at(i), titles.at(i));
+}
+
 void message(const QString &text, const QString &title)
 {
+    if (holder) {
+        holder->texts.append(text);
+        holder->titles.append(title);
+        return;
+    }
     Request r;
     r.kind = Kind::Message;
     r.text = text;

@@ -63,6 +63,27 @@ bool pickFont(QFont &font, const QString &title = QString());
 // One of several buttons; -1 when dismissed.
 int choose(const QString &title, const QString &text, const QStringList &buttons);
 
+// Holds back the plain messages shown while it lives (nested holds: the
+// innermost one), so a command can first see whether its work succeeded and
+// then say one thing: show() passes the held messages on, dropping them
+// forgets them.
+class HeldMessages
+{
+public:
+    HeldMessages();
+    ~HeldMessages();
+    HeldMessages(const HeldMessages &) = delete;
+    HeldMessages &operator=(const HeldMessages &) = delete;
+    QStringList texts;
+    QStringList titles;
+    // Shows the held messages now, in their order, and stops holding.
+    void show();
+
+private:
+    HeldMessages *outer;
+    bool holding = true;
+};
+
 // Turns "Desc|*.a;*.b|Other|*.c" into Qt's "Desc (*.a *.b);;Other (*.c)".
 QString qtFilter(const QString &filter);
 

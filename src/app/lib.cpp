@@ -58,6 +58,12 @@ void deleteFiles(const QString &folder, const QString &mask)
 QString getMyDocumentsDir()
 {
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A file dialog told to start in a folder that does not exist starts in
+    // the last folder any dialog showed (often a picture folder inside the
+    // program folder): the documents folder is made when missing, and the
+    // home folder stands in when it cannot be.
+    if (!docs.isEmpty() && !QDir().mkpath(docs))
+        docs = QDir::homePath();
     if (docs.isEmpty())
         return QString();
     return addBackslash(QDir::toNativeSeparators(docs));

@@ -1,15 +1,20 @@
 #include "main.h"
 
 #include "artwork.h"
+#include "designHistory.h"
 #include "dialogs.h"
 #include "errors.h"
 #include "flashDoc.h"
 #include "lib.h"
+#include "openPage.h"
 #include "pictureInfo.h"
 #include "ui_main.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDomDocument>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMenu>
@@ -19,6 +24,7 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QUndoStack>
 #include <QToolButton>
 
 namespace {
@@ -94,6 +100,7 @@ TwMain::TwMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     createToolbar();
     createTray();
     connectPanels();
+    createUndo();
     // The operator view, the preview and the settings.
     createAdminView();
 
@@ -158,10 +165,12 @@ void TwMain::createMenus()
     auto addItem = [this](const QString &name, const QString &text, std::function<void(FflashMovie *)> run) {
         QAction *a = compPopup->addAction(text);
         a->setObjectName(name);
-        connect(a, &QAction::triggered, this, [run] {
+        connect(a, &QAction::triggered, this, [run, text] {
             runCommand([&] {
-                if (currentMovie)
-                    run(currentMovie);
+                if (!currentMovie)
+                    return;
+                DesignStep step(text.trimmed());
+                run(currentMovie);
             });
         });
     };
@@ -249,6 +258,48 @@ void TwMain::createTray()
     });
 }
 
+// --------------------------------------------------------------------------
+// Undo and redo
+
+void TwMain::createUndo()
+{
+    history = new DesignHistory(this);
+    designHistory = history;
+    QUndoStack *stack = history->stack();
+    const QString undoText = QStringLiteral("&Undo");
+    const QString redoText = QStringLiteral("&Redo");
+    undoAction = new QAction(undoText, this);
+    undoAction->setObjectName(QStringLiteral("actionUndo"));
+    undoAction->setShortcuts(QKeySequence::Undo);
+    redoAction = new QAction(redoText, this);
+    redoAction->setObjectName(QStringLiteral("actionRedo"));
+    redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    for (auto [action, prefix, textChanged, canChanged] :
+         {std::tuple{undoAction, undoText, &QUndoStack::undoTextChanged, &QUndoStack::canUndoChanged},
+          std::tuple{redoAction, redoText, &QUndoStack::redoTextChanged, &QUndoStack::canRedoChanged}}) {
+        action->setEnabled(false);
+        // "Undo Move", "Redo Font Color": each entry names its step.
+        connect(stack, textChanged, action, [action, prefix](const QString &step) {
+            action->setText(step.isEmpty() ? prefix : prefix + QLatin1Char(' ') + step);
+        });
+        connect(stack, canChanged, action, &QAction::setEnabled);
+        addAction(action);
+    }
+    connect(undoAction, &QAction::triggered, this, [this] { runCommand([this] { history->undo(); }); });
+    connect(redoAction, &QAction::triggered, this, [this] { runCommand([this] { history->redo(); }); });
+    QAction *first = ui->menuEdit->actions().value(0);
+    ui->menuEdit->insertAction(first, undoAction);
+    ui->menuEdit->insertAction(first, redoAction);
+    if (first)
+        ui->menuEdit->insertSeparator(first);
+    // A text field of the property pages takes Ctrl+Z for its own typing
+    // before any window shortcut sees it; elsewhere the key undoes design
+    // steps, so the pages' own Undo entry must not claim it as well.
+    ui->EditUndo1->setShortcut(QKeySequence());
+    // A run of typing ends when its field loses the focus.
+    connect(qApp, &QApplication::focusChanged, history, &DesignHistory::closeRun);
+}
+
 void TwMain::bringToFront()
 {
     if (isMinimized())
@@ -308,6 +359,7 @@ void TwMain::newDocument()
         if (currentMovie)
             currentMovie->modified = false;
     }
+    history->clear();
 }
 
 void TwMain::actionNewExecute()
@@ -326,13 +378,94 @@ void TwMain::actionOpenExecute()
                                                    QStringLiteral("My Chat Files|*.xml"));
         if (path.isEmpty())
             return;
-        if (currentMovie)
-            currentMovie->closeDocument();
-        newDocument();
-        currentMovie->loadFromFile(path);
-        layoutCanvas();
-        showAdminPage();
+        const FflashMovie *before = currentMovie;
+        openChat(path);
+        // A chat that opened is shown with its operator page.
+        if (currentMovie && currentMovie != before)
+            showAdminPage();
     });
+}
+
+void TwMain::openChat(const QString &path)
+{
+    const QString shownPath = QDir::toNativeSeparators(path);
+    auto refuse = [&](const QString &why) {
+        dialogs::message(QStringLiteral("This file cannot be opened in Marrowind Rivu Vivo!\n\n") + why);
+    };
+    if (!QFileInfo(path).isFile()) {
+        refuse(QStringLiteral("\"%1\" does not exist.").arg(shownPath));
+        return;
+    }
+    // The file is checked first: what is not XML, or XML of another kind,
+    // never reaches the open chat.
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            refuse(QStringLiteral("\"%1\" cannot be read: %2.").arg(shownPath, file.errorString()));
+            return;
+        }
+        QDomDocument doc;
+        int line = 0, column = 0;
+        if (!doc.setContent(&file, nullptr, &line, &column)) {
+            refuse(QStringLiteral("\"%1\" is not a chat file: it is damaged at line %2, column %3.")
+                       .arg(shownPath)
+                       .arg(line)
+                       .arg(column));
+            return;
+        }
+        if (doc.documentElement().tagName() != QLatin1String("marrowindchat")) {
+            refuse(QStringLiteral("\"%1\" is not a chat file: it holds no Marrowind Rivu Vivo chat.").arg(shownPath));
+            return;
+        }
+    }
+    // Read into a document of its own. What the reader says is held back
+    // until it is known whether the file read.
+    auto held = std::make_unique<dialogs::HeldMessages>();
+    FflashMovie *fresh = nullptr;
+    QString failure;
+    try {
+        fresh = new FflashMovie(ui->movieHolder);
+        fresh->loadFromFile(path);
+        // A reader that refused the file without an error said so in a message.
+        for (const QString &text : std::as_const(held->texts))
+            if (text.startsWith(QLatin1String("This file cannot be opened")))
+                failure = text;
+    } catch (const RivuError &e) {
+        failure = QStringLiteral("\"%1\" is not a chat file: %2").arg(shownPath, e.text());
+    } catch (const std::exception &e) {
+        failure = QStringLiteral("\"%1\" is not a chat file: %2").arg(shownPath, QString::fromUtf8(e.what()));
+    }
+    if (!failure.isEmpty()) {
+        delete fresh;
+        held.reset();
+        if (currentMovie) {
+            // The panels were filled from the document that was read: show the open chat's again.
+            currentMovie->updateProperties();
+            currentMovie->showComponentPanel();
+        }
+        if (failure.startsWith(QLatin1String("This file cannot be opened")))
+            dialogs::message(failure);
+        else
+            refuse(failure);
+        return;
+    }
+    if (currentMovie)
+        currentMovie->closeDocument();
+    currentMovie = fresh;
+    showDocument(fresh);
+    held->show();
+}
+
+void TwMain::showDocument(FflashMovie *movie)
+{
+    movie->setObjectName(QStringLiteral("currentMovie"));
+    movie->show();
+    showGridItem->setChecked(movie->showGrid);
+    layoutCanvas();
+    history->clear();
+    PanelsUpdatingGuard filling;
+    movie->updateProperties();
+    movie->showComponentPanel();
 }
 
 void TwMain::actionSaveAsExecute()
@@ -350,11 +483,24 @@ void TwMain::actionExitExecute()
     close();
 }
 
+namespace {
+// A component just added is selected alone, so its panel shows.
+void selectAdded(FflashComponentBaseClass *added)
+{
+    if (!currentMovie || !added)
+        return;
+    currentMovie->deselectAll();
+    currentMovie->selectComponent(added, true);
+}
+} // namespace
+
 void TwMain::actionAddLabelExecute()
 {
     runCommand([] {
-        if (currentMovie)
-            currentMovie->addLabel();
+        if (!currentMovie)
+            return;
+        DesignStep step(QStringLiteral("Add Text"));
+        selectAdded(currentMovie->addLabel());
     });
 }
 
@@ -367,30 +513,37 @@ void TwMain::actionAddImageExecute()
         if (chosen.isEmpty())
             return;
         const QString use = acceptPicture(chosen);
-        if (!use.isEmpty() && currentMovie)
-            currentMovie->addImage(use);
+        if (!use.isEmpty() && currentMovie) {
+            DesignStep step(QStringLiteral("Add Image"));
+            selectAdded(currentMovie->addImage(use));
+        }
     });
 }
 
 void TwMain::actionAddEmoticonsExecute()
 {
     runCommand([] {
-        if (currentMovie)
-            currentMovie->addEmoticons();
+        if (!currentMovie)
+            return;
+        DesignStep step(QStringLiteral("Add Emoticons"));
+        selectAdded(currentMovie->addEmoticons());
     });
 }
 
 void TwMain::actionAddAcronymsExecute()
 {
     runCommand([] {
-        if (currentMovie)
-            currentMovie->addAcronyms();
+        if (!currentMovie)
+            return;
+        DesignStep step(QStringLiteral("Add Text Acronyms"));
+        selectAdded(currentMovie->addAcronyms());
     });
 }
 
 void TwMain::actionHelpExecute()
 {
-    shellOpen(appDir + QStringLiteral("help.html"));
+    // No browser, or one that will not run: the user is told where the page is.
+    openPage(appDir + QStringLiteral("help.html"), [](const QString &why) { dialogs::message(why); });
 }
 
 void TwMain::actionOnlineHelpExecute()
@@ -510,7 +663,10 @@ bool TwMain::keyHook(QObject *receiver, QKeyEvent *event)
     QPoint step;
     switch (event->key()) {
     case Qt::Key_Delete:
-        runCommand([] { currentMovie->deleteSelected(); });
+        runCommand([] {
+            DesignStep step(QStringLiteral("Delete"));
+            currentMovie->deleteSelected();
+        });
         break;
     case Qt::Key_Left:
         step = QPoint(-1, 0);
@@ -528,6 +684,8 @@ bool TwMain::keyHook(QObject *receiver, QKeyEvent *event)
         break;
     }
     if (!step.isNull()) {
+        // Arrow presses in a row, on the same selection, are one step.
+        DesignStep nudge(QStringLiteral("Move"), QStringLiteral("nudge"));
         const auto &all = currentMovie->components;
         for (qsizetype i = all.size() - 1; i >= 0; --i) {
             FflashComponentBaseClass *c = all.at(i);

@@ -110,6 +110,15 @@ public:
     static QString adminPageFolder(bool programFolderWritable);
     // ----
 
+    // Undo and redo of the design steps: the history, and the Edit menu's two
+    // entries, each naming the step it takes back or does again.
+    class DesignHistory *history = nullptr;
+    QAction *undoAction = nullptr;
+    QAction *redoAction = nullptr;
+    // Reads a chat file into a document of its own; only a file that reads
+    // replaces the open chat, otherwise one message says why and where.
+    void openChat(const QString &path);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -118,6 +127,9 @@ protected:
 
 private:
     void newDocument();
+    void createUndo();
+    // Shows the open chat: centred on the canvas area, its panels filled.
+    void showDocument(FflashMovie *movie);
     void createMenus();
     void createToolbar();
     void createTray();

@@ -3,6 +3,7 @@
 #include "main.h"
 
 #include "colorPicker.h"
+#include "designHistory.h"
 #include "dialogs.h"
 #include "errors.h"
 #include "flashDoc.h"
@@ -12,6 +13,8 @@
 #include <QAbstractItemView>
 #include <QFontDatabase>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
 
 namespace {
 // A click on the text part of a font list opens the list, as on a list that
@@ -27,6 +30,38 @@ public:
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && list->isEnabled())
             list->showPopup();
         return true;
+    }
+
+private:
+    QComboBox *list;
+};
+
+// A font list's drop-down is as wide as its widest name (Qt's font list sets it
+// to a fixed share of the list's own width, too narrow in a narrow panel), and
+// is moved left where it would leave the screen.
+class FitsLongestName : public QObject
+{
+public:
+    explicit FitsLongestName(QComboBox *list) : QObject(list), list(list) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        QWidget *popup = list->view()->window();
+        QAbstractItemView *view = list->view();
+        const int widest = view->sizeHintForColumn(0) + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                           2 * view->frameWidth() + 8;
+        if (popup->width() < widest)
+            popup->setFixedWidth(widest);
+        // Placed once the list has finished placing it.
+        QTimer::singleShot(0, popup, [popup] {
+            if (QScreen *screen = popup->screen()) {
+                const QRect avail = screen->availableGeometry();
+                if (popup->geometry().right() > avail.right())
+                    popup->move(std::max(avail.left(), avail.right() + 1 - popup->width()), popup->y());
+            }
+        });
+        return false;
     }
 
 private:
@@ -49,6 +84,10 @@ void setTextKeepingCursor(QLineEdit *edit, const QString &text)
 {
     if (edit->text() != text)
         edit->setText(text);
+    // A text longer than the field shows its start, not its end; the field
+    // the user types in keeps the caret where it is.
+    if (!edit->hasFocus())
+        edit->setCursorPosition(0);
 }
 
 void setTextKeepingCursor(QPlainTextEdit *edit, const QString &text)
@@ -127,10 +166,11 @@ void fillFace(QFontComboBox *list, const QString &face)
     const int at = list->findText(face, Qt::MatchFixedString);
     if (at >= 0) {
         list->setCurrentIndex(at);
-        return;
+    } else {
+        list->setCurrentIndex(-1);
+        list->setEditText(face);
     }
-    list->setCurrentIndex(-1);
-    list->setEditText(face);
+    list->lineEdit()->setCursorPosition(0);
 }
 } // namespace
 
@@ -235,40 +275,60 @@ void TwMain::connectPanels()
         list->setInsertPolicy(QComboBox::NoInsert);
         list->lineEdit()->setReadOnly(true);
         list->lineEdit()->installEventFilter(new OpensListOnClick(list));
+        // A long name shows its start ("Bitstream Vera Sans", not "tream Vera Sans").
+        connect(list, &QComboBox::currentTextChanged, list->lineEdit(), [list] { list->lineEdit()->setCursorPosition(0); });
+        // The drop-down list is wide enough for its longest name, drawn in its own face.
+        list->view()->window()->installEventFilter(new FitsLongestName(list));
     }
 
     connect(ui->RzSpinEdit4, &QSpinBox::valueChanged, this, &TwMain::RzSpinEdit4Change);
     connect(ui->RzSpinEdit5, &QSpinBox::valueChanged, this, &TwMain::RzSpinEdit5Change);
     connect(ui->ComboBox2, &QComboBox::currentIndexChanged, this, &TwMain::ComboBox2Change);
 
-    auto onMovie = [this](auto *sender, auto signal, auto apply) {
-        connect(sender, signal, this, [apply](auto value) {
-            if (panelsReady())
-                apply(currentMovie, value);
+    // Every change is a step the user can undo, named after the control's caption.
+    auto onMovie = [this](const char *step, auto *sender, auto signal, auto apply) {
+        connect(sender, signal, this, [step, apply](auto value) {
+            if (!panelsReady())
+                return;
+            DesignStep s(QString::fromLatin1(step));
+            apply(currentMovie, value);
         });
     };
-    onMovie(ui->RzColorEdit10, &ColorPicker::colorChanged, [](FflashMovie *m, const QColor &c) { m->setFillColor(c); });
+    onMovie("Background Color", ui->RzColorEdit10, &ColorPicker::colorChanged, [](FflashMovie *m, const QColor &c) { m->setFillColor(c); });
     // The gradient's first colour is the fill colour.
-    onMovie(ui->RzColorEdit11, &ColorPicker::colorChanged, [](FflashMovie *m, const QColor &c) { m->setFillColor(c); });
-    onMovie(ui->RzColorEdit12, &ColorPicker::colorChanged, [](FflashMovie *m, const QColor &c) { m->setGradColor(c); });
-    onMovie(ui->RzCheckBox2, &QCheckBox::toggled, [](FflashMovie *m, bool on) { m->setBorderVisible(on); });
-    onMovie(ui->RzCheckBox3, &QCheckBox::toggled, [](FflashMovie *m, bool dashed) { m->setBorderSolid(!dashed); });
-    onMovie(ui->RzColorEdit8, &ColorPicker::colorChanged,
+    onMovie("Gradient Colors", ui->RzColorEdit11, &ColorPicker::colorChanged, [](FflashMovie *m, const QColor &c) { m->setFillColor(c); });
+    onMovie("Gradient Colors", ui->RzColorEdit12, &ColorPicker::colorChanged, [](FflashMovie *m, const QColor &c) { m->setGradColor(c); });
+    onMovie("Show Border", ui->RzCheckBox2, &QCheckBox::toggled, [](FflashMovie *m, bool on) { m->setBorderVisible(on); });
+    onMovie("Dashed", ui->RzCheckBox3, &QCheckBox::toggled, [](FflashMovie *m, bool dashed) { m->setBorderSolid(!dashed); });
+    onMovie("Border Color", ui->RzColorEdit8, &ColorPicker::colorChanged,
             [](FflashMovie *m, const QColor &c) { m->setBorderColor(c); });
+    // Typing in a message box is one step while the box keeps the focus.
     connect(ui->una, &QPlainTextEdit::textChanged, this, [this] {
-        if (panelsReady())
-            currentMovie->setUnavailableMsg(toDocumentText(ui->una->toPlainText()));
+        if (!panelsReady())
+            return;
+        DesignStep s(QStringLiteral("Unavailable Message"), QStringLiteral("una"));
+        currentMovie->setUnavailableMsg(toDocumentText(ui->una->toPlainText()));
     });
     connect(ui->wel, &QPlainTextEdit::textChanged, this, [this] {
-        if (panelsReady())
-            currentMovie->setWelcomeMsg(toDocumentText(ui->wel->toPlainText()));
+        if (!panelsReady())
+            return;
+        DesignStep s(QStringLiteral("Welcome Message"), QStringLiteral("wel"));
+        currentMovie->setWelcomeMsg(toDocumentText(ui->wel->toPlainText()));
     });
 
     // Component handlers act only on a selected component of the panel's class.
-    auto onSelected = [this]<class T>(T *, auto *sender, auto signal, auto apply) {
-        connect(sender, signal, this, [apply](auto value) {
-            if (T *c = selectedAs<T>())
-                apply(c, value);
+    // A field the user types in (typing = true) makes one step of a run of
+    // changes to the same component while it keeps the focus.
+    auto onSelected = [this]<class T>(T *, const char *step, auto *sender, auto signal, auto apply,
+                                      bool typing = false) {
+        const QString run = typing ? sender->objectName() : QString();
+        connect(sender, signal, this, [step, run, apply](auto value) {
+            T *c = selectedAs<T>();
+            if (!c)
+                return;
+            DesignStep s(QString::fromLatin1(step),
+                         run.isEmpty() ? run : run + QLatin1Char(':') + QString::number(quintptr(c), 16));
+            apply(c, value);
         });
     };
     FflashLabel *label = nullptr;
@@ -277,24 +337,24 @@ void TwMain::connectPanels()
     FflashButton *button = nullptr;
 
     auto setText = [](FflashLabelBase *c, const QString &t) { c->setText(t); };
-    onSelected(label, ui->RzEdit8, &QLineEdit::textChanged, setText);
-    onSelected(button, ui->RzEdit1, &QLineEdit::textChanged, setText);
+    onSelected(label, "Label", ui->RzEdit8, &QLineEdit::textChanged, setText, true);
+    onSelected(button, "Label", ui->RzEdit1, &QLineEdit::textChanged, setText, true);
 
     auto setFace = [](FflashLabelBase *c, const QFont &f) { c->setFontName(f.family()); };
-    onSelected(label, ui->RzFontComboBox1, &QFontComboBox::currentFontChanged, setFace);
-    onSelected(field, ui->RzFontComboBox2, &QFontComboBox::currentFontChanged, setFace);
-    onSelected(button, ui->RzFontComboBox3, &QFontComboBox::currentFontChanged, setFace);
-    onSelected(chat, ui->RzFontComboBox4, &QFontComboBox::currentFontChanged, setFace);
+    onSelected(label, "Font Face", ui->RzFontComboBox1, &QFontComboBox::currentFontChanged, setFace);
+    onSelected(field, "Font Face", ui->RzFontComboBox2, &QFontComboBox::currentFontChanged, setFace);
+    onSelected(button, "Font Face", ui->RzFontComboBox3, &QFontComboBox::currentFontChanged, setFace);
+    onSelected(chat, "Font Face", ui->RzFontComboBox4, &QFontComboBox::currentFontChanged, setFace);
 
     auto setFontColor = [](FflashLabelBase *c, const QColor &v) { c->setFontColor(v); };
-    onSelected(label, ui->RzColorEdit3, &ColorPicker::colorChanged, setFontColor);
-    onSelected(field, ui->RzColorEdit4, &ColorPicker::colorChanged, setFontColor);
-    onSelected(button, ui->RzColorEdit6, &ColorPicker::colorChanged, setFontColor);
-    onSelected(chat, ui->RzColorEdit1, &ColorPicker::colorChanged, setFontColor);
+    onSelected(label, "Font Color", ui->RzColorEdit3, &ColorPicker::colorChanged, setFontColor);
+    onSelected(field, "Font Color", ui->RzColorEdit4, &ColorPicker::colorChanged, setFontColor);
+    onSelected(button, "Font Color", ui->RzColorEdit6, &ColorPicker::colorChanged, setFontColor);
+    onSelected(chat, "Font Color", ui->RzColorEdit1, &ColorPicker::colorChanged, setFontColor);
 
     auto setBgColor = [](FflashTextField *c, const QColor &v) { c->setBgColor(v); };
-    onSelected(field, ui->RzColorEdit5, &ColorPicker::colorChanged, setBgColor);
-    onSelected(chat, ui->RzColorEdit2, &ColorPicker::colorChanged, setBgColor);
+    onSelected(field, "Background", ui->RzColorEdit5, &ColorPicker::colorChanged, setBgColor);
+    onSelected(chat, "Background", ui->RzColorEdit2, &ColorPicker::colorChanged, setBgColor);
 
     auto setSize = [this](QComboBox *list) {
         return [list](FflashLabelBase *c, int index) {
@@ -302,8 +362,8 @@ void TwMain::connectPanels()
                 c->setFontSize(list->itemText(index).toInt());
         };
     };
-    onSelected(label, ui->RzComboBox1, &QComboBox::currentIndexChanged, setSize(ui->RzComboBox1));
-    onSelected(button, ui->RzComboBox5, &QComboBox::currentIndexChanged, setSize(ui->RzComboBox5));
+    onSelected(label, "Font Size", ui->RzComboBox1, &QComboBox::currentIndexChanged, setSize(ui->RzComboBox1));
+    onSelected(button, "Font Size", ui->RzComboBox5, &QComboBox::currentIndexChanged, setSize(ui->RzComboBox5));
 
     // Style list to weight and style words; weight first.
     auto setStyle = [](FflashLabelBase *c, int index) {
@@ -312,10 +372,10 @@ void TwMain::connectPanels()
         c->setFontWeight(QString::fromLatin1(styleWords[index].weight));
         c->setFontStyle(QString::fromLatin1(styleWords[index].style));
     };
-    onSelected(label, ui->RzComboBox2, &QComboBox::currentIndexChanged, setStyle);
-    onSelected(field, ui->RzComboBox4j, &QComboBox::currentIndexChanged, setStyle);
-    onSelected(button, ui->RzComboBox6, &QComboBox::currentIndexChanged, setStyle);
-    onSelected(chat, ui->RzComboBox3, &QComboBox::currentIndexChanged, setStyle);
+    onSelected(label, "Font Style", ui->RzComboBox2, &QComboBox::currentIndexChanged, setStyle);
+    onSelected(field, "Font Style", ui->RzComboBox4j, &QComboBox::currentIndexChanged, setStyle);
+    onSelected(button, "Font Style", ui->RzComboBox6, &QComboBox::currentIndexChanged, setStyle);
+    onSelected(chat, "Font Style", ui->RzComboBox3, &QComboBox::currentIndexChanged, setStyle);
 
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TwMain::BitBtn1Click);
     connect(ui->BitBtn2, &QPushButton::clicked, this, &TwMain::BitBtn2Click);
@@ -326,20 +386,26 @@ void TwMain::connectPanels()
 
 void TwMain::RzSpinEdit4Change(int value)
 {
-    if (panelsReady())
-        currentMovie->setMovieSize(value, currentMovie->height());
+    if (!panelsReady())
+        return;
+    // Typing "450" passes through 4 and 45: one step while the field keeps the focus.
+    DesignStep step(QStringLiteral("Width"), QStringLiteral("RzSpinEdit4"));
+    currentMovie->setMovieSize(value, currentMovie->height());
 }
 
 void TwMain::RzSpinEdit5Change(int value)
 {
-    if (panelsReady())
-        currentMovie->setMovieSize(currentMovie->width(), value);
+    if (!panelsReady())
+        return;
+    DesignStep step(QStringLiteral("Height"), QStringLiteral("RzSpinEdit5"));
+    currentMovie->setMovieSize(currentMovie->width(), value);
 }
 
 void TwMain::ComboBox2Change(int index)
 {
     if (!panelsReady())
         return;
+    DesignStep step(QStringLiteral("Style"));
     switch (index) {
     case 0:
         currentMovie->setSolidBackground(true);
@@ -367,6 +433,7 @@ void TwMain::BitBtn1Click()
         if (chosen.isEmpty())
             return;
         const QString use = acceptPicture(chosen);
+        DesignStep step(QStringLiteral("Background Image"));
         // A cancelled conversion still switches to the image style, with no picture.
         currentMovie->setImageBackground(true);
         currentMovie->setBgImageFile(use);
@@ -381,8 +448,10 @@ void TwMain::BitBtn2Click()
         const QString chosen = dialogs::openFileName(QStringLiteral("Open"), buttonsDir, pictureFilter());
         if (chosen.isEmpty())
             return;
+        const QString use = acceptPicture(chosen);
+        DesignStep step(QStringLiteral("Button Image"));
         // An empty result (conversion cancelled) turns the button back into a text button.
-        currentMovie->sendButton->setImageFile(acceptPicture(chosen));
+        currentMovie->sendButton->setImageFile(use);
     });
 }
 
@@ -391,8 +460,10 @@ void TwMain::BitBtn3Click()
     if (!currentMovie)
         return;
     const QString chosen = dialogs::openFileName(QStringLiteral("Open"), soundsDir, QStringLiteral("MP3|*.mp3"));
-    if (!chosen.isEmpty())
-        currentMovie->sendButton->setSoundFile(chosen);
+    if (chosen.isEmpty())
+        return;
+    DesignStep step(QStringLiteral("Button Sound"));
+    currentMovie->sendButton->setSoundFile(chosen);
 }
 
 void TwMain::SpeedButton3Click()
@@ -402,6 +473,7 @@ void TwMain::SpeedButton3Click()
     if (dialogs::question(QStringLiteral("Are you sure you want to remove the image from your button?"), false,
                           QStringLiteral("Image")) != dialogs::Answer::Yes)
         return;
+    DesignStep step(QStringLiteral("Clear Image"));
     currentMovie->sendButton->setImageFile(QString());
     currentMovie->sendButton->setImageName(QString());
 }
@@ -413,6 +485,7 @@ void TwMain::SpeedButton2Click()
     if (dialogs::question(QStringLiteral("Are you sure you want to remove this sound from your search?"), false,
                           QStringLiteral("Sound")) != dialogs::Answer::Yes)
         return;
+    DesignStep step(QStringLiteral("Clear Sound"));
     currentMovie->sendButton->setSoundFile(QString());
     currentMovie->sendButton->setSoundName(QString());
 }

@@ -16,13 +16,16 @@ class SingleInstance : public QObject
     Q_OBJECT
 public:
     // name: derived from the executable's file name; the lock lives in the
-    // temporary folder of the user.
+    // user's runtime folder (guardFolder).
     explicit SingleInstance(const QString &name, QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // True when this is the only copy (it now holds the lock and listens).
     // False when another copy runs: that copy has been asked to come to the front.
     bool acquire();
+
+    // Where the guard's lock lies: the user's runtime folder.
+    static QString guardFolder();
 
 signals:
     // A later start asked this copy to show itself.

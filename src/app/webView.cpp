@@ -1,6 +1,7 @@
 #include "webView.h"
 
 #include "lib.h"
+#include "lightChat.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -119,17 +120,17 @@ QString WebView::ruffleFolder()
 
 QWebEngineProfile *WebView::sharedProfile()
 {
-    static QWebEngineProfile *profile = makeProfile();
+    static QWebEngineProfile *profile = makeProfile(false);
     return profile;
 }
 
 QWebEngineProfile *WebView::previewProfile()
 {
-    static QWebEngineProfile *profile = makeProfile();
+    static QWebEngineProfile *profile = makeProfile(true);
     return profile;
 }
 
-QWebEngineProfile *WebView::makeProfile()
+QWebEngineProfile *WebView::makeProfile(bool lightChat)
 {
     allowRootWithoutSandbox();
     // Off the record: nothing of the pages is kept on disk between runs.
@@ -147,6 +148,10 @@ QWebEngineProfile *WebView::makeProfile()
     // Without the player the pages still open; the movies then do not play.
     if (ruffle.open(QIODevice::ReadOnly))
         source += QString::fromUtf8(ruffle.readAll());
+    // The light chat, as on a site that adds its script: it takes the chat
+    // movie's place before the player would start it.
+    if (lightChat)
+        source += QStringLiteral("\n;") + lightChatScript();
     QWebEngineScript script;
     script.setName(QStringLiteral("rivu-player"));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);

@@ -34,7 +34,9 @@ public:
     // the files as they are now.
     static QWebEngineProfile *sharedProfile();
     // The preview's own profile: its pages run in a browser process of their
-    // own, apart from the operator console, so neither slows the other.
+    // own, apart from the operator console, so neither slows the other. Its
+    // pages also get the light chat, which shows the chat as a site with the
+    // light chat's script does; the player stays for anything else.
     static QWebEngineProfile *previewProfile();
     // Gives the view a fresh page of another profile.
     void useProfile(QWebEngineProfile *profile);
@@ -46,7 +48,7 @@ public:
     void playAlertSound();
 
 protected:
-    static QWebEngineProfile *makeProfile();
+    static QWebEngineProfile *makeProfile(bool lightChat);
     void hideEvent(QHideEvent *event) override;
 
 signals:

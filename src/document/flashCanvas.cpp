@@ -1,5 +1,6 @@
 // Drawing the canvas and its components, and editing them with the mouse.
 #include "flashComponents.h"
+#include "designHistory.h"
 #include "flashDoc.h"
 
 #include <QDataStream>
@@ -9,6 +10,8 @@
 #include <QCoreApplication>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include <cstring>
@@ -144,23 +147,6 @@ const QImage &dropDownArrow()
     return img;
 }
 
-// What lies under a component: the document's back buffer (or white when the
-// component is not on a document).
-void paintUnderlay(const QWidget *w, QPainter &painter)
-{
-    auto *movie = qobject_cast<FflashMovie *>(w->parentWidget());
-    if (movie && !movie->backBuffer.isNull()) {
-        painter.drawImage(QPoint(0, 0), movie->backBuffer, w->geometry());
-    } else if (movie) {
-        painter.save();
-        painter.translate(-w->pos());
-        movie->paintCanvasArea(painter, w->geometry(), true);
-        painter.restore();
-    } else {
-        painter.fillRect(w->rect(), Qt::white);
-    }
-}
-
 // Grid snap of one coordinate: down to the tens, up when the rest is 5 or more
 // (division truncating toward zero, so -13 gives -10).
 int snapValue(int v)
@@ -251,7 +237,8 @@ void FflashLabel::fitToText()
 void FflashLabel::paint(QPainter &painter)
 {
     fitToText();
-    paintUnderlay(this, painter);
+    // Transparent: whatever lies beneath (the canvas, a box, a picture) shows
+    // around the text, as in the visitor's chat.
     const QFont f = displayFont();
     painter.setFont(f);
     painter.setPen(fontColor);
@@ -272,7 +259,6 @@ void FflashButton::paint(QPainter &painter)
 {
     const int W = width(), H = height();
     if (!imageName.isEmpty() && picture && !picture->isNull()) {
-        paintUnderlay(this, painter);
         painter.drawImage(0, 0, *picture);
         if (isSelected)
             drawSelectionFrame(painter);
@@ -305,7 +291,7 @@ void FflashButton::paint(QPainter &painter)
 
 void FflashImage::paint(QPainter &painter)
 {
-    paintUnderlay(this, painter);
+    // A picture's transparent parts show what lies beneath.
     if (!imageName.isEmpty() && picture && !picture->isNull())
         painter.drawImage(0, 0, *picture);
     if (isSelected)
@@ -338,9 +324,9 @@ void FflashMovie::paintBackBuffer()
     QByteArray key;
     {
         QDataStream s(&key, QIODevice::WriteOnly);
-        s << W << H << doSolid << doGradient << doImage << fillColor.rgb() << gradColor.rgb()
-          << (doImage && bgPicture ? bgPicture->cacheKey() : qint64(0)) << doBorder << borderSolid << borderColor.rgb()
-          << showGrid;
+        s << W << H << doSolid << doGradient << doImage << fillColor.rgb() << gradColor.rgb() << fillAlpha << gradAlpha
+          << gradAngle << (doImage && bgPicture ? bgPicture->cacheKey() : qint64(0)) << doBorder << borderSolid
+          << borderColor.rgb() << showGrid;
     }
     if (key == backBufferKey && backBuffer.size() == size())
         return;
@@ -375,16 +361,27 @@ void FflashMovie::paintCanvasArea(QPainter &p, const QRect &wanted, bool blankFi
         return;
     p.save();
     p.setClipRect(area, Qt::IntersectClip);
-    if (doSolid && !doGradient)
-        p.fillRect(area, fillColor);
-    else if (blankFirst)
+    // The chat lies on the white of its page; a fill's opacity shows it.
+    const auto withAlpha = [](QColor c, int alpha) {
+        c.setAlphaF(std::clamp(alpha, 0, 100) / 100.0);
+        return c;
+    };
+    if ((doSolid && !doGradient) || doGradient || blankFirst)
         p.fillRect(area, Qt::white);
+    if (doSolid && !doGradient)
+        p.fillRect(area, withAlpha(fillColor, fillAlpha));
     if (doGradient) {
-        // Diagonal, from the top-left corner down to the bottom-right one.
-        QLinearGradient g(0, 0, W, H);
-        g.setColorAt(0, fillColor);
-        g.setColorAt(1, gradColor);
-        p.fillRect(area, g);
+        // The chat's gradient box: the two colours across the whole canvas,
+        // turned by the angle about its centre (a gradient box of the chat's
+        // player maps -819.2..819.2 onto the box's width and height).
+        const double r = gradAngle * M_PI / 180.0;
+        QLinearGradient g(-819.2, 0, 819.2, 0);
+        g.setColorAt(0, withAlpha(fillColor, fillAlpha));
+        g.setColorAt(1, withAlpha(gradColor, gradAlpha));
+        QBrush brush(g);
+        brush.setTransform(QTransform(std::cos(r) * W / 1638.4, std::sin(r) * H / 1638.4, -std::sin(r) * W / 1638.4,
+                                      std::cos(r) * H / 1638.4, W / 2.0, H / 2.0));
+        p.fillRect(area, brush);
     }
     if (doImage && bgPicture && !bgPicture->isNull())
         p.drawImage(0, 0, *bgPicture);
@@ -474,6 +471,9 @@ void FflashObjectBaseClass::mousePressEvent(QMouseEvent *event)
     if (zone != HitZone::Client) {
         gesture = Gesture::Resizing;
         gestureZone = zone;
+        // From the press to the release, a resize is one step the user can undo.
+        if (designHistory)
+            designHistory->beginGesture(QStringLiteral("Resize"));
     } else {
         gesture = Gesture::Pressed;
     }
@@ -496,6 +496,8 @@ void FflashObjectBaseClass::mouseMoveEvent(QMouseEvent *event)
         // The drag begins: whether Ctrl is held now decides the grid snap at its end.
         gesture = Gesture::Moving;
         noSnap = event->modifiers() & Qt::ControlModifier;
+        if (designHistory)
+            designHistory->beginGesture(QStringLiteral("Move"));
     }
     if (gesture == Gesture::Moving) {
         move(startGeometry.topLeft() + delta);
@@ -552,10 +554,14 @@ void FflashObjectBaseClass::mouseReleaseEvent(QMouseEvent *event)
         positionChanged();
         update();
         select();
+        if (designHistory)
+            designHistory->endGesture();
         break;
     case Gesture::Resizing:
         // The resize handler sees the final size and position.
         resizeHandler();
+        if (designHistory)
+            designHistory->endGesture();
         break;
     case Gesture::Pressed:
         // A click: a component selects itself; the canvas does nothing.

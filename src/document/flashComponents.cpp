@@ -15,26 +15,6 @@
 PanelHost *panelHost = nullptr;
 bool panelsUpdating = false;
 
-int displaySize(int fontSize)
-{
-    switch (fontSize) {
-    case 8: return 6;
-    case 9: return 7;
-    case 10: return 8;
-    case 11: return 9;
-    case 12: return 11;
-    case 13: return 12;
-    case 14: return 13;
-    case 15: return 14;
-    case 16: return 15;
-    case 17: return 16;
-    case 18: return 17;
-    case 24: return 23;
-    case 36: return 35;
-    default: return fontSize;
-    }
-}
-
 // --------------------------------------------------------------------------
 // FflashObjectBaseClass
 
@@ -178,8 +158,9 @@ void FflashLabelBase::setFontName(const QString &v)
 void FflashLabelBase::setFontSize(int v)
 {
     fontSize = v;
+    // Sizes are pixels, as in the visitor's browser.
     if (v > 0)
-        font.setPointSize(v);
+        font.setPixelSize(v);
     textOrFontChanged();
     markModified();
     update();
@@ -220,11 +201,7 @@ void FflashLabelBase::positionChanged()
 
 QFont FflashLabelBase::displayFont() const
 {
-    QFont f = font;
-    int size = displaySize(fontSize);
-    if (size > 0)
-        f.setPointSize(size);
-    return f;
+    return font;
 }
 
 // --------------------------------------------------------------------------

@@ -13,10 +13,6 @@
 class FflashMovie;
 class QPainter;
 
-// The font size the canvas draws a chosen size with: mostly one or two points
-// smaller, so the preview matches the size the chat movie shows.
-int displaySize(int fontSize);
-
 // Every object of a design — the chat document itself and each of its
 // components — is a control on the canvas that draws its own preview, knows
 // its own text in the chat file and fills its own property panel.
@@ -34,8 +30,10 @@ public:
     bool modified = false;
     // The edges resize the object with the mouse.
     bool resizable = true;
-    // After a drag the object goes behind its siblings.
-    bool toBackAfterDrag = true;
+    // After a drag the object goes behind its siblings. Off for every object:
+    // the canvas stacks components in list order, as the visitor's chat does,
+    // so a dragged component stays where it was in that order (and reachable).
+    bool toBackAfterDrag = false;
     // The user may delete it.
     bool deletable = false;
     // Written as a child element of the chat file's root (true) or as
@@ -139,6 +137,7 @@ public:
     QString fontStyle;
     QString fontName;
     QColor fontColor;
+    // Font size in pixels (the visitor's browser draws it that many pixels high).
     int fontSize = 0;
     // Face, size and bold/italic style built from the fields above.
     QFont font;
@@ -155,7 +154,8 @@ public:
 
     void positionChanged() override;
 
-    // The font at the size the canvas draws it with.
+    // The font the canvas draws the text with: the design's face, style and
+    // pixel size.
     QFont displayFont() const;
 
 protected:
@@ -171,7 +171,7 @@ public:
     explicit FflashLabel(QWidget *parent = nullptr);
     void paint(QPainter &painter) override;
     void updateProperties() override;
-    // Gives the control the measured size of its text at display size.
+    // Gives the control the measured size of its text.
     void fitToText();
     // While set, text and font changes do not measure the text; whoever sets
     // it calls fitToText once at the end (the reader does, for speed).

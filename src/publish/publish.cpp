@@ -1,5 +1,6 @@
 // The published file set: every save writes all the files the web site needs
 // into the chat's folder, under the chat's base name.
+#include "designHistory.h"
 #include "errors.h"
 #include "flashDoc.h"
 #include "lib.h"
@@ -72,6 +73,9 @@ void FflashMovie::saveChat()
 {
     publishFiles(folder, baseName, false);
     clearModifiedMarks();
+    // Undoing back to this point leaves the chat unmodified.
+    if (designHistory && currentMovie == this)
+        designHistory->markSaved();
     addRecent(baseName + QStringLiteral(" : ") + folder + baseName + QStringLiteral(".xml"));
 }
 

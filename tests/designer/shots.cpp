@@ -9,7 +9,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QTabWidget>
 
 static void save(QWidget *w, const QString &folder, const QString &name)
@@ -89,5 +92,31 @@ int main(int argc, char **argv)
     canvas.copy(pal)
         .scaled(pal.size() * 6, Qt::IgnoreAspectRatio, Qt::FastTransformation)
         .save(QDir(out).filePath(QStringLiteral("9-palette-zoom.png")));
+
+    // Long texts in the panels, and the Edit menu naming the last step. The
+    // whole screen is taken so the open menu shows (run it under Xvfb).
+    FflashLabel *longLabel = m->addLabel();
+    m->deselectAll();
+    m->selectComponent(longLabel, true);
+    w.ui->RzEdit8->setFocus();
+    w.ui->RzEdit8->selectAll();
+    w.ui->RzEdit8->insert(QStringLiteral("Talk to us live: we answer within a minute"));
+    w.ui->RzFontComboBox1->setCurrentIndex(w.ui->RzFontComboBox1->count() - 1);
+    m->setFocus();
+    m->deselectAll();
+    m->selectComponent(m->chatBox, true);
+    m->selectComponent(longLabel, true);
+    save(&w, out, QStringLiteral("10-long-texts"));
+    w.ui->menuEdit->popup(w.mapToGlobal(w.ui->MainMenu1->actionGeometry(w.ui->menuEdit->menuAction()).bottomLeft()));
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(QDir(out).filePath(QStringLiteral("11-edit-menu.png")));
+    w.ui->menuEdit->hide();
+    w.ui->RzFontComboBox1->showPopup();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(QDir(out).filePath(QStringLiteral("12-font-list.png")));
     return 0;
 }

@@ -9,3 +9,5 @@ rivu_add_test(tst_designer_canvas tests/designer/tst_canvas.cpp tests/designer/d
 rivu_add_test(tst_designer_mainwindow tests/designer/tst_mainwindow.cpp tests/designer/designerFixture.h)
 add_dependencies(tst_designer_mainwindow rivuvivo)
 rivu_add_test(tst_designer_panels tests/designer/tst_panels.cpp tests/designer/designerFixture.h)
+# Undo and redo of design steps, and the panels' long texts.
+rivu_add_test(tst_designer_undo tests/designer/tst_undo.cpp tests/designer/designerFixture.h)

@@ -13,7 +13,8 @@ private slots:
 
     void dragSnapsToGrid_data();
     void dragSnapsToGrid();
-    void draggedObjectGoesBehind();
+    void stackingFollowsListOrder();
+    void labelIsTransparent();
     void clickSelects();
     void hitZones_data();
     void hitZones();
@@ -28,7 +29,8 @@ private slots:
     void aligns();
     void gridAndBorder();
     void boxFrameLines();
-    void labelDrawnAtDisplaySize();
+    void fontSizesArePixels_data();
+    void fontSizesArePixels();
     void showGridMenu();
 
 private:
@@ -62,19 +64,68 @@ void TestCanvas::dragSnapsToGrid()
     QVERIFY(label->getXML().contains(QStringLiteral("lblx=\"%1\"").arg(expected.x())));
 }
 
-void TestCanvas::draggedObjectGoesBehind()
+void TestCanvas::stackingFollowsListOrder()
 {
     FflashMovie *m = f.movie();
     FflashLabel *label = m->addLabel();
-    // Drag the label into the middle of the chat box (10,10, 280 by 250).
+    // Drag the label into the middle of the chat box (10,10, 280 by 250): it
+    // stays in front, where the visitor sees it, and can still be clicked.
     DesignerFixture::drag(label, QPoint(2, 2), QPoint(100, 100) - label->pos());
     QCOMPARE(label->pos(), QPoint(100, 100));
-    QCOMPARE(m->childAt(QPoint(105, 105)), m->chatBox);
+    QCOMPARE(m->childAt(QPoint(102, 102)), label);
+    // A picture added at 0,0 over the chat box lies in front of it and of the
+    // label added before it; dragging the chat box does not bury either.
+    FflashImage *picture = m->addImage(QString(RIVU_TEST_DATA) + "/picture64x48.png");
+    QCOMPARE(picture->pos(), QPoint(0, 0));
+    QCOMPARE(m->childAt(QPoint(20, 20)), picture);
+    DesignerFixture::drag(picture, QPoint(5, 5), QPoint(96, 96));
+    QCOMPARE(m->childAt(QPoint(102, 102)), picture);
+    DesignerFixture::drag(m->chatBox, QPoint(150, 150), QPoint(3, 0), Qt::ControlModifier);
+    QCOMPARE(m->childAt(QPoint(104, 130)), picture);
+    DesignerFixture::click(picture);
+    QCOMPARE(m->selectedComponent, picture);
+    // The order on the canvas is the list order: the three fixed boxes first.
+    QList<QWidget *> stacked;
+    for (QObject *o : m->children())
+        if (auto *c = qobject_cast<FflashComponentBaseClass *>(o))
+            stacked.append(c);
+    QCOMPARE(stacked.size(), m->components.size());
+    for (int i = 0; i < stacked.size(); ++i)
+        QCOMPARE(stacked[i], m->components[i]);
     // Dragging only moves the dragged object, also with several selected.
     const QPoint chatAt = m->chatBox->pos();
     DesignerFixture::click(m->chatBox, Qt::ControlModifier);
     DesignerFixture::drag(m->inputBox, QPoint(100, 10), QPoint(30, 0));
     QCOMPARE(m->chatBox->pos(), chatAt);
+}
+
+void TestCanvas::labelIsTransparent()
+{
+    FflashMovie *m = f.movie();
+    m->setShowGrid(false);
+    m->chatBox->setBgColor(QColor(0, 0, 200));
+    m->setFillColor(QColor(0, 200, 0));
+    FflashLabel *label = m->addLabel();
+    label->setText(QStringLiteral("i"));
+    label->setFontSize(36);
+    label->setX(100);
+    label->setY(100);
+    m->deselectAll();
+    const QImage shot = m->grab().toImage();
+    // Over the chat box the box's colour shows around the letter, nothing of
+    // the canvas background; the letter itself is drawn.
+    int blue = 0, green = 0, ink = 0;
+    const QRect r = label->geometry();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            blue += c == QColor(0, 0, 200);
+            green += c == QColor(0, 200, 0);
+            ink += c.red() + c.green() + c.blue() < 100;
+        }
+    QCOMPARE(green, 0);
+    QVERIFY(blue > r.width() * r.height() / 2);
+    QVERIFY(ink > 0);
 }
 
 void TestCanvas::clickSelects()
@@ -344,6 +395,16 @@ void TestCanvas::gridAndBorder()
     m->paintBackBuffer();
     QVERIFY(m->backBuffer.pixelColor(0, 0).red() > 250);
     QVERIFY(m->backBuffer.pixelColor(299, 299).red() < 135);
+    // The chosen angle and opacities show as they do in the chat: at 90
+    // degrees the colours change from top to bottom only, and a half-opaque
+    // black start lies grey on the page's white.
+    m->setGradAngle(90);
+    m->setFillColor(Qt::black);
+    m->setFillAlpha(50);
+    m->paintBackBuffer();
+    QCOMPARE(m->backBuffer.pixelColor(0, 150), m->backBuffer.pixelColor(299, 150));
+    QVERIFY(qAbs(m->backBuffer.pixelColor(150, 0).red() - 128) <= 3);
+    QVERIFY(m->backBuffer.pixelColor(150, 0) != m->backBuffer.pixelColor(150, 299));
 }
 
 void TestCanvas::boxFrameLines()
@@ -370,15 +431,50 @@ void TestCanvas::boxFrameLines()
     QCOMPARE(img.pixelColor(W / 2, H / 2), QColor(10, 20, 30));
 }
 
-void TestCanvas::labelDrawnAtDisplaySize()
+// The box of the dark pixels of a picture.
+static QRect inkBox(const QImage &img)
 {
-    FflashLabel *label = f.movie()->addLabel();
-    label->setFontSize(12);
-    QFont drawn = label->font;
-    drawn.setPointSize(11);
-    const QFontMetrics fm(drawn);
-    QCOMPARE(label->size(), QSize(fm.horizontalAdvance(label->text), fm.height()));
-    QVERIFY(label->getXML().contains(QStringLiteral("lblfntsize=\"12\"")));
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+void TestCanvas::fontSizesArePixels_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QSize>("ink");
+    // What the visitor's browser shows for these texts in Arial (Liberation
+    // Sans): at size 12, "Send" is 26 by 9 pixels of ink, not the 33 by 11 of
+    // 12 points.
+    QTest::newRow("Send 12") << QStringLiteral("Send") << 12 << QSize(26, 9);
+    QTest::newRow("H 36") << QStringLiteral("H") << 36 << QSize(21, 26);
+}
+
+void TestCanvas::fontSizesArePixels()
+{
+    QFETCH(QString, text);
+    QFETCH(int, size);
+    QFETCH(QSize, ink);
+    FflashMovie *m = f.movie();
+    FflashLabel *label = m->addLabel();
+    label->setText(text);
+    label->setFontSize(size);
+    QCOMPARE(label->font.pixelSize(), size);
+    // The label takes the measured size of its text at that pixel size.
+    const QFontMetrics fm(label->font);
+    QCOMPARE(label->size(), QSize(fm.horizontalAdvance(text), fm.height()));
+    QVERIFY(label->getXML().contains(QStringLiteral("lblfntsize=\"%1\"").arg(size)));
+    m->deselectAll();
+    QImage shot(label->size(), QImage::Format_RGB32);
+    shot.fill(Qt::white);
+    label->render(&shot);
+    const QRect box = inkBox(shot);
+    QVERIFY2(qAbs(box.width() - ink.width()) <= 1 && qAbs(box.height() - ink.height()) <= 1,
+             qPrintable(QStringLiteral("ink %1 by %2").arg(box.width()).arg(box.height())));
     label->setText(QString());
     QCOMPARE(label->width(), 0);
 }

@@ -1,16 +1,20 @@
 // The main window: its form, the save question on New, Open and closing, the
 // canvas layout, picture acceptance and the single-instance guard.
 #include "designerFixture.h"
+#include "designHistory.h"
 #include "errors.h"
 #include "pictureInfo.h"
 #include "singleInstance.h"
+#include "wPreview.h"
 
 #include <QImageWriter>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QUndoStack>
 
 class TestMainWindow : public QObject
 {
@@ -28,8 +32,8 @@ private slots:
     void savePrompt();
     void unmodifiedAsksNothing();
     void openCancelKeepsChat();
-    void openReportsReaderErrors_data();
-    void openReportsReaderErrors();
+    void failedOpenKeepsChat_data();
+    void failedOpenKeepsChat();
     void oversizedChatOpens();
     void extremeValuesOpen();
     void centring_data();
@@ -42,6 +46,10 @@ private slots:
     void trayMenu();
     void secondInstanceInProcess();
     void secondStartEnds();
+    void guardPerUser();
+    void helpSaysWhenItCannotOpen_data();
+    void helpSaysWhenItCannotOpen();
+    void saveAsStartsInDocuments();
 
 private:
     QString writePicture(const QString &name, const char *format, bool progressive, bool alpha = false);
@@ -185,11 +193,11 @@ void TestMainWindow::actions_data()
     QTest::newRow("preview") << "actionPreview"
                              << "&Preview"
                              << "Ctrl+P"
-                             << "Preview Flash" << false;
+                             << "Preview Flash" << true;
     QTest::newRow("settings") << "ActionDoruZezoSettings"
                               << "Settin&gs"
                               << "Ctrl+G"
-                              << "Show the Advanced Settings" << false;
+                              << "Show the Advanced Settings" << true;
     QTest::newRow("tips") << "actionShowTips"
                           << "Show Tips"
                           << ""
@@ -234,9 +242,15 @@ void TestMainWindow::shortcutsReachCommands()
     QTest::keyClick(m->chatBox, Qt::Key_I, Qt::ControlModifier);
     QCOMPARE(f.script->seen.size(), size_t(1));
     QCOMPARE(f.script->seen.front().kind, dialogs::Kind::OpenFile);
-    // Upload and Preview do not exist yet: their keys do nothing.
+    // Upload does not exist yet: its key does nothing.
     QTest::keyClick(m->chatBox, Qt::Key_U, Qt::ControlModifier);
+    QCOMPARE(f.script->seen.size(), size_t(1));
+    // Preview writes into the temporary folder: one of this test's own.
+    QTemporaryDir temp;
+    tempDir = temp.path() + QDir::separator();
     QTest::keyClick(m->chatBox, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(previewWindow());
+    QVERIFY(QFileInfo::exists(tempDir + QStringLiteral("temp.html")));
     QCOMPARE(f.script->seen.size(), size_t(1));
 }
 
@@ -345,36 +359,55 @@ void TestMainWindow::openCancelKeepsChat()
     QCOMPARE(currentMovie, before.data());
 }
 
-void TestMainWindow::openReportsReaderErrors_data()
+void TestMainWindow::failedOpenKeepsChat_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("readsOn");
-    // Another root: the reader says so and goes on (looking for the chat's server script).
-    QTest::newRow("not a chat file") << QByteArray("<other a=\"1\"/>") << true;
-    // Not well-formed: the reader's message, then the error ends the command.
-    QTest::newRow("broken XML") << QByteArray("<marrowindchat ") << false;
+    QTest::addColumn<QString>("where");
+    QTest::newRow("not a chat file") << QByteArray("<other a=\"1\"/>") << "it holds no Marrowind Rivu Vivo chat.";
+    QTest::newRow("broken XML") << QByteArray("<marrowindchat mainwidth=\"400\"\r\n  <label/>")
+                                << "it is damaged at line 2, column 3.";
+    QTest::newRow("not a number") << QByteArray("<marrowindchat mainwidth=\"400\"><label lblfntsize=\"big\"/></marrowindchat>")
+                                  << "'big' is not a valid integer value";
+    QTest::newRow("missing") << QByteArray() << "does not exist.";
 }
 
-void TestMainWindow::openReportsReaderErrors()
+void TestMainWindow::failedOpenKeepsChat()
 {
     QFETCH(QByteArray, content);
-    QFETCH(bool, readsOn);
+    QFETCH(QString, where);
     const QString path = tmp.filePath(QStringLiteral("bad.xml"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-    file.close();
-    QPointer<FflashMovie> before = f.movie();
+    QFile::remove(path);
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+    // The open chat: a label added and moved, with steps to undo.
+    FflashMovie *m = f.movie();
+    f.w->ui->actionAddLabel->trigger();
+    m->components.last()->move(40, 50);
+    m->components.last()->positionChanged();
+    f.w->ui->RzSpinEdit4->setValue(350);
+    m->modified = false;
+    const QByteArray chat = m->getXML().toUtf8();
+    const int steps = f.w->history->stack()->count();
+
     f.script->path(path);
     f.w->ui->actionOpen->trigger();
+    // One plain message: the file is not a chat file, and where it failed.
     const QStringList shown = f.script->messages();
-    QVERIFY2(shown.size() == 2, qPrintable(shown.join(" | ")));
-    QCOMPARE(shown.front(), QStringLiteral("This file cannot be opened in Marrowind Rivu Vivo!"));
-    QCOMPARE(shown.at(1) == QStringLiteral("Error! Cannot find PHP File!"), readsOn);
-    // New has run: a fresh chat is there.
-    QVERIFY(before.isNull());
-    QVERIFY(currentMovie);
-    QCOMPARE(currentMovie->components.size(), 3);
+    QVERIFY2(shown.size() == 1, qPrintable(shown.join(" | ")));
+    QVERIFY2(shown.front().startsWith(QLatin1String("This file cannot be opened in Marrowind Rivu Vivo!\n\n\"") +
+                                      QDir::toNativeSeparators(path) + QLatin1Char('"')),
+             qPrintable(shown.front()));
+    QVERIFY2(shown.front().endsWith(where), qPrintable(shown.front()));
+    // The open chat is as it was, steps and panels included.
+    QCOMPARE(currentMovie, m);
+    QCOMPARE(m->getXML().toUtf8(), chat);
+    QCOMPARE(f.w->history->stack()->count(), steps);
+    QCOMPARE(f.w->ui->RzSpinEdit4->value(), 350);
+    QCOMPARE(m->parentWidget(), f.w->ui->movieHolder);
+    QCOMPARE(f.w->ui->movieHolder->findChildren<FflashMovie *>(Qt::FindDirectChildrenOnly).size(), 1);
 }
 
 // A chat file may name any size. A huge canvas is drawn area by area, the
@@ -400,7 +433,8 @@ void TestMainWindow::oversizedChatOpens()
     // The fill (blue), the grid dots at 9, 19, ... and the label over them.
     QCOMPARE(area.pixelColor(1, 1), QColor(0, 0, 255));
     QCOMPARE(area.pixelColor(19999 - 19990, 19999 - 19990), QColor(Qt::black));
-    const QImage underLabel = label->grab().toImage();
+    // The label is transparent: the canvas shows through it.
+    const QImage underLabel = m->grab(label->geometry()).toImage();
     QCOMPARE(underLabel.pixelColor(9, 9), QColor(Qt::black));
     QCOMPARE(underLabel.pixelColor(5, 5), QColor(0, 0, 255));
     // The same canvas at a usual size draws the same from its buffer.
@@ -408,7 +442,7 @@ void TestMainWindow::oversizedChatOpens()
     label->move(100, 100);
     QCOMPARE(m->grab(QRect(0, 0, 50, 50)).toImage().pixelColor(19, 19), QColor(Qt::black));
     QVERIFY(!m->backBuffer.isNull());
-    QCOMPARE(label->grab().toImage().pixelColor(9, 9), QColor(Qt::black));
+    QCOMPARE(m->grab(label->geometry()).toImage().pixelColor(9, 9), QColor(Qt::black));
 }
 
 // Values at the ends of their range in every object: the chat opens, shows
@@ -600,7 +634,7 @@ void TestMainWindow::secondInstanceInProcess()
 void TestMainWindow::secondStartEnds()
 {
     // A program folder of its own, so the running copy's temporary folder is
-    // not the build's, and a temporary folder of its own for the guard.
+    // not the build's, and a runtime folder of its own for the guard.
     QTemporaryDir place;
     QVERIFY(place.isValid());
     const QString program = place.filePath(QStringLiteral("program"));
@@ -611,7 +645,8 @@ void TestMainWindow::secondStartEnds()
     QVERIFY(QDir().mkpath(temp));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("TMPDIR"), temp);
+    QVERIFY(QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), temp);
     env.insert(QStringLiteral("HOME"), place.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), place.filePath(QStringLiteral("config")));
 
@@ -631,6 +666,88 @@ void TestMainWindow::secondStartEnds()
     QCOMPARE(running.state(), QProcess::Running);
     running.kill();
     running.waitForFinished(5000);
+}
+
+// The guard's lock lies in the user's runtime folder: another user (another
+// runtime folder) starts freely, while the same user's second start ends and
+// brings the first copy to the front.
+void TestMainWindow::guardPerUser()
+{
+    const QByteArray kept = qgetenv("XDG_RUNTIME_DIR");
+    auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", kept); });
+    QTemporaryDir userA, userB;
+    const QString name = QStringLiteral("rivuguard%1").arg(QCoreApplication::applicationPid());
+    qputenv("XDG_RUNTIME_DIR", userA.path().toLocal8Bit());
+    SingleInstance first(name);
+    QVERIFY(first.acquire());
+    QVERIFY(QFileInfo::exists(userA.filePath(name + QStringLiteral(".lock"))));
+    QSignalSpy askedFirst(&first, &SingleInstance::activationRequested);
+
+    qputenv("XDG_RUNTIME_DIR", userB.path().toLocal8Bit());
+    SingleInstance otherUser(name);
+    QVERIFY(otherUser.acquire());
+    QSignalSpy askedOther(&otherUser, &SingleInstance::activationRequested);
+
+    qputenv("XDG_RUNTIME_DIR", userA.path().toLocal8Bit());
+    SingleInstance again(name);
+    QVERIFY(!again.acquire());
+    QVERIFY(askedFirst.wait(5000));
+    QCOMPARE(askedOther.count(), 0);
+}
+
+void TestMainWindow::helpSaysWhenItCannotOpen_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<bool>("told");
+    // xdg-open's status 4: the browser it found would not open the page.
+    QTest::newRow("browser refuses") << "#!/bin/sh\nexit 4\n" << true;
+    QTest::newRow("no opener") << "" << true;
+    QTest::newRow("opens") << "#!/bin/sh\nexit 0\n" << false;
+}
+
+void TestMainWindow::helpSaysWhenItCannotOpen()
+{
+    QFETCH(QString, opener);
+    QFETCH(bool, told);
+    QTemporaryDir bin;
+    if (!opener.isEmpty()) {
+        QFile script(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(opener.toLatin1());
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    const QByteArray kept = qgetenv("PATH");
+    auto restore = qScopeGuard([&] { qputenv("PATH", kept); });
+    qputenv("PATH", bin.path().toLocal8Bit());
+    f.w->ui->actionHelp->trigger();
+    const QString page = QDir::toNativeSeparators(appDir + QStringLiteral("help.html"));
+    if (told) {
+        QTRY_COMPARE(f.script->messages().size(), 1);
+        QVERIFY2(f.script->messages().front().endsWith(page), qPrintable(f.script->messages().front()));
+    } else {
+        QTest::qWait(1000);
+        QCOMPARE(f.script->messages(), QStringList());
+    }
+}
+
+// A chat never saved offers the documents folder, made when it is missing,
+// rather than whatever folder a dialog showed last.
+void TestMainWindow::saveAsStartsInDocuments()
+{
+    QTemporaryDir home;
+    const QByteArray keptHome = qgetenv("HOME"), keptConfig = qgetenv("XDG_CONFIG_HOME");
+    auto restore = qScopeGuard([&] {
+        qputenv("HOME", keptHome);
+        qputenv("XDG_CONFIG_HOME", keptConfig);
+    });
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    f.w->ui->actionSaveAs->trigger(); // nothing queued: the dialog is cancelled
+    QCOMPARE(f.script->seen.size(), size_t(1));
+    const QString folder = f.script->seen.front().folder;
+    QCOMPARE(folder, addBackslash(home.filePath(QStringLiteral("Documents"))));
+    QVERIFY(QFileInfo(folder).isDir());
 }
 
 QTEST_MAIN(TestMainWindow)

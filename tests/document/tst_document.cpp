@@ -274,9 +274,10 @@ void TestDocument::fontStyleFollowsExactTexts()
     QVERIFY(label->font.bold() && label->font.italic());
     label->setFontStyle("ITALIC");
     QVERIFY(!label->font.italic());
-    // A label measures its text at the size the canvas draws it with.
+    // A label measures its text at the size the canvas draws it with: the
+    // chosen size in pixels.
     label->setFontSize(12);
-    QCOMPARE(label->displayFont().pointSize(), 11);
+    QCOMPARE(label->displayFont().pixelSize(), 12);
     QCOMPARE(label->width(), QFontMetrics(label->displayFont()).horizontalAdvance(label->text));
     label->setText("");
     QCOMPARE(label->width(), 0);

@@ -1,21 +1,26 @@
 // End-to-end test of a published chat: a design is published by the program's
 // own core (the chatfile tool) into a site folder, PHP's web server serves the
-// folder on 127.0.0.1, and headless Chromium with Ruffle opens the visitor's
-// page and a page holding the operator console. With no operator the visitor
+// folder on 127.0.0.1, and headless Chromium opens the visitor's page and a
+// page holding the operator console (in Ruffle). With no operator the visitor
 // is told the chat is unavailable; with the console running, the visitor's
 // message reaches the operator and the answer comes back.
 //
-//   node chat_e2e.js --program DIR [--chatfile EXE] [--shots DIR]
+// The journey runs twice, once per way a site shows the chat: the movie in
+// Ruffle, and the light chat (rivuchat.js). With the light chat, messages in
+// Chinese, Arabic and Russian go both ways and the conversation is checked in
+// the browser's accessibility tree.
 //
-// Ruffle is not written into the pages: this host serves the program folder's
-// copy under /__ruffle/ and adds its script tag when a page loads.
+//   node chat_e2e.js --program DIR [--chatfile EXE] [--shots DIR] [--client movie|light|both]
+//
+// Neither script is written into the pages: this host serves the program
+// folder's copies under /__ruffle/ and /__rivu/ and adds the script tag when a
+// page loads, as a site does with one line in its page.
 'use strict';
 
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const net = require('net');
-const zlib = require('zlib');
 const { spawn, spawnSync } = require('child_process');
 const { chromium } = require('playwright-core');
 
@@ -68,47 +73,7 @@ function findLogin(script) {
     return [user && user[1], pass && pass[1]];
 }
 
-// ---- a tiny PNG reader for looking at screenshot pixels --------------------
-function readPng(buf) {
-    let pos = 8;
-    let width = 0, height = 0;
-    const idat = [];
-    while (pos < buf.length) {
-        const len = buf.readUInt32BE(pos);
-        const type = buf.toString('ascii', pos + 4, pos + 8);
-        const data = buf.subarray(pos + 8, pos + 8 + len);
-        if (type === 'IHDR') {
-            width = data.readUInt32BE(0);
-            height = data.readUInt32BE(4);
-            if (data[8] !== 8 || (data[9] !== 6 && data[9] !== 2)) throw new Error('unexpected PNG format');
-            var bpp = data[9] === 6 ? 4 : 3;
-        } else if (type === 'IDAT') idat.push(data);
-        pos += 12 + len;
-    }
-    const raw = zlib.inflateSync(Buffer.concat(idat));
-    const stride = width * bpp;
-    const out = Buffer.alloc(height * stride);
-    for (let y = 0; y < height; y++) {
-        const f = raw[y * (stride + 1)];
-        for (let x = 0; x < stride; x++) {
-            const v = raw[y * (stride + 1) + 1 + x];
-            const a = x >= bpp ? out[y * stride + x - bpp] : 0;
-            const b = y > 0 ? out[(y - 1) * stride + x] : 0;
-            const c = x >= bpp && y > 0 ? out[(y - 1) * stride + x - bpp] : 0;
-            let p;
-            if (f === 0) p = 0;
-            else if (f === 1) p = a;
-            else if (f === 2) p = b;
-            else if (f === 3) p = (a + b) >> 1;
-            else {
-                const pa = Math.abs(b - c), pb = Math.abs(a - c), pc = Math.abs(a + b - 2 * c);
-                p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-            }
-            out[y * stride + x] = (v + p) & 255;
-        }
-    }
-    return { width, height, pixel: (x, y) => (out[y * stride + x * bpp] << 16) | (out[y * stride + x * bpp + 1] << 8) | out[y * stride + x * bpp + 2] };
-}
+const { readPng } = require('./png');
 
 function near(c, expected, tolerance = 12) {
     const d = (s) => Math.abs(((c >> s) & 255) - ((expected >> s) & 255));
@@ -124,7 +89,9 @@ const hex = (c) => '0x' + c.toString(16).toUpperCase().padStart(6, '0');
 
 // ---------------------------------------------------------------------------
 
-async function main() {
+async function main(client) {
+    console.log(`---- the visitor's chat as the ${client === 'light' ? 'light chat' : 'movie in Ruffle'}`);
+    const shot = (name) => path.join(shotsDir, `${client}-${name}`);
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'rivu-e2e-'));
     const src = path.join(work, 'src');
     const site = path.join(work, 'site');
@@ -154,7 +121,7 @@ async function main() {
                 .replace(/(\$THE_ADMIN_PASS\s+=\s+')[^']*'/, '$1' + '4711' + "'");
             fs.writeFileSync(path.join(site, `${BASE}.php`), script);
             fs.writeFileSync(path.join(site, `${BASE}.html`),
-                `<html><body><embed src="${BASE}.swf" width="420" height="346" type="application/x-shockwave-flash" /></body></html>`);
+                `<html><body><embed src="${BASE}.swf" name="Marrowind" width="420" height="346" type="application/x-shockwave-flash" /></body></html>`);
         }
         for (const f of [`${BASE}.xml`, `${BASE}.html`, `${BASE}.swf`, `${BASE}.php`, 'support_logo.png', 'pop.mp3'])
             check(fs.existsSync(path.join(site, f)), `the site holds ${f}`);
@@ -207,30 +174,47 @@ async function main() {
             args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync'],
         });
-        const ruffleDir = path.join(programDir, 'ruffle');
-        await context.route(`${origin}/__ruffle/**`, async (route) => {
+        // The operator console always plays in Ruffle; the visitor's page gets
+        // Ruffle or the light chat, in a browser context of its own.
+        const serveFrom = (ctx, prefix, dir) => ctx.route(`${origin}/${prefix}/**`, async (route) => {
             const name = path.basename(new URL(route.request().url()).pathname);
-            const file = path.join(ruffleDir, name);
+            const file = path.join(dir, name);
             if (!fs.existsSync(file)) return route.fulfill({ status: 404, body: '' });
             const type = name.endsWith('.wasm') ? 'application/wasm' : 'text/javascript';
             return route.fulfill({ status: 200, contentType: type, body: fs.readFileSync(file) });
         });
-        await context.addInitScript(() => {
+        const addScript = (ctx, src) => ctx.addInitScript((src) => {
             window.RufflePlayer = window.RufflePlayer || {};
             window.RufflePlayer.config = { autoplay: 'on', splashScreen: false, unmuteOverlay: 'hidden',
-                preferredRenderer: 'canvas', contextMenu: 'off', logLevel: 'error' };
+                preferredRenderer: 'canvas', contextMenu: 'off', logLevel: 'error', deviceFontRenderer: 'canvas' };
             document.addEventListener('DOMContentLoaded', () => {
                 const s = document.createElement('script');
-                s.src = '/__ruffle/ruffle.js';
+                s.src = src;
                 document.head.appendChild(s);
             });
-        });
+        }, src);
+        await serveFrom(context, '__ruffle', path.join(programDir, 'ruffle'));
+        await addScript(context, '/__ruffle/ruffle.js');
+        let visitorContext = context;
+        if (client === 'light') {
+            visitorContext = await context.browser().newContext({ viewport: { width: 800, height: 600 } })
+                .catch(() => null);
+            if (!visitorContext) visitorContext = await chromium.launchPersistentContext(path.join(work, 'profile2'), {
+                executablePath: '/usr/bin/chromium', headless: true, viewport: { width: 800, height: 600 },
+                args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+                    '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+            });
+            extraContexts.push(visitorContext);
+            await serveFrom(visitorContext, '__rivu', path.join(programDir, 'lightchat'));
+            await addScript(visitorContext, '/__rivu/rivuchat.js');
+        }
 
-        const player = (page) => page.locator('ruffle-object, ruffle-embed').first();
-        const callMovie = (page, fn) => page.evaluate((fn) => {
-            const p = document.querySelector('ruffle-object, ruffle-embed');
+        const playerSelector = 'ruffle-object, ruffle-embed, .rivu-chat';
+        const player = (page) => page.locator(playerSelector).first();
+        const callMovie = (page, fn) => page.evaluate(([fn, sel]) => {
+            const p = document.querySelector(sel);
             return p && typeof p[fn] === 'function' ? p[fn]() : null;
-        }, fn);
+        }, [fn, playerSelector]);
         const chatText = (page) => callMovie(page, 'rivuChatText');
         const consoleState = async (page) => {
             const t = await callMovie(page, 'rivuConsoleText');
@@ -242,7 +226,7 @@ async function main() {
         }
 
         // 1. No operator: the visitor is told so.
-        const visitor = await context.newPage();
+        const visitor = await visitorContext.newPage();
         const fetched = new Set();
         visitor.on('requestfinished', async (req) => {
             const res = await req.response().catch(() => null);
@@ -254,7 +238,7 @@ async function main() {
             async () => { const t = await chatText(visitor); return t && t.includes('RivuVivo Unavailable.') ? t : null; });
         check(!unavailable.includes('Ask us anything'), 'with no operator the welcome message is not shown', unavailable);
         await visitor.waitForTimeout(500);
-        const visitorShot = await player(visitor).screenshot({ path: path.join(shotsDir, 'visitor-unavailable.png') });
+        const visitorShot = await player(visitor).screenshot({ path: shot('visitor-unavailable.png') });
 
         // The design as drawn: colours of the background, boxes, button and label.
         const img = readPng(visitorShot);
@@ -262,7 +246,7 @@ async function main() {
         const looks = [
             ['chat box background', 300, 200, 0xFFFFF0, 6],
             ['input box background', 250, 300, 0xE8F4FF, 6],
-            ['send button face', 340, 298, 0xFFD966, 10],
+            ['send button face, in the designer\'s button grey', 340, 298, 0xF8F8F8, 10],
             ['gradient start near the top', 200, 36, 0xFFF2CC, 30],
             ['gradient end near the bottom', 240, 326, 0x6FA8DC, 30],
         ];
@@ -281,31 +265,40 @@ async function main() {
         for (const f of ['support_logo.png', 'pop.mp3'])
             check(fetched.has(f), `the chat window loads ${f} from beside its chat file`, [...fetched]);
 
-        // 2. The operator console logs in by itself; the visitor is greeted.
+        // 2. The visitor writes (Enter) while nobody is online, and is told the
+        // message is kept.
+        await clickAt(visitor, 60, 305);
+        await visitor.keyboard.type('Hello, I need <b>help</b>', { delay: 20 });
+        await visitor.keyboard.press('Enter');
+        await waitFor('the visitor\'s own message', async () => (await chatText(visitor) || '').includes('You: Hello, I need <b>help</b>'));
+        check(true, 'the visitor sees the message sent with Enter, markup shown as text');
+        await waitFor('the note that the message is kept', async () => (await chatText(visitor) || '').includes('Your message is kept'));
+        check(true, 'with nobody online the visitor is told the message is kept');
+
+        // 3. The operator console logs in by itself, and is told of the message
+        // left meanwhile; the visitor is greeted.
         const operator = await context.newPage();
         await operator.goto(`${origin}/operator/admin.html`);
-        await waitFor('the console to sign in', async () => {
+        const signedIn = await waitFor('the console to sign in', async () => {
             const s = await consoleState(operator);
-            return s && s.status.startsWith('Signed in as ' + user);
+            return s && s.status.startsWith('Signed in as ' + user) ? s : null;
         });
+        check(signedIn.transcript.includes('1 visitor left a message while you were away'),
+            'at sign-in the console tells of the message left meanwhile', signedIn);
+        await operator.waitForTimeout(300);
+        await operator.screenshot({ path: shot('operator-signed-in.png') });
         await waitFor('the welcome message', async () => {
             const t = await chatText(visitor);
             return t && t.includes('Hi & welcome <friend>! Ask us anything.');
         });
         check(true, 'the visitor is greeted once an operator is present');
 
-        // 3. The visitor writes (Enter), the operator sees it and answers (button).
-        await clickAt(visitor, 60, 305);
-        await visitor.keyboard.type('Hello, I need <b>help</b>', { delay: 20 });
-        await visitor.keyboard.press('Enter');
-        await waitFor('the visitor\'s own message', async () => (await chatText(visitor) || '').includes('You: Hello, I need <b>help</b>'));
-        check(true, 'the visitor sees the message sent with Enter, markup shown as text');
-
+        // 4. The operator sees the message and answers (button).
         const listed = await waitFor('the waiting conversation', async () => {
             const s = await consoleState(operator);
             return s && s.list.length > 0 && s.list[0].includes('Hello, I need <b>help</b>') ? s : null;
         });
-        check(listed.list[0].includes('(waiting)'), 'the console lists the conversation as waiting', listed.list);
+        check(listed.list[0].includes('(left a message)'), 'the console lists the conversation marked as left while away', listed.list);
         await clickAt(operator, 12 + 40, 58 + 12);
         await waitFor('the conversation in the console', async () => {
             const s = await consoleState(operator);
@@ -313,7 +306,7 @@ async function main() {
         });
         check(true, 'the operator reads the visitor\'s message');
         await operator.waitForTimeout(300);
-        await operator.screenshot({ path: path.join(shotsDir, 'operator-console.png') });
+        await operator.screenshot({ path: shot('operator-console.png') });
         await clickAt(operator, 260, 328);
         await operator.keyboard.type('Sure, how can I help?', { delay: 20 });
         await clickAt(operator, 550 - 10 - 31, 316 + 12);
@@ -324,8 +317,23 @@ async function main() {
         await waitFor('the answer at the visitor', async () => (await chatText(visitor) || '').includes('Operator: Sure, how can I help?'));
         check(true, 'the visitor sees the operator\'s answer');
 
-        // 4. A snippet from the emoticon palette (it opens upwards: no room
-        // below it), then the send button.
+        // 5. A snippet from the emoticon palette (it opens upwards: no room
+        // below it), then the send button. The answer to that send is lost on
+        // the way back (the script did store the message): the movie sends it
+        // again with the same id, and it is stored once.
+        let dropped = 0;
+        const sends = [];
+        await visitor.route(`${origin}/${BASE}.php`, async (route) => {
+            const body = new URLSearchParams(route.request().postData() || '');
+            if (body.get('a') === 'send') sends.push(body.get('sid'));
+            if (dropped === 0 && body.get('a') === 'send') {
+                dropped++;
+                await route.fetch();
+                await route.abort('failed');
+                return;
+            }
+            await route.continue();
+        });
         await clickAt(visitor, 12 + 30, 260 + 12);
         await visitor.waitForTimeout(200);
         await clickAt(visitor, 12 + 30, 260 - 8 * 18 - 2 + 1 + 3 * 18 + 9);
@@ -339,22 +347,112 @@ async function main() {
         });
         const second = (await consoleState(operator)).transcript;
         check(second.includes('Visitor: :D Thanks'), 'the palette\'s snippet and the text go out with the send button', second);
+        await waitFor('the send repeated', async () => sends.length >= 2, 40000);
+        check(sends.length === 2 && sends[0] === sends[1] && /^[0-9a-z]{8,}$/.test(sends[0]),
+            'a send whose answer was lost is repeated with the same id', sends);
+        // Time for two more reads of the console.
+        await visitor.waitForTimeout(4500);
+        const once = ((await consoleState(operator)).transcript.match(/:D Thanks/g) || []).length;
+        check(once === 1, 'the message is stored once', (await consoleState(operator)).transcript);
+        await visitor.unroute(`${origin}/${BASE}.php`);
         const final = await chatText(visitor);
+        check((final.match(/You: :D Thanks/g) || []).length === 1, 'the visitor sees that message once', final);
         const order = ['You: Hello, I need <b>help</b>', 'Operator: Sure, how can I help?', 'You: :D Thanks'].map(s => final.indexOf(s));
         check(order.every((v, i) => v >= 0 && (i === 0 || v > order[i - 1])), 'the visitor\'s window shows the conversation in order', final);
+        const after = (await consoleState(operator)).list;
+        check(after.length === 1 && !after[0].includes('(left a message)'), 'once answered the mark is gone', after);
         await visitor.waitForTimeout(300);
-        await player(visitor).screenshot({ path: path.join(shotsDir, 'visitor-chatting.png') });
-        await player(operator).screenshot({ path: path.join(shotsDir, 'operator-answered.png') });
+        await player(visitor).screenshot({ path: shot('visitor-chatting.png') });
+        await player(operator).screenshot({ path: shot('operator-answered.png') });
+
+        if (client === 'light') await otherScripts(visitor, operator, { chatText, consoleState, clickAt, player, shot });
     } catch (e) {
         check(false, 'the run finished', String(e && e.stack || e));
     } finally {
+        for (const c of extraContexts.splice(0)) await c.close().catch(() => {});
         if (context) await context.close().catch(() => {});
         stopServer();
         fs.rmSync(work, { recursive: true, force: true });
     }
-    console.log(`screenshots in ${shotsDir}`);
-    console.log(`${passed} passed, ${failed} failed`);
-    return failed === 0 && passed > 0 ? 0 : 1;
+}
+
+const extraContexts = [];
+
+// With the light chat: messages in Chinese, Arabic and Russian go both ways and
+// show, and the conversation is exposed to assistive technology.
+async function otherScripts(visitor, operator, { chatText, consoleState, clickAt, player, shot }) {
+    const lines = [['Chinese', '\u4f60\u597d\uff0c\u6211\u60f3\u95ee\u4e00\u4e0b\u8ba2\u5355 \ud83d\ude00', '\u5f53\u7136\uff0c\u8bf7\u8bf4'],
+        ['Arabic', '\u0645\u0631\u062d\u0628\u0627\u060c \u0623\u062d\u062a\u0627\u062c \u0645\u0633\u0627\u0639\u062f\u0629', '\u0628\u0643\u0644 \u0633\u0631\u0648\u0631'],
+        ['Russian', '\u0417\u0434\u0440\u0430\u0432\u0441\u0442\u0432\u0443\u0439\u0442\u0435, \u043c\u043d\u0435 \u043d\u0443\u0436\u043d\u0430 \u043f\u043e\u043c\u043e\u0449\u044c', '\u041a\u043e\u043d\u0435\u0447\u043d\u043e, \u0441\u043b\u0443\u0448\u0430\u044e']];
+    const input = visitor.getByRole('textbox', { name: 'Your message' });
+    for (const [script, ask, answer] of lines) {
+        await input.click();
+        await input.fill(ask);
+        await input.press('Enter');
+        await waitFor(`the visitor's ${script} message at the operator`, async () => {
+            const s = await consoleState(operator);
+            return s && s.transcript.includes('Visitor: ' + ask);
+        });
+        check(true, `a ${script} message goes from the visitor to the operator`);
+        await clickAt(operator, 260, 328);
+        await operator.keyboard.insertText(answer);
+        await clickAt(operator, 550 - 10 - 31, 316 + 12);
+        await waitFor(`the operator's ${script} answer at the visitor`,
+            async () => (await chatText(visitor) || '').includes('Operator: ' + answer));
+        check(true, `a ${script} answer goes from the operator to the visitor`);
+    }
+    await visitor.waitForTimeout(300);
+    const picture = await player(visitor).screenshot({ path: shot('visitor-scripts.png') });
+    // The new lines are drawn: the chat box's lower part holds ink of its text colour.
+    const img = readPng(picture);
+    let ink = 0;
+    for (let y = 150; y < 250; y++) for (let x = 16; x < 400; x++) if (near(img.pixel(x, y), 0x1F3A93, 60)) ink++;
+    check(ink > 300, 'the messages in other scripts are drawn in the chat box', ink);
+    // The emoji of the Chinese message is drawn in colour (its face is yellow).
+    let yellow = 0;
+    for (let y = 52; y < 252; y++) for (let x = 12; x < 408; x++) if (near(img.pixel(x, y), 0xFFCC33, 70)) yellow++;
+    check(yellow > 15, 'an emoji shows in colour', yellow);
+    // Arabic runs right to left: its first letter is drawn right of its last.
+    const arabicOrder = await visitor.evaluate(() => {
+        const line = [...document.querySelectorAll('.rivu-chat [role=log] div')].find(d => /[\u0600-\u06ff]/.test(d.textContent));
+        if (!line) return null;
+        const text = line.firstChild, t = text.textContent;
+        const first = t.search(/[\u0600-\u06ff]/), last = t.length - 1;
+        const at = (i) => { const r = document.createRange(); r.setStart(text, i); r.setEnd(text, i + 1); return r.getBoundingClientRect().left; };
+        return [at(first), at(last)];
+    });
+    check(arabicOrder && arabicOrder[0] > arabicOrder[1], 'an Arabic text runs right to left', arabicOrder);
+
+    // The browser's own accessibility tree, as a screen reader gets it.
+    const cdp = await visitor.context().newCDPSession(visitor);
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+    const prop = (n, name) => ((n.properties || []).find(p => p.name === name) || {}).value;
+    const logNode = nodes.find(n => n.role && n.role.value === 'log');
+    check(logNode && logNode.name && logNode.name.value === 'Conversation', 'the conversation is a log named Conversation',
+        logNode && logNode.name);
+    check(logNode && prop(logNode, 'live') && prop(logNode, 'live').value === 'polite',
+        'the conversation is announced as it grows (live region)', logNode && logNode.properties);
+    const byId = new Map(nodes.map(n => [n.nodeId, n]));
+    const textUnder = (n) => (n.name && n.name.value || '') + ' ' + (n.childIds || []).map(id => byId.get(id)).filter(Boolean).map(textUnder).join(' ');
+    const logText = logNode ? textUnder(logNode) : '';
+    check(lines.every(([, ask, answer]) => logText.includes(ask) && logText.includes(answer)),
+        'the accessibility tree holds the conversation in every script', logText.slice(-400));
+    const field = nodes.find(n => n.role && n.role.value === 'textbox');
+    check(field && field.name && field.name.value === 'Your message', 'the input box is a labelled text field', field && field.name);
+    const send = nodes.find(n => n.role && n.role.value === 'button' && n.name && n.name.value === 'Send');
+    check(!!send, 'the send button is a button named by its caption');
+    // Keyboard only: Tab reaches the input box, and Enter sends.
+    await visitor.locator('body').click({ position: { x: 700, y: 500 } });
+    let reached = false;
+    for (let i = 0; i < 8 && !reached; i++) {
+        await visitor.keyboard.press('Tab');
+        reached = await visitor.evaluate(() => document.activeElement && document.activeElement.getAttribute('aria-label') === 'Your message');
+    }
+    check(reached, 'the input box is reached with the Tab key');
+    await visitor.keyboard.type('Bye');
+    await visitor.keyboard.press('Enter');
+    await waitFor('the message sent with the keyboard only', async () => (await chatText(visitor) || '').includes('You: Bye'));
+    check(true, 'a message is written and sent with the keyboard only');
 }
 
 function stopServer() {
@@ -364,11 +462,15 @@ function stopServer() {
 }
 
 const watchdog = setTimeout(() => {
-    console.log('FAIL the whole run took longer than 240 s');
+    console.log('FAIL the whole run took longer than 480 s');
     stopServer();
     process.exit(1);
-}, 240000);
-main().then((code) => {
+}, 480000);
+(async () => {
+    const which = args.client || 'both';
+    for (const client of which === 'both' ? ['movie', 'light'] : [which]) await main(client);
+    console.log(`screenshots in ${shotsDir}`);
+    console.log(`${passed} passed, ${failed} failed`);
     clearTimeout(watchdog);
-    process.exit(code);
-});
+    process.exit(failed === 0 && passed > 0 ? 0 : 1);
+})();

@@ -7,6 +7,14 @@ find_program(RIVU_NPM npm REQUIRED)
 add_test(NAME chat_server_script
     COMMAND ${RIVU_PHP} ${CMAKE_SOURCE_DIR}/tests/php/chat_server_test.php ${RIVU_PROGRAM_DIR}/php/chat.php)
 set_tests_properties(chat_server_script PROPERTIES TIMEOUT 300)
+# The same tests with the chats kept in a MariaDB and in a PostgreSQL server
+# that each run starts for itself on 127.0.0.1.
+foreach(rivu_chat_db mariadb postgres)
+    add_test(NAME chat_server_script_${rivu_chat_db}
+        COMMAND ${RIVU_PHP} ${CMAKE_SOURCE_DIR}/tests/php/chat_server_test.php ${RIVU_PROGRAM_DIR}/php/chat.php
+                --database ${rivu_chat_db})
+    set_tests_properties(chat_server_script_${rivu_chat_db} PROPERTIES TIMEOUT 300)
+endforeach()
 
 # The chat movie's chat file reader, on Haxe's interpreter.
 find_program(RIVU_HAXE haxe REQUIRED)
@@ -36,5 +44,5 @@ if(TARGET chatfile)
     list(APPEND RIVU_E2E_ARGS --chatfile $<TARGET_FILE:chatfile>)
 endif()
 add_test(NAME chat_end_to_end COMMAND ${RIVU_NODE} ${CMAKE_SOURCE_DIR}/tests/e2e/chat_e2e.js ${RIVU_E2E_ARGS})
-set_tests_properties(chat_end_to_end PROPERTIES TIMEOUT 300
+set_tests_properties(chat_end_to_end PROPERTIES TIMEOUT 600
     ENVIRONMENT "NODE_PATH=${RIVU_E2E_NPM}/node_modules;QT_QPA_PLATFORM=offscreen")

@@ -1,21 +1,28 @@
 <?php
 // Script tests of the chat server "chat.php": the script is published the way
 // the designer publishes it (login put in) into a throw-away site folder,
-// served by PHP's web server on 127.0.0.1 and talked to over HTTP.
+// served by PHP's web server on 127.0.0.1 and talked to over HTTP. With
+// --database mariadb or postgres the scripts keep their chats in a real
+// database server started for the run instead of SQLite.
 //
-//   php chat_server_test.php PATH/TO/chat.php
+//   php chat_server_test.php PATH/TO/chat.php [--database mariadb|postgres]
 //   (internal) php chat_server_test.php --poster URL CONV TOKEN PREFIX COUNT
 
 require __DIR__ . '/testlib.php';
+require __DIR__ . '/dbserver.php';
 
 if (($argv[1] ?? '') === '--poster') {
-    // One of the concurrent visitors: posts COUNT numbered messages.
+    // One of the concurrent visitors: posts COUNT numbered messages, each with
+    // a send id made from its text, so two posters with the same prefix send
+    // every message twice, as a visitor repeating a send whose answer was lost.
     [, , $url, $conv, $token, $prefix, $count] = $argv;
     $bad = 0;
     for ($i = 0; $i < (int)$count; $i++) {
-        $r = api($url, ['a' => 'send', 'conv' => $conv, 'token' => $token, 'text' => "$prefix-$i"]);
+        $r = api($url, ['a' => 'send', 'conv' => $conv, 'token' => $token, 'text' => "$prefix-$i",
+            'sid' => "sid-$prefix-$i"]);
         if (($r['ok'] ?? false) !== true) {
             $bad++;
+            fwrite(STDERR, json_encode($r) . "\n");
         }
     }
     exit($bad === 0 ? 0 : 1);
@@ -29,18 +36,89 @@ if (($argv[1] ?? '') === '--guesser') {
 }
 
 $template = file_get_contents($argv[1] ?? '') ?: '';
+$kind = ($argv[2] ?? '') === '--database' ? ($argv[3] ?? '') : 'sqlite';
 $t = new Tally();
 $user = 'boss';
 $pass = 'S3cret&<x>';
 
-$site = new Site(4);
-file_put_contents($site->dir . '/B.php', publish_script($template, $user, $pass));
-$url = $site->url('B.php');
+$server = $kind === 'sqlite' ? null : new DbServer($kind);
+// PHP takes at most 64 KB and 60 fields per request here, so the tests of
+// requests it cuts stay small.
+$site = new Site(4, ['post_max_size' => '64K', 'max_input_vars' => '60', 'display_errors' => '0']);
+$origin = 'http://127.0.0.1:' . $site->port;
 
-function login(string $url, string $user, string $pass): array
+// Publishes the template as $base.php with the login and $settings put in;
+// on a database server each script gets a database of its own, as each gets
+// an SQLite file of its own.
+function publish(string $base, array $settings = [], ?string $login = null): string
 {
-    return api($url, ['a' => 'login', 'user' => $user, 'pass' => $pass]);
+    global $site, $server, $template, $user, $pass;
+    if ($server !== null) {
+        $settings += ['DATABASE' => $server->database(strtolower($base)), 'DATABASE_USER' => $server->user,
+            'DATABASE_PASSWORD' => $server->password];
+    }
+    file_put_contents("{$site->dir}/$base.php", configure(publish_script($template, $user, $login ?? $pass), $settings));
+    return $site->url("$base.php");
 }
+
+// The database of a published script, to look at and to move its clock.
+function database(string $base, string $folder = ''): PDO
+{
+    global $site, $server;
+    if ($server !== null) {
+        return $server->pdo(strtolower($base));
+    }
+    $files = glob(($folder ?: $site->dir . '/rivuvivo_data') . "/{$base}_*.sqlite");
+    $db = new PDO('sqlite:' . ($files[0] ?? '/nonexistent/none.sqlite'));
+    $db->setAttribute(PDO::ATTR_ERRMODE, PDO::ERRMODE_EXCEPTION);
+    $db->exec('PRAGMA busy_timeout = 10000');
+    return $db;
+}
+
+// Runs SQL on a script's database; a statement that fails (a script whose
+// tables lack what is looked for) counts as a failed check.
+function sql(PDO $db, string $sql, bool $column = false)
+{
+    global $t;
+    try {
+        if (!str_starts_with($sql, 'SELECT')) {
+            return $db->exec($sql);
+        }
+        $q = $db->query($sql);
+        return $column ? $q->fetchAll(PDO::FETCH_COLUMN) : $q->fetchColumn();
+    } catch (PDOException $e) {
+        $t->check(false, "the database takes: $sql", $e->getMessage());
+        return $column ? [] : null;
+    }
+}
+
+function login(string $url, string $user, string $pass, array $headers = []): array
+{
+    return api($url, ['a' => 'login', 'user' => $user, 'pass' => $pass], $headers);
+}
+
+function refused(array $r): array
+{
+    return [$r['ok'] ?? null, $r['error'] ?? null];
+}
+
+// Every message of a conversation, as the visitor polls them.
+function all_texts(string $url, array $conv): array
+{
+    $texts = [];
+    $since = 0;
+    do {
+        $batch = api($url, ['a' => 'poll', 'conv' => $conv['conv'], 'token' => $conv['token'], 'since' => $since])['messages'] ?? [];
+        foreach ($batch as $m) {
+            $texts[] = $m['text'];
+            $since = $m['id'];
+        }
+    } while ($batch);
+    return $texts;
+}
+
+$url = publish('B');
+echo "database: $kind\n";
 
 // ---------------------------------------------------------------------------
 $t->start('the login assignments are found before and after publishing');
@@ -52,7 +130,7 @@ exec(PHP_BINARY . ' -l ' . escapeshellarg($site->dir . '/B.php') . ' 2>&1', $lin
 $t->same(0, $lintRc, 'the published script (CR LF line ends) is valid PHP');
 
 // ---------------------------------------------------------------------------
-$t->start('visitor and operator talk');
+$t->start('visitor and operator talk; a message left while nobody is online is kept and marked');
 $r = api($url, ['a' => 'status']);
 $t->same(['ok' => true, 'online' => false], $r, 'no operator present at first');
 $open = api($url, ['a' => 'open', 'name' => 'Ann']);
@@ -60,40 +138,54 @@ $t->check(($open['ok'] ?? false) === true && is_int($open['conv'] ?? null) && st
     'a visitor opens a conversation', $open);
 $conv = $open['conv'];
 $token = $open['token'];
-$t->same(true, api($url, ['a' => 'send', 'conv' => $conv, 'token' => $token, 'text' => 'Hello there'])['ok'] ?? null,
-    'the visitor sends');
-$dbFiles = glob($site->dir . '/rivuvivo_data/B_*.sqlite');
-$t->check(count($dbFiles) === 1 && preg_match('#/B_[0-9a-f]{32}\.sqlite$#', $dbFiles[0] ?? '')
-    && str_contains((string)@file_get_contents($site->dir . '/rivuvivo_data/.htaccess'), 'Require all denied'),
-    'the messages are kept beside the script under a name nobody can guess, in a folder refused to web visitors',
-    $dbFiles);
-$dbFile = $dbFiles[0] ?? '';
-[, $guessedRaw] = http_call($site->url('rivuvivo_data/B.sqlite'), [], 'GET');
-$t->check(!str_starts_with($guessedRaw, 'SQLite format'), 'the database cannot be fetched at a guessable address');
+$sent = api($url, ['a' => 'send', 'conv' => $conv, 'token' => $token, 'text' => 'Hello there', 'sid' => 'ann-0001']);
+$t->same([true, true], [$sent['ok'] ?? null, $sent['kept'] ?? null],
+    'the visitor sends while nobody is online and is told the message is kept');
+if ($kind === 'sqlite') {
+    $dbFiles = glob($site->dir . '/rivuvivo_data/B_*.sqlite');
+    $t->check(count($dbFiles) === 1 && preg_match('#/B_[0-9a-f]{32}\.sqlite$#', $dbFiles[0] ?? '')
+        && str_contains((string)@file_get_contents($site->dir . '/rivuvivo_data/.htaccess'), 'Require all denied'),
+        'the messages are kept beside the script under a name nobody can guess, in a folder refused to web visitors',
+        $dbFiles);
+    [, $guessedRaw] = http_call($site->url('rivuvivo_data/B.sqlite'), [], 'GET');
+    $t->check(!str_starts_with($guessedRaw, 'SQLite format'), 'the database cannot be fetched at a guessable address');
+} else {
+    $t->check(!is_dir($site->dir . '/rivuvivo_data'), 'with a database server nothing is kept beside the script');
+}
+$db = database('B');
 $login = login($url, $user, $pass);
 $t->check(($login['ok'] ?? false) === true && strlen($login['key'] ?? '') >= 32, 'the operator logs in', $login);
+$t->same([1, 1], [$login['offline'] ?? null, $login['waiting'] ?? null],
+    'at sign-in the operator is told of the chat left while nobody was online');
 $key = $login['key'];
-$stored = (new PDO('sqlite:' . $dbFile))->query('SELECT key FROM sessions')->fetchAll(PDO::FETCH_COLUMN);
+$stored = sql($db, 'SELECT skey FROM sessions', true);
 $t->check(!in_array($key, $stored, true) && in_array(hash('sha256', $key), $stored, true),
     'operator keys are stored only as their hashes', $stored);
-$r = http_call($url, ['a' => 'list', 'key' => $key], 'GET')[0] ?? [];
-$t->same([false, 'post'], [$r['ok'] ?? null, $r['error'] ?? null], 'operator actions are not taken by GET');
 $t->same(true, api($url, ['a' => 'status'])['online'] ?? null, 'the operator is present after logging in');
 $list = api($url, ['a' => 'list', 'key' => $key]);
 $entry = $list['conversations'][0] ?? [];
-$t->same([$conv, 'Ann', 'waiting', 'Hello there'], [$entry['conv'] ?? null, $entry['visitor'] ?? null,
-    $entry['state'] ?? null, $entry['lastText'] ?? null], 'the operator sees the waiting conversation');
+$t->same([$conv, 'Ann', 'waiting', 'Hello there', true], [$entry['conv'] ?? null, $entry['visitor'] ?? null,
+    $entry['state'] ?? null, $entry['lastText'] ?? null, $entry['offline'] ?? null],
+    'the operator sees the waiting conversation, marked as left while nobody was online');
+$again = api($url, ['a' => 'send', 'conv' => $conv, 'token' => $token, 'text' => 'Hello there', 'sid' => 'ann-0001']);
+$t->same([true, $sent['id'] ?? -1], [$again['ok'] ?? null, $again['id'] ?? null],
+    'a send repeated with the same id is answered with the message stored the first time');
 $t->same(true, api($url, ['a' => 'answer', 'key' => $key, 'conv' => $conv, 'text' => 'How can I help?'])['ok'] ?? null,
     'the operator answers');
 $poll = api($url, ['a' => 'poll', 'conv' => $conv, 'token' => $token, 'since' => 0]);
 $t->same([['visitor', 'Hello there'], ['operator', 'How can I help?']],
-    array_map(fn($m) => [$m['from'], $m['text']], $poll['messages'] ?? []), 'the visitor polls both messages in order');
+    array_map(fn($m) => [$m['from'], $m['text']], $poll['messages'] ?? []),
+    'the visitor polls both messages in order, the repeated send stored once');
 $t->same(['open', true], [$poll['state'] ?? null, $poll['online'] ?? null], 'the answered conversation is open');
-$last = end($poll['messages'])['id'] ?? 0;
+$t->same(false, api($url, ['a' => 'list', 'key' => $key])['conversations'][0]['offline'] ?? null,
+    'the mark goes once the operator has answered');
+$r = api($url, ['a' => 'send', 'conv' => $conv, 'token' => $token, 'text' => 'Thanks', 'sid' => 'ann-0002']);
+$t->same([true, false], [$r['ok'] ?? null, isset($r['kept'])], 'with the operator online a message is not "kept"');
+$last = $r['id'] ?? 0;
 $t->same([], api($url, ['a' => 'poll', 'conv' => $conv, 'token' => $token, 'since' => $last])['messages'] ?? null,
     'a poll since the last message gets nothing new');
 $read = api($url, ['a' => 'read', 'key' => $key, 'conv' => $conv, 'since' => 0]);
-$t->same(2, count($read['messages'] ?? []), 'the operator reads the whole conversation');
+$t->same(3, count($read['messages'] ?? []), 'the operator reads the whole conversation');
 
 foreach ([
     'wrong token' => ['a' => 'poll', 'conv' => $conv, 'token' => str_repeat('0', 32), 'error' => 'noconv'],
@@ -101,13 +193,14 @@ foreach ([
     'empty message' => ['a' => 'send', 'conv' => $conv, 'token' => $token, 'text' => " \n ", 'error' => 'badtext'],
     'not UTF-8' => ['a' => 'send', 'conv' => $conv, 'token' => $token, 'text' => "caf\xE9", 'error' => 'badtext'],
     'too long' => ['a' => 'send', 'conv' => $conv, 'token' => $token, 'text' => str_repeat('x', 4001), 'error' => 'toolong'],
+    'send id with blanks' => ['a' => 'send', 'conv' => $conv, 'token' => $token, 'text' => 'x', 'sid' => 'a b c d e f',
+        'error' => 'badfield'],
     'operator without key' => ['a' => 'list', 'key' => 'nope', 'error' => 'nologin'],
     'unknown action' => ['a' => 'drop', 'error' => 'badaction'],
 ] as $case => $fields) {
     $expected = $fields['error'];
     unset($fields['error']);
-    $r = api($url, $fields);
-    $t->same([false, $expected], [$r['ok'] ?? null, $r['error'] ?? null], "refused: $case");
+    $t->same([false, $expected], refused(api($url, $fields)), "refused: $case");
 }
 
 $t->same(true, api($url, ['a' => 'close', 'key' => $key, 'conv' => $conv])['ok'] ?? null, 'the operator closes');
@@ -117,13 +210,27 @@ $t->same([], api($url, ['a' => 'list', 'key' => $key])['conversations'] ?? null,
 
 // The console stops polling: once its last poll is older than the presence
 // window, visitors see no operator.
-$db = new PDO('sqlite:' . $dbFile);
-$db->exec('UPDATE sessions SET last_seen = last_seen - 31');
+sql($db, 'UPDATE sessions SET last_seen = last_seen - 31');
 $t->same(false, api($url, ['a' => 'status'])['online'] ?? null, 'presence expires when the console stops polling');
 api($url, ['a' => 'list', 'key' => $key]);
 $t->same(true, api($url, ['a' => 'status'])['online'] ?? null, 'a poll of the console makes the operator present again');
 $t->same(true, api($url, ['a' => 'logout', 'key' => $key])['ok'] ?? null, 'the operator logs out');
 $t->same(false, api($url, ['a' => 'status'])['online'] ?? null, 'no operator present after logging out');
+
+// A message left overnight stays listed until the operator sees to it; an
+// idle chat without one drops off.
+$left = api($url, ['a' => 'open', 'name' => 'Night owl']);
+$t->same(true, api($url, ['a' => 'send', 'conv' => $left['conv'], 'token' => $left['token'], 'text' => 'Call me back'])['kept'] ?? null,
+    'a message written with nobody online is kept');
+sql($db, 'UPDATE conversations SET last_activity = last_activity - 36000 WHERE id = ' . (int)$left['conv']);
+sql($db, "UPDATE meta SET value = 0 WHERE name = 'housekeeping'");
+$login = login($url, $user, $pass);
+$key = $login['key'] ?? '';
+$t->same(1, $login['offline'] ?? null, 'ten hours later the operator signs in and is told of it');
+$listed = api($url, ['a' => 'list', 'key' => $key])['conversations'] ?? [];
+$t->same([[$left['conv'], true, 'Call me back']], array_map(fn($c) => [$c['conv'], $c['offline'], $c['lastText']], $listed),
+    'the chat is on the list, marked, and was not closed as idle');
+api($url, ['a' => 'close', 'key' => $key, 'conv' => $left['conv']]);
 
 // ---------------------------------------------------------------------------
 $t->start('HTML in messages comes back as text');
@@ -137,29 +244,30 @@ $t->check((bool)preg_grep('#^Content-Type: application/json#i', $headers), 'the 
 $t->check((bool)preg_grep('#^X-Content-Type-Options: nosniff#i', $headers), 'browsers may not sniff it as HTML', $headers);
 
 // ---------------------------------------------------------------------------
-$t->start('wrong login refused, throttled after repeated failures');
+$t->start('wrong login refused, throttled after repeated failures, whatever address is claimed');
 foreach ([
     'wrong password' => [$user, 'S3cret&<x'],
     'wrong user' => ['Boss', $pass],
     'password with extra characters' => [$user, $pass . ' '],
     'empty password' => [$user, ''],
 ] as $case => [$u, $p]) {
-    $r = login($url, $u, $p);
-    $t->same([false, 'badlogin'], [$r['ok'] ?? null, $r['error'] ?? null], "refused: $case");
+    // Without trusted proxies a forwarded address is not believed.
+    $r = login($url, $u, $p, ['X-Forwarded-For: 10.1.1.' . strlen($case)]);
+    $t->same([false, 'badlogin'], refused($r), "refused: $case");
 }
-$r = login($url, $user, 'guess');  // the fifth failure
+$r = login($url, $user, 'guess', ['X-Forwarded-For: 10.2.2.2']);  // the fifth failure
 $t->same('badlogin', $r['error'] ?? null, 'the fifth failure is still only refused');
-$r = login($url, $user, $pass);
-$t->same([false, 'throttled'], [$r['ok'] ?? null, $r['error'] ?? null], 'after five failures even the right login waits');
+$r = login($url, $user, $pass, ['X-Forwarded-For: 10.3.3.3']);
+$t->same([false, 'throttled'], refused($r), 'after five failures even the right login waits');
 $t->check(($r['retry'] ?? 0) > 0 && ($r['retry'] ?? 0) <= 300, 'the answer tells how long to wait', $r);
-$db->exec('UPDATE failures SET last = last - 301');
+sql($db, 'UPDATE failures SET last = last - 301');
 $r = login($url, $user, $pass);
 $t->same(true, $r['ok'] ?? null, 'once the lock-out has passed the right login works');
 $r = login($url, $user, 'guess');
 $t->same('badlogin', $r['error'] ?? null, 'a success clears the failures');
 
 // Many guesses at the same moment: still no more than five are looked at.
-$db->exec('DELETE FROM failures');
+sql($db, 'DELETE FROM failures');
 $procs = [];
 for ($i = 0; $i < 12; $i++) {
     $procs[] = proc_open([PHP_BINARY, __FILE__, '--guesser', $url, $user, "guess$i"],
@@ -175,18 +283,17 @@ foreach ($procs as $i => $p) {
 $counts = array_count_values($answers);
 $t->same([5, 7], [$counts['badlogin'] ?? 0, $counts['throttled'] ?? 0],
     'of twelve guesses sent at once, five are refused and the rest throttled');
-$db->exec('DELETE FROM failures');
+sql($db, 'DELETE FROM failures');
 
 // A password with backslashes means to the script what the designer reads out of it.
-$odd = 'a\\\\b';  // in the script: a\\b, which PHP itself would take as a\b
-file_put_contents($site->dir . '/Q.php', publish_script($template, $user, $odd));
-$r = api($site->url('Q.php'), ['a' => 'login', 'user' => $user, 'pass' => find_login(file_get_contents($site->dir . '/Q.php'))[1]]);
+$qurl = publish('Q', [], 'a\\\\b');  // in the script: a\\b, which PHP itself would take as a\b
+$r = api($qurl, ['a' => 'login', 'user' => $user, 'pass' => find_login(file_get_contents($site->dir . '/Q.php'))[1]]);
 $t->same(true, $r['ok'] ?? null, 'a password holding backslashes logs in as the designer reads it', $r);
 
 // A script whose password was never put in takes no operator at all.
-file_put_contents($site->dir . '/T.php', $template);
 [, $templatePass] = find_login($template);
 if ($templatePass === '') {
+    file_put_contents($site->dir . '/T.php', $template);
     $r = api($site->url('T.php'), ['a' => 'login', 'user' => $u0, 'pass' => '']);
     $t->same('badlogin', $r['error'] ?? null, 'an empty operator password never logs in');
 }
@@ -196,59 +303,241 @@ $t->start('idle conversations leave the list; one address opens only so many');
 $key = login($url, $user, $pass)['key'] ?? '';
 $idle = api($url, ['a' => 'open']);
 $fresh = api($url, ['a' => 'open']);
-$db->exec('UPDATE conversations SET last_activity = last_activity - 7201 WHERE id = ' . (int)$idle['conv']);
+sql($db, 'UPDATE conversations SET last_activity = last_activity - 7201 WHERE id = ' . (int)$idle['conv']);
 $listed = array_column(api($url, ['a' => 'list', 'key' => $key])['conversations'] ?? [], 'conv');
 $t->check(!in_array($idle['conv'], $listed, true) && in_array($fresh['conv'], $listed, true),
     'a visitor gone for two hours drops off the list, a new one is on it', $listed);
-$opened = (int)$db->query('SELECT COUNT(*) FROM conversations')->fetchColumn();
+$opened = (int)sql($db, 'SELECT COUNT(*) FROM conversations');
 $refused = null;
 for ($i = $opened; $i < 25 && $refused === null; $i++) {
-    $r = api($url, ['a' => 'open']);
+    $r = api($url, ['a' => 'open'], ['X-Forwarded-For: 10.4.4.' . $i]);
     if (($r['ok'] ?? false) !== true) {
         $refused = [$i, $r['error'] ?? null];
     }
 }
-$t->same([20, 'busy'], $refused, 'the twenty-first chat opened from one address within ten minutes is refused');
-$db->exec('UPDATE conversations SET started = started - 601');
+$t->same([20, 'busy'], $refused,
+    'the twenty-first chat opened from one address within ten minutes is refused, whatever address it claims');
+sql($db, 'UPDATE conversations SET started = started - 601');
 
 // ---------------------------------------------------------------------------
-$t->start('concurrent posts are all kept');
+$t->start('behind a trusted proxy each visitor counts by the address it forwards');
+$purl = publish('P', ['TRUSTED_PROXIES' => '192.0.2.1, 127.0.0.0/8']);
+$from = fn(string $addr) => ['X-Forwarded-For: 203.0.113.9, ' . $addr];
+for ($i = 0; $i < 20; $i++) {
+    api($purl, ['a' => 'open'], $from('198.51.100.1'));
+}
+$t->same([false, 'busy'], refused(api($purl, ['a' => 'open'], $from('198.51.100.1'))),
+    'one forwarded address is still limited to twenty chats');
+$t->same(true, api($purl, ['a' => 'open'], $from('198.51.100.2'))['ok'] ?? null,
+    'a visitor at another forwarded address opens a chat');
+for ($i = 0; $i < 5; $i++) {
+    login($purl, $user, 'guess', $from('198.51.100.66'));
+}
+$t->same('throttled', login($purl, $user, $pass, $from('198.51.100.66'))['error'] ?? null,
+    'the guessing address is locked out');
+$t->same(true, login($purl, $user, $pass, $from('198.51.100.7'))['ok'] ?? null,
+    'the operator at another address still logs in');
+
+// ---------------------------------------------------------------------------
+$t->start('the console sees every waiting visitor: waiting first, paged, counted');
+$wurl = publish('W', ['TRUSTED_PROXIES' => '127.0.0.1']);
+$wkey = login($wurl, $user, $pass)['key'] ?? '';
+$empty = 0;
+for ($a = 0; $a < 6; $a++) {
+    for ($i = 0; $i < 19; $i++) {
+        $empty += (api($wurl, ['a' => 'open'], ['X-Forwarded-For: 10.9.0.' . $a])['ok'] ?? false) ? 1 : 0;
+    }
+}
+$real = api($wurl, ['a' => 'open', 'name' => 'Real'], ['X-Forwarded-For: 10.9.1.1']);
+api($wurl, ['a' => 'send', 'conv' => $real['conv'], 'token' => $real['token'], 'text' => 'Is anyone there?'],
+    ['X-Forwarded-For: 10.9.1.1']);
+$list = api($wurl, ['a' => 'list', 'key' => $wkey]);
+$t->same([114, $real['conv'], 115, 1, 2], [$empty, $list['conversations'][0]['conv'] ?? null, $list['total'] ?? null,
+    $list['waiting'] ?? null, $list['pages'] ?? null],
+    'after 114 empty chats a visitor who writes is first on the list, with the counts');
+// 105 visitors write; every one of them is on one of the pages.
+$writers = [$real['conv']];
+for ($a = 0; $a < 7; $a++) {
+    for ($i = 0; $i < 15; $i++) {
+        $c = api($wurl, ['a' => 'open'], ['X-Forwarded-For: 10.9.2.' . $a]);
+        api($wurl, ['a' => 'send', 'conv' => $c['conv'], 'token' => $c['token'], 'text' => "visitor $a.$i"],
+            ['X-Forwarded-For: 10.9.2.' . $a]);
+        $writers[] = $c['conv'];
+    }
+}
+$pages = [];
+for ($page = 0; $page < 3; $page++) {
+    $pages[] = api($wurl, ['a' => 'list', 'key' => $wkey, 'page' => $page]);
+}
+$seen = array_merge(...array_map(fn($p) => array_column($p['conversations'] ?? [], 'conv'), $pages));
+$t->same([100, 100, 20, 0], [count($pages[0]['conversations'] ?? []), count($pages[1]['conversations'] ?? []),
+    count($pages[2]['conversations'] ?? []), count(array_diff($writers, array_slice($seen, 0, 106)))],
+    'the 106 waiting visitors come first, in pages of 100, then the empty chats');
+$t->same([$writers, 220, 106, 3], [array_slice($seen, 0, 106), $pages[0]['total'] ?? null,
+    $pages[0]['waiting'] ?? null, $pages[0]['pages'] ?? null], 'the longest waiting first, and the counts');
+
+// ---------------------------------------------------------------------------
+$t->start('sends are limited per conversation and per address, with a burst');
+$lurl = publish('L', ['SEND_BURST' => 3, 'SEND_RATE' => 0.01, 'ADDRESS_BURST' => 5, 'ADDRESS_RATE' => 0.01]);
+$send = fn(string $u, array $c, string $text) => api($u, ['a' => 'send', 'conv' => $c['conv'], 'token' => $c['token'],
+    'text' => $text]);
+$one = api($lurl, ['a' => 'open']);
+$answers = [];
+for ($i = 0; $i < 4; $i++) {
+    $answers[] = refused($send($lurl, $one, "burst $i"));
+}
+$t->same([[true, null], [true, null], [true, null], [false, 'slowdown']], $answers,
+    'a burst of three is taken, the fourth message at once is refused');
+$r = $send($lurl, $one, 'one more');
+$t->check(($r['retry'] ?? 0) >= 1 && str_contains($r['message'] ?? '', 'wait'), 'the refusal says how long to wait', $r);
+$two = api($lurl, ['a' => 'open']);
+$answers = [];
+for ($i = 0; $i < 3; $i++) {
+    $answers[] = refused($send($lurl, $two, "second $i"));
+}
+$t->same([[true, null], [true, null], [false, 'slowdown']], $answers,
+    'a second conversation from the same address shares the address\'s five');
+$ldb = database('L');
+sql($ldb, 'UPDATE conversations SET tokens_at = tokens_at - 1000');
+sql($ldb, 'UPDATE buckets SET at = at - 1000');
+$t->same([true, null], refused($send($lurl, $one, 'after a pause')), 'after a pause the visitor sends again');
+$t->same(['burst 0', 'burst 1', 'burst 2', 'after a pause'], all_texts($lurl, $one), 'nothing refused was stored');
+
+$t->start('caps on messages per chat and on what is stored; closed chats purged after the set days');
+$murl = publish('M', ['SEND_BURST' => 1000, 'SEND_RATE' => 1000, 'ADDRESS_BURST' => 1000, 'ADDRESS_RATE' => 1000,
+    'MAX_MESSAGES_PER_CHAT' => 4, 'MAX_STORED_MB' => 0.02]);
+$big = str_repeat('x', 4000);
+$a = api($murl, ['a' => 'open']);
+$answers = [];
+for ($i = 0; $i < 5; $i++) {
+    $answers[] = refused($send($murl, $a, $big));
+}
+$t->same([[true, null], [true, null], [true, null], [true, null], [false, 'chatfull']], $answers,
+    'a chat takes four messages and refuses the fifth');
+$b = api($murl, ['a' => 'open']);
+$t->same([[true, null], [false, 'storagefull']], [refused($send($murl, $b, $big)), refused($send($murl, $b, $big))],
+    'the store takes about 20 KB, then refuses');
+$mkey = login($murl, $user, $pass)['key'] ?? '';
+api($murl, ['a' => 'close', 'key' => $mkey, 'conv' => $a['conv']]);
+$mdb = database('M');
+sql($mdb, 'UPDATE conversations SET last_activity = last_activity - 29 * 86400 WHERE id = ' . (int)$a['conv']);
+sql($mdb, "UPDATE meta SET value = 0 WHERE name = 'housekeeping'");
+api($murl, ['a' => 'list', 'key' => $mkey]);
+$t->same(4, (int)sql($mdb, 'SELECT COUNT(*) FROM messages WHERE conv = ' . (int)$a['conv']),
+    'a chat closed 29 days ago is kept');
+sql($mdb, 'UPDATE conversations SET last_activity = last_activity - 2 * 86400 WHERE id = ' . (int)$a['conv']);
+sql($mdb, "UPDATE meta SET value = 0 WHERE name = 'housekeeping'");
+api($murl, ['a' => 'list', 'key' => $mkey]);
+$t->same([0, 0], [(int)sql($mdb, 'SELECT COUNT(*) FROM messages WHERE conv = ' . (int)$a['conv']),
+    (int)sql($mdb, 'SELECT COUNT(*) FROM conversations WHERE id = ' . (int)$a['conv'])],
+    'after 31 days the closed chat and its messages are gone');
+$t->same([true, null], refused($send($murl, $b, $big)), 'the room they took is free again');
+
+// ---------------------------------------------------------------------------
+$t->start('requests PHP cut, and fields of the wrong kind, are refused');
+$c = api($url, ['a' => 'open']);
+$base = ['a' => 'send', 'conv' => $c['conv'], 'token' => $c['token']];
+$many = $base + ['text' => 'many fields'];
+for ($i = 0; $i < 60; $i++) {
+    $many["f$i"] = 'x';
+}
+foreach ([
+    'a body larger than post_max_size' => [$base + ['text' => str_repeat('y', 70000)], 'badrequest'],
+    'more fields than max_input_vars' => [$many, 'badrequest'],
+    'the action as a list' => [['a' => ['send']] + $base + ['text' => 'x'], 'badfield'],
+    'the text as a list' => [$base + ['text' => ['x']], 'badfield'],
+    'a conversation number that is no number' => [['conv' => $c['conv'] . 'x'] + $base + ['text' => 'x'], 'badfield'],
+    'fields without an action' => [['text' => 'x', 'conv' => $c['conv'], 'token' => $c['token']], 'badaction'],
+] as $case => [$fields, $expected]) {
+    $r = api($url, $fields);
+    $t->same([false, $expected], refused($r), "refused: $case");
+    $t->check(($r['message'] ?? '') !== '', "the refusal of $case says why", $r);
+}
+$t->same([], all_texts($url, $c), 'none of them stored anything');
+
+// ---------------------------------------------------------------------------
+$t->start('other sites\' pages, GET requests and fields in the address are refused');
+[$r, , $headers] = http_call($url, ['a' => 'status']);
+$t->check(!preg_grep('#^Access-Control-Allow-Origin#i', $headers), 'no answer allows every origin', $headers);
+[$r, , $headers] = http_call($url, ['a' => 'open'], 'POST', ['Origin: https://evil.example']);
+$t->same([false, 'origin'], refused($r ?? []), 'a page of another site cannot open a chat');
+$t->check(!preg_grep('#^Access-Control-Allow-Origin#i', $headers), 'nor read the answer', $headers);
+$t->same([false, 'origin'], refused(login($url, $user, $pass, ['Origin: https://evil.example'])),
+    'nor log in');
+[$r, , $headers] = http_call($url, ['a' => 'open'], 'POST', ["Origin: $origin"]);
+$t->check(($r['ok'] ?? false) === true && in_array("Access-Control-Allow-Origin: $origin", $headers, true),
+    'a page of the site itself is answered', $headers);
+$t->same(true, api($url, ['a' => 'status'], ['Origin: null'])['ok'] ?? null, 'so is a local page (the designer)');
+$ourl = publish('O', ['ALLOWED_ORIGINS' => 'https://shop.example, https://www.shop.example']);
+[$r, , $headers] = http_call($ourl, ['a' => 'open'], 'POST', ['Origin: https://www.shop.example']);
+$t->check(($r['ok'] ?? false) === true && in_array('Access-Control-Allow-Origin: https://www.shop.example', $headers, true),
+    'an origin set in the script is answered', [$r, $headers]);
+$t->same([false, 'origin'], refused(api($ourl, ['a' => 'open'], ['Origin: https://shop.example.evil'])),
+    'an origin that only begins like it is not');
+$t->same([false, 'post'], refused(http_call($url, ['a' => 'open'], 'GET')[0] ?? []), 'a chat is not opened by GET');
+$t->same([false, 'post'], refused(http_call($url, ['a' => 'list', 'key' => $key], 'GET')[0] ?? []),
+    'operator actions are not taken by GET');
+$t->same(true, http_call($url, ['a' => 'poll', 'conv' => $c['conv'], 'token' => $c['token']], 'GET')[0]['ok'] ?? null,
+    'a visitor may poll by GET');
+$t->same([false, 'post'], refused(api($url . '?' . http_build_query(['user' => $user, 'pass' => $pass]), ['a' => 'login'])),
+    'a password in the address is refused');
+$t->same([false, 'post'], refused(api($url . '?key=' . $key, ['a' => 'list'])), 'so is an operator key');
+if ($kind === 'sqlite') {
+    $outside = sys_get_temp_dir() . '/rivu-data-' . getmypid() . '-' . bin2hex(random_bytes(3));
+    $durl = publish('D', ['DATA_FOLDER' => $outside . '/chats']);
+    $t->same(true, api($durl, ['a' => 'open'])['ok'] ?? null, 'a script with its data folder set works');
+    $t->check(count(glob("$outside/chats/D_*.sqlite")) === 1 && glob($site->dir . '/rivuvivo_data/D_*') === [],
+        'its database is in that folder, none beside the script', glob("$outside/chats/*"));
+    remove_tree($outside);
+}
+
+// ---------------------------------------------------------------------------
+$t->start('concurrent posts, each sent twice, are all kept once while the console keeps working');
+$curl = publish('C', ['SEND_BURST' => 1000, 'SEND_RATE' => 1000, 'ADDRESS_BURST' => 1000, 'ADDRESS_RATE' => 1000]);
+$ckey = login($curl, $user, $pass)['key'] ?? '';
 $visitors = [];
 for ($v = 0; $v < 2; $v++) {
-    $visitors[] = api($url, ['a' => 'open']);
+    $visitors[] = api($curl, ['a' => 'open']);
 }
 $procs = [];
 $perPoster = 25;
-foreach ([0, 0, 1, 1] as $n => $v) {
-    $procs[] = proc_open([PHP_BINARY, __FILE__, '--poster', $url, (string)$visitors[$v]['conv'], $visitors[$v]['token'],
-        "p$n", (string)$perPoster], [0 => ['file', '/dev/null', 'r']], $pipes);
+// Two posters per conversation send the same messages with the same ids.
+foreach ([0, 0, 0, 0, 1, 1, 1, 1] as $n => $v) {
+    $prefix = 'p' . intdiv($n, 2);
+    $procs[] = proc_open([PHP_BINARY, __FILE__, '--poster', $curl, (string)$visitors[$v]['conv'], $visitors[$v]['token'],
+        $prefix, (string)$perPoster], [0 => ['file', '/dev/null', 'r']], $pipes);
 }
-$allSent = true;
+// Meanwhile the console refreshes its list and reads a conversation.
+$consoleCalls = 0;
+$consoleFailures = [];
+$exitCodes = [];  // PHP tells a process's exit code only once
 $deadline = time() + 120;
-foreach ($procs as $p) {
-    while (($s = proc_get_status($p))['running'] && time() < $deadline) {
-        usleep(50000);
+while (count($exitCodes) < count($procs) && time() < $deadline) {
+    foreach ([['a' => 'list', 'key' => $ckey], ['a' => 'read', 'key' => $ckey, 'conv' => $visitors[0]['conv']]] as $f) {
+        $r = api($curl, $f);
+        $consoleCalls++;
+        if (($r['ok'] ?? false) !== true) {
+            $consoleFailures[] = $r['error'] ?? 'no answer';
+        }
     }
-    if ($s['running']) {
+    foreach ($procs as $n => $p) {
+        if (!isset($exitCodes[$n]) && !($s = proc_get_status($p))['running']) {
+            $exitCodes[$n] = $s['exitcode'];
+        }
+    }
+}
+$allSent = count($exitCodes) === count($procs) && array_values(array_unique($exitCodes)) === [0];
+foreach ($procs as $n => $p) {
+    if (!isset($exitCodes[$n])) {
         proc_terminate($p);
-        $allSent = false;
-    } elseif ($s['exitcode'] !== 0) {
-        $allSent = false;
     }
     proc_close($p);
 }
 $t->check($allSent, 'every post was accepted');
+$t->check($consoleCalls >= 10 && $consoleFailures === [], "none of the console's $consoleCalls requests failed",
+    array_count_values($consoleFailures));
 foreach ([0, 1] as $v) {
-    $texts = [];
-    $since = 0;
-    do {
-        $batch = api($url, ['a' => 'poll', 'conv' => $visitors[$v]['conv'], 'token' => $visitors[$v]['token'],
-            'since' => $since])['messages'] ?? [];
-        foreach ($batch as $m) {
-            $texts[] = $m['text'];
-            $since = $m['id'];
-        }
-    } while ($batch);
+    $texts = all_texts($curl, $visitors[$v]);
     sort($texts);
     $expected = [];
     foreach ([2 * $v, 2 * $v + 1] as $n) {
@@ -261,4 +550,8 @@ foreach ([0, 1] as $v) {
 }
 
 $site->stop();
+$db = $ldb = $mdb = null;
+if ($server !== null) {
+    $server->stop();
+}
 exit($t->finish());

@@ -68,7 +68,7 @@ final class Site
     public int $port;
     private $proc;
 
-    public function __construct(int $workers = 4)
+    public function __construct(int $workers = 4, array $ini = [])
     {
         $this->dir = sys_get_temp_dir() . '/rivu-chat-' . getmypid() . '-' . bin2hex(random_bytes(4));
         mkdir($this->dir);
@@ -76,7 +76,12 @@ final class Site
         $env = getenv();
         $env['PHP_CLI_SERVER_WORKERS'] = (string)$workers;
         $log = $this->dir . '.log';
-        $this->proc = proc_open(['timeout', '600', PHP_BINARY, '-S', '127.0.0.1:' . $this->port, '-t', $this->dir],
+        $cmd = ['timeout', '600', PHP_BINARY];
+        foreach ($ini as $name => $value) {
+            array_push($cmd, '-d', "$name=$value");
+        }
+        array_push($cmd, '-S', '127.0.0.1:' . $this->port, '-t', $this->dir);
+        $this->proc = proc_open($cmd,
             [0 => ['file', '/dev/null', 'r'], 1 => ['file', $log, 'a'], 2 => ['file', $log, 'a']], $pipes, $this->dir, $env);
         $deadline = microtime(true) + 10;
         while (microtime(true) < $deadline) {
@@ -119,11 +124,13 @@ final class Site
 }
 
 // One request; returns [decoded JSON or null, raw body, response headers].
-function http_call(string $url, array $fields, string $method = 'POST'): array
+// $headers are extra request header lines ("Origin: ...").
+function http_call(string $url, array $fields, string $method = 'POST', array $headers = []): array
 {
     $body = http_build_query($fields);
     $opts = ['http' => ['method' => $method, 'timeout' => 20, 'ignore_errors' => true,
-        'header' => "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n"]];
+        'header' => "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n"
+            . implode('', array_map(fn($h) => "$h\r\n", $headers))]];
     if ($method === 'POST') {
         $opts['http']['content'] = $body;
     } else {
@@ -134,9 +141,23 @@ function http_call(string $url, array $fields, string $method = 'POST'): array
     return [$raw === false ? null : json_decode($raw, true), (string)$raw, $headers];
 }
 
-function api(string $url, array $fields): array
+function api(string $url, array $fields, array $headers = []): array
 {
-    return http_call($url, $fields)[0] ?? ['ok' => null, 'error' => 'no answer'];
+    return http_call($url, $fields, 'POST', $headers)[0] ?? ['ok' => null, 'error' => 'no answer'];
+}
+
+// Sets the script's own settings (the "$RIVU_NAME = value;" lines at its top).
+function configure(string $script, array $settings): string
+{
+    foreach ($settings as $name => $value) {
+        $script = preg_replace('/^(\$RIVU_' . $name . ' = ).*?;/m', '${1}' . str_replace(['\\', '$'], ['\\\\', '\\$'],
+            var_export($value, true)) . ';', $script, 1, $count);
+        if ($count !== 1) {
+            global $t;
+            $t->check(false, "the script has the setting $name");
+        }
+    }
+    return $script;
 }
 
 // The two login assignments found the way the designer finds them:

@@ -2,6 +2,7 @@
 #include "dialogs.h"
 #include "errors.h"
 #include "flashDoc.h"
+#include "lightChat.h"
 #include "recent.h"
 #include "textfile.h"
 
@@ -38,6 +39,7 @@ private slots:
     void copiesNeverOverwrite();
     void imageBackgroundOffPublishesNoPicture();
     void previewUsesPreviewPage();
+    void lightChatTag();
     void pathLengthLimit();
     void fileListOffersSaveAsFirst();
     void saveAsDialog();
@@ -356,6 +358,26 @@ void TestPublish::templateLineEnds()
     fresh.readAdminLogin(phpDir + "chat.php");
     QVERIFY(fresh.phpTemplate.contains("$THE_ADMIN_USER"));
     QVERIFY(fresh.phpTemplate.contains("$THE_ADMIN_PASS"));
+}
+
+// A site shows the light chat by adding one script tag to the published page,
+// whose bytes otherwise stay as they are; the program folder holds the script.
+void TestPublish::lightChatTag()
+{
+    const QString page = movie->getHTML(QStringLiteral("mychat.swf"));
+    const QString shown = withLightChat(page, QStringLiteral("/js/rivuchat.js?v=1&x=\"2\""));
+    const QString tag = QStringLiteral("<script src=\"/js/rivuchat.js?v=1&amp;x=&quot;2&quot;\"></script>");
+    QCOMPARE(shown, QString(page).insert(page.indexOf(QLatin1String("</head>")), tag));
+    QCOMPARE(withLightChat(QStringLiteral("<p>chat</p></BODY>"), QStringLiteral("r.js")),
+             QStringLiteral("<p>chat</p><script src=\"r.js\"></script></BODY>"));
+    QCOMPARE(withLightChat(QStringLiteral("<p>chat</p>"), QStringLiteral("r.js")),
+             QStringLiteral("<p>chat</p><script src=\"r.js\"></script>"));
+    const QString script = lightChatScript();
+    QVERIFY2(script.size() > 1000, qPrintable(lightChatScriptPath()));
+    // Any page may load it, whatever encoding the page declares.
+    for (const QChar c : script)
+        QVERIFY(c.unicode() < 128);
+    QVERIFY(script.contains(QLatin1String("Marrowind")));
 }
 
 QTEST_MAIN(TestPublish)

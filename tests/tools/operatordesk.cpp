@@ -49,7 +49,7 @@ QVariant js(QWebEnginePage *page, const QString &code)
 
 QString hook(QWebEnginePage *page, const char *name)
 {
-    return js(page, QStringLiteral("(function(){var p=document.querySelector('ruffle-object, ruffle-embed');"
+    return js(page, QStringLiteral("(function(){var p=document.querySelector('.rivu-chat, ruffle-object, ruffle-embed');"
                                    "try{return p&&typeof p.%1==='function'?String(p.%1()||''):'';}"
                                    "catch(e){return '';}})()")
                         .arg(QLatin1String(name)))

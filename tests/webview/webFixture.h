@@ -67,7 +67,7 @@ inline QVariant jsAwait(QWebEnginePage *page, const QString &promise)
 // text while the player or the movie is not ready.
 inline QString movieText(QWebEnginePage *page, const char *hook)
 {
-    return js(page, QStringLiteral("(function(){var p=document.querySelector('ruffle-object, ruffle-embed');"
+    return js(page, QStringLiteral("(function(){var p=document.querySelector('.rivu-chat, ruffle-object, ruffle-embed');"
                                    "try{return p&&typeof p.%1==='function'?String(p.%1()||''):'';}"
                                    "catch(e){return '';}})()")
                         .arg(QLatin1String(hook)))

@@ -6,12 +6,12 @@ import flash.text.Font;
  * The fonts the movies carry inside themselves, so that a chat shows its
  * design's weight and style in any player, whatever fonts the visitor's
  * machine has: a sans-serif, a serif and a fixed-width family, each in four
- * styles, with the characters of Western European texts. A design's font
+ * styles, with the characters of Western European and Cyrillic texts. A design's font
  * face is mapped to the nearest of the three families; a text with characters
  * outside the embedded set falls back to the player's own fonts.
  */
 class Fonts {
-    // Characters carried: printable ASCII, Latin-1 and a few typographic marks.
+    // Characters carried: printable ASCII, Latin-1, Cyrillic and a few typographic marks.
     static inline var EXTRA = "€‘’“”–—…•";
 
     static var names:Map<String, Array<String>>;
@@ -58,7 +58,8 @@ class Fonts {
     public static function covers(text:String):Bool {
         for (i in 0...text.length) {
             var c = StringTools.fastCodeAt(text, i);
-            if ((c >= 32 && c <= 126) || (c >= 161 && c <= 255) || c == 10 || c == 13 || c == 9)
+            if ((c >= 32 && c <= 126) || (c >= 161 && c <= 255) || (c >= 0x400 && c <= 0x45F) || c == 10 || c == 13
+                || c == 9)
                 continue;
             if (EXTRA.indexOf(String.fromCharCode(c)) < 0)
                 return false;
@@ -67,15 +68,15 @@ class Fonts {
     }
 }
 
-@:font("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", " -~¡-ÿ€‘’“”–—…•")
+@:font("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", " -~¡-ÿЀ-џ€‘’“”–—…•")
 class SansRegular extends Font {}
 
-@:font("/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf", " -~¡-ÿ€‘’“”–—…•")
+@:font("/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf", " -~¡-ÿЀ-џ€‘’“”–—…•")
 class SansBold extends Font {}
 
-@:font("/usr/share/fonts/truetype/liberation/LiberationSans-Italic.ttf", " -~¡-ÿ€‘’“”–—…•")
+@:font("/usr/share/fonts/truetype/liberation/LiberationSans-Italic.ttf", " -~¡-ÿЀ-џ€‘’“”–—…•")
 class SansItalic extends Font {}
 
-@:font("/usr/share/fonts/truetype/liberation/LiberationSans-BoldItalic.ttf", " -~¡-ÿ€‘’“”–—…•")
+@:font("/usr/share/fonts/truetype/liberation/LiberationSans-BoldItalic.ttf", " -~¡-ÿЀ-џ€‘’“”–—…•")
 class SansBoldItalic extends Font {}
 

@@ -10,26 +10,26 @@ class MoreFonts {
     }
 }
 
-@:font("/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf", " -~¡-ÿ€‘’“”–—…•")
+@:font("/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf", " -~¡-ÿЀ-џ€‘’“”–—…•")
 class SerifRegular extends Font {}
 
-@:font("/usr/share/fonts/truetype/liberation/LiberationSerif-Bold.ttf", " -~¡-ÿ€‘’“”–—…•")
+@:font("/usr/share/fonts/truetype/liberation/LiberationSerif-Bold.ttf", " -~¡-ÿЀ-џ€‘’“”–—…•")
 class SerifBold extends Font {}
 
-@:font("/usr/share/fonts/truetype/liberation/LiberationSerif-Italic.ttf", " -~¡-ÿ€‘’“”–—…•")
+@:font("/usr/share/fonts/truetype/liberation/LiberationSerif-Italic.ttf", " -~¡-ÿЀ-џ€‘’“”–—…•")
 class SerifItalic extends Font {}
 
-@:font("/usr/share/fonts/truetype/liberation/LiberationSerif-BoldItalic.ttf", " -~¡-ÿ€‘’“”–—…•")
+@:font("/usr/share/fonts/truetype/liberation/LiberationSerif-BoldItalic.ttf", " -~¡-ÿЀ-џ€‘’“”–—…•")
 class SerifBoldItalic extends Font {}
 
-@:font("/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf", " -~¡-ÿ€‘’“”–—…•")
+@:font("/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf", " -~¡-ÿЀ-џ€‘’“”–—…•")
 class MonoRegular extends Font {}
 
-@:font("/usr/share/fonts/truetype/liberation/LiberationMono-Bold.ttf", " -~¡-ÿ€‘’“”–—…•")
+@:font("/usr/share/fonts/truetype/liberation/LiberationMono-Bold.ttf", " -~¡-ÿЀ-џ€‘’“”–—…•")
 class MonoBold extends Font {}
 
-@:font("/usr/share/fonts/truetype/liberation/LiberationMono-Italic.ttf", " -~¡-ÿ€‘’“”–—…•")
+@:font("/usr/share/fonts/truetype/liberation/LiberationMono-Italic.ttf", " -~¡-ÿЀ-џ€‘’“”–—…•")
 class MonoItalic extends Font {}
 
-@:font("/usr/share/fonts/truetype/liberation/LiberationMono-BoldItalic.ttf", " -~¡-ÿ€‘’“”–—…•")
+@:font("/usr/share/fonts/truetype/liberation/LiberationMono-BoldItalic.ttf", " -~¡-ÿЀ-џ€‘’“”–—…•")
 class MonoBoldItalic extends Font {}

@@ -1,5 +1,6 @@
 package rivu;
 
+#if flash
 import flash.events.Event;
 import flash.events.IOErrorEvent;
 import flash.events.SecurityErrorEvent;
@@ -7,21 +8,53 @@ import flash.net.URLLoader;
 import flash.net.URLRequest;
 import flash.net.URLRequestMethod;
 import flash.net.URLVariables;
+import flash.events.TimerEvent;
+import flash.utils.Timer;
+#end
 
 /**
  * The chat server script as the movies see it: every call posts a few form
  * fields and hands back the decoded JSON answer. A call that never reaches the
  * script answers {ok: false, error: "network"} so callers have one path for
- * every failure.
+ * every failure. A call without an answer after `timeoutMs` ends the same
+ * way, so a lost answer never leaves the caller waiting for good. The same
+ * class serves the movies (flash) and the light chat (JavaScript); only the
+ * transport differs.
  */
 class Server {
     public var url(default, null):String;
+    public var timeoutMs = 15000;
 
     public function new(url:String) {
         this.url = url;
     }
 
     public function call(fields:Dynamic, done:Dynamic->Void):Void {
+        var finished = false;
+        var stopClock = function() {};
+        function finish(answer:Dynamic) {
+            if (finished)
+                return;
+            finished = true;
+            stopClock();
+            done(answer);
+        }
+        function unreachable()
+            finish({ok: false, error: "network", message: "The chat server cannot be reached."});
+        function silent()
+            finish({ok: false, error: "network", message: "The chat server did not answer."});
+        function answered(text:String) {
+            var answer:Dynamic = null;
+            try {
+                answer = haxe.Json.parse(text);
+            } catch (e:Dynamic) {
+                answer = null;
+            }
+            if (answer == null || !Reflect.hasField(answer, "ok"))
+                answer = {ok: false, error: "badanswer", message: "The chat server gave an answer that cannot be read."};
+            finish(answer);
+        }
+        #if flash
         var request = new URLRequest(url);
         request.method = URLRequestMethod.POST;
         var vars = new URLVariables();
@@ -30,35 +63,46 @@ class Server {
         request.data = vars;
 
         var loader = new URLLoader();
-        var finished = false;
-        function finish(answer:Dynamic) {
-            if (finished)
-                return;
-            finished = true;
-            done(answer);
-        }
-        loader.addEventListener(Event.COMPLETE, function(_) {
-            var answer:Dynamic = null;
+        var clock = new Timer(timeoutMs, 1);
+        clock.addEventListener(TimerEvent.TIMER, function(_) {
             try {
-                answer = haxe.Json.parse(Std.string(loader.data));
-            } catch (e:Dynamic) {
-                answer = null;
-            }
-            if (answer == null || !Reflect.hasField(answer, "ok"))
-                answer = {ok: false, error: "badanswer", message: "The chat server gave an answer that cannot be read."};
-            finish(answer);
+                loader.close();
+            } catch (e:Dynamic) {}
+            silent();
         });
-        loader.addEventListener(IOErrorEvent.IO_ERROR, function(_) {
-            finish({ok: false, error: "network", message: "The chat server cannot be reached."});
-        });
-        loader.addEventListener(SecurityErrorEvent.SECURITY_ERROR, function(_) {
-            finish({ok: false, error: "network", message: "The chat server cannot be reached."});
-        });
+        clock.start();
+        stopClock = clock.stop;
+        loader.addEventListener(Event.COMPLETE, function(_) answered(Std.string(loader.data)));
+        loader.addEventListener(IOErrorEvent.IO_ERROR, function(_) unreachable());
+        loader.addEventListener(SecurityErrorEvent.SECURITY_ERROR, function(_) unreachable());
         try {
             loader.load(request);
         } catch (e:Dynamic) {
-            finish({ok: false, error: "network", message: "The chat server cannot be reached."});
+            unreachable();
         }
+        #else
+        // The same form fields a movie posts, encoded the same way.
+        var body = [];
+        for (name in Reflect.fields(fields))
+            body.push(StringTools.urlEncode(name) + "=" + StringTools.urlEncode(Std.string(Reflect.field(fields, name))));
+        var xhr = new js.html.XMLHttpRequest();
+        try {
+            xhr.open("POST", url, true);
+            xhr.timeout = timeoutMs;
+            xhr.setRequestHeader("Content-Type", "application/x-www-form-urlencoded");
+            xhr.onload = function(_) {
+                if (xhr.status >= 200 && xhr.status < 300)
+                    answered(xhr.responseText);
+                else
+                    unreachable();
+            };
+            xhr.onerror = function(_) unreachable();
+            xhr.ontimeout = function(_) silent();
+            xhr.send(body.join("&"));
+        } catch (e:Dynamic) {
+            unreachable();
+        }
+        #end
     }
 
     /** Resolves a possibly relative address against the address of a file. */

@@ -5,18 +5,59 @@ $THE_ADMIN_USER = 'Administrator';
 $THE_ADMIN_PASS = '';
 
 // ---------------------------------------------------------------------------
+// Settings of this site. Every one may stay as it is.
+// ---------------------------------------------------------------------------
+
+// Where the chats are kept. Empty: an SQLite file made on first use, nothing
+// to set up. A site served by several web servers names one shared database
+// here as a PDO data source, with its user and password, for example
+//   'mysql:host=db.example.com;dbname=chat;charset=utf8mb4'   (MariaDB, MySQL)
+//   'pgsql:host=db.example.com;dbname=chat'                    (PostgreSQL)
+// The script makes its tables in that database itself.
+$RIVU_DATABASE = '';
+$RIVU_DATABASE_USER = '';
+$RIVU_DATABASE_PASSWORD = '';
+
+// The folder of the SQLite file. Empty: a folder "rivuvivo_data" beside this
+// script, which a .htaccess refuses to Apache's visitors; on nginx add the
+// rule from the README, or better name a folder outside the web root here,
+// for example '/var/lib/rivuvivo'. The web server's user must be able to write to it.
+$RIVU_DATA_FOLDER = '';
+
+// Closed chats and their messages are deleted this many days after their last
+// message (0: kept forever).
+$RIVU_PURGE_DAYS = 30;
+
+// Behind a reverse proxy or CDN every request comes from the proxy. List the
+// proxies' addresses or networks here (for example '127.0.0.1, 10.0.0.0/8')
+// and the visitor's address they forward (X-Forwarded-For) is believed.
+$RIVU_TRUSTED_PROXIES = '';
+
+// Pages of other sites that may talk to this script, as origins separated by
+// commas (for example 'https://www.example.com'). Empty: only pages of the
+// script's own site, and the designer's operator view.
+$RIVU_ALLOWED_ORIGINS = '';
+
+// Limits that keep one visitor from filling the disk. A conversation may send
+// SEND_BURST messages at once and then one every 1/SEND_RATE seconds; all the
+// conversations of one address together ADDRESS_BURST, then ADDRESS_RATE a second.
+$RIVU_SEND_RATE = 0.5;
+$RIVU_SEND_BURST = 8;
+$RIVU_ADDRESS_RATE = 5;
+$RIVU_ADDRESS_BURST = 40;
+$RIVU_MAX_MESSAGES_PER_CHAT = 1000;
+$RIVU_MAX_STORED_MB = 500;          // all stored messages together
+
+// ---------------------------------------------------------------------------
 // Everything below is the server side of a published chat: the chat movie of
 // the visitors and the operator console both talk to this script. Requests are
-// plain form fields (POST or GET), the field "a" naming the action; every
-// answer is a JSON object with "ok" true or false; the operator's actions are
-// taken by POST only, so keys and passwords stay out of the server's logs.
-// Messages are stored in an SQLite database that the script creates on first
-// use in a folder of its own beside it, under a random name (the folder is also
-// refused to web visitors by a .htaccess, where the server reads one).
+// form fields sent by POST, the field "a" naming the action (the visitor's
+// status and poll may also be asked by GET); every answer is a JSON object
+// with "ok" true or false, and a refusal carries "error" and a "message" to show.
 //
-// Visitor actions:  status | open [name] | send conv token text | poll conv token [since]
-// Operator actions: login user pass | list key | read key conv [since]
-//                   answer key conv text | close key conv | logout key
+// Visitor actions:  status | open [name] | send conv token text [sid] | poll conv token [since]
+// Operator actions: login user pass | list key [page] | read key conv [since]
+//                   answer key conv text [sid] | close key conv | logout key
 // ---------------------------------------------------------------------------
 
 const RIVU_PRESENCE_SECONDS = 30;     // the operator counts as present this long after the console's last poll
@@ -28,12 +69,15 @@ const RIVU_MAX_BATCH = 200;           // most messages handed out by one poll
 const RIVU_IDLE_SECONDS = 7200;       // a conversation with no message for this long is closed
 const RIVU_MAX_OPENS = 20;            // conversations one address may open ...
 const RIVU_OPENS_SECONDS = 600;       // ... within this many seconds
-const RIVU_LIST_SIZE = 100;           // most conversations the console is shown, the newest
+const RIVU_LIST_SIZE = 100;           // conversations on one page of the console's list
+const RIVU_HOUSEKEEPING_SECONDS = 3600;  // idle chats are closed and old ones purged this often
+const RIVU_MESSAGE_OVERHEAD = 100;    // bytes a stored message counts beyond its text
+const RIVU_SCHEMA_VERSION = 3;
+const RIVU_FIELDS = ['a', 'name', 'conv', 'token', 'text', 'sid', 'since', 'user', 'pass', 'key', 'page'];
 
 header('Content-Type: application/json; charset=utf-8');
 header('Cache-Control: no-store, no-cache, must-revalidate');
 header('X-Content-Type-Options: nosniff');
-header('Access-Control-Allow-Origin: *');
 
 function rivu_reply(array $data): void
 {
@@ -48,10 +92,34 @@ function rivu_fail(string $error, string $message, array $extra = []): void
     rivu_reply(array_merge(['ok' => false, 'error' => $error, 'message' => $message], $extra));
 }
 
+function rivu_setting(string $name)
+{
+    return $GLOBALS['RIVU_' . $name] ?? null;
+}
+
+// The fields of the request: the body of a POST, the query of a GET.
+function rivu_fields(): array
+{
+    return ($_SERVER['REQUEST_METHOD'] ?? 'GET') === 'POST' ? $_POST : $_GET;
+}
+
+// A text field; a field sent as a list or under a name with brackets is refused.
 function rivu_param(string $name): string
 {
-    $v = $_POST[$name] ?? $_GET[$name] ?? '';
-    return is_string($v) ? $v : '';
+    $v = rivu_fields()[$name] ?? '';
+    if (!is_string($v)) {
+        rivu_fail('badfield', 'The field "' . $name . '" must be plain text.');
+    }
+    return $v;
+}
+
+function rivu_int_param(string $name): int
+{
+    $v = rivu_param($name);
+    if ($v !== '' && !preg_match('/^[0-9]{1,18}$/', $v)) {
+        rivu_fail('badfield', 'The field "' . $name . '" must be a whole number.');
+    }
+    return (int)$v;
 }
 
 // The operator login exactly as the designer reads it out of this script:
@@ -65,10 +133,277 @@ function rivu_login_value(string $variable, string $fallback): string
     return $fallback;
 }
 
-function rivu_int_param(string $name): int
+// ---------------------------------------------------------------------------
+// Checks made before anything is looked up.
+
+// A request PHP could not take whole reaches the script with fewer fields or
+// none: a body larger than post_max_size, more fields than max_input_vars.
+function rivu_check_request(): void
 {
-    $v = rivu_param($name);
-    return preg_match('/^[0-9]{1,18}$/', $v) ? (int)$v : 0;
+    $method = $_SERVER['REQUEST_METHOD'] ?? 'GET';
+    $last = error_get_last();
+    $startup = $last !== null ? (string)$last['message'] : '';
+    $length = (int)($_SERVER['CONTENT_LENGTH'] ?? 0);
+    if (str_contains($startup, 'Input variables exceeded')
+        || str_contains($startup, 'POST Content-Length')
+        || ($method === 'POST' && $length > 0 && $_POST === [])) {
+        rivu_fail('badrequest', 'The request was too large or had too many fields, and was not read.');
+    }
+    if ($method === 'POST' && array_intersect_key($_GET, array_flip(RIVU_FIELDS)) !== []) {
+        // A field in the address ends up in the server's access log.
+        rivu_fail('post', 'Send the fields in the body of the request, not in its address.');
+    }
+    if ($method !== 'POST' && $method !== 'GET' && $method !== 'HEAD') {
+        rivu_fail('post', 'This script takes POST and GET requests only.');
+    }
+}
+
+// Browsers send the page's origin with every request a page makes. A page of
+// this site, an origin set above, and a local page (the designer's operator
+// view) may talk to the script; a page of any other site is refused, so it can
+// neither read the answers nor act in its visitors' names.
+function rivu_check_origin(): void
+{
+    $origin = (string)($_SERVER['HTTP_ORIGIN'] ?? '');
+    if ($origin === '' || $origin === 'null') {
+        return;
+    }
+    $allowed = array_filter(array_map('trim', explode(',', (string)rivu_setting('ALLOWED_ORIGINS'))));
+    $host = strtolower((string)($_SERVER['HTTP_HOST'] ?? ''));
+    $parts = parse_url($origin);
+    $authority = strtolower(($parts['host'] ?? '') . (isset($parts['port']) ? ':' . $parts['port'] : ''));
+    $same = $host !== '' && ($authority === $host
+        || (!isset($parts['port']) && preg_replace('/:(80|443)$/', '', $host) === $authority));
+    if (!$same && !in_array(rtrim($origin, '/'), array_map(fn($o) => rtrim($o, '/'), $allowed), true)) {
+        rivu_fail('origin', 'This chat does not take requests from pages of ' . $origin . '.');
+    }
+    header('Access-Control-Allow-Origin: ' . $origin);
+    header('Vary: Origin');
+}
+
+// ---------------------------------------------------------------------------
+// The caller's address.
+
+function rivu_in_network(string $addr, string $net): bool
+{
+    $bits = null;
+    if (str_contains($net, '/')) {
+        [$net, $bits] = explode('/', $net, 2);
+        $bits = (int)$bits;
+    }
+    $a = @inet_pton($addr);
+    $n = @inet_pton($net);
+    if ($a === false || $n === false || strlen($a) !== strlen($n)) {
+        return false;
+    }
+    $bits = $bits ?? strlen($a) * 8;
+    $whole = intdiv($bits, 8);
+    if (substr($a, 0, $whole) !== substr($n, 0, $whole)) {
+        return false;
+    }
+    $rest = $bits % 8;
+    if ($rest === 0) {
+        return true;
+    }
+    $mask = (0xFF << (8 - $rest)) & 0xFF;
+    return (ord($a[$whole]) & $mask) === (ord($n[$whole]) & $mask);
+}
+
+function rivu_trusted(string $addr): bool
+{
+    foreach (explode(',', (string)rivu_setting('TRUSTED_PROXIES')) as $net) {
+        $net = trim($net);
+        if ($net !== '' && rivu_in_network($addr, $net)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The caller's address: the connection's, or, when that is a trusted proxy,
+// the nearest address the proxies forwarded that is not one of them. IPv6
+// callers are counted by their /64 network, as one machine may use any
+// address in it.
+function rivu_client_address(): string
+{
+    $addr = (string)($_SERVER['REMOTE_ADDR'] ?? 'unknown');
+    if (rivu_trusted($addr)) {
+        $hops = array_reverse(array_map('trim', explode(',', (string)($_SERVER['HTTP_X_FORWARDED_FOR'] ?? ''))));
+        foreach ($hops as $hop) {
+            if (!filter_var($hop, FILTER_VALIDATE_IP)) {
+                break;
+            }
+            $addr = $hop;
+            if (!rivu_trusted($hop)) {
+                break;
+            }
+        }
+    }
+    if (filter_var($addr, FILTER_VALIDATE_IP, FILTER_FLAG_IPV6)) {
+        $bytes = inet_pton($addr);
+        if ($bytes !== false && strlen($bytes) === 16 && substr($bytes, 0, 12) !== "\0\0\0\0\0\0\0\0\0\0\xff\xff") {
+            return bin2hex(substr($bytes, 0, 8)) . '::/64';
+        }
+    }
+    return substr($addr, 0, 64);
+}
+
+// ---------------------------------------------------------------------------
+// The database: SQLite, MariaDB/MySQL or PostgreSQL through one small layer.
+// Every read is fetched whole and its statement closed before anything else
+// runs: an SQLite read left open holds a snapshot that turns the next write
+// into a failed upgrade which no waiting can mend.
+
+final class RivuRetry extends Exception
+{
+}
+
+final class RivuDb
+{
+    public PDO $pdo;
+    public string $kind;  // sqlite, mysql or pgsql
+    private bool $writing = false;
+
+    public function __construct(PDO $pdo)
+    {
+        $this->pdo = $pdo;
+        $this->kind = $pdo->getAttribute(PDO::ATTR_DRIVER_NAME);
+        // The connection outlives the request (it is kept open for the next
+        // one): a request that ends in the middle of a write, however it
+        // ends, must not leave the write open.
+        register_shutdown_function(function () {
+            if ($this->writing) {
+                try {
+                    $this->rollback();
+                } catch (Throwable $e) {
+                }
+            }
+        });
+    }
+
+    private function begin(): void
+    {
+        if ($this->kind === 'sqlite') {
+            $this->pdo->exec('BEGIN IMMEDIATE');
+        } else {
+            $this->pdo->beginTransaction();
+        }
+        $this->writing = true;
+    }
+
+    private function commit(): void
+    {
+        $this->kind === 'sqlite' ? $this->pdo->exec('COMMIT') : $this->pdo->commit();
+        $this->writing = false;
+    }
+
+    private function rollback(): void
+    {
+        $this->writing = false;
+        if ($this->kind === 'sqlite') {
+            $this->pdo->exec('ROLLBACK');
+        } elseif ($this->pdo->inTransaction()) {
+            $this->pdo->rollBack();
+        }
+    }
+
+    // Binds whole numbers as numbers: SQLite would otherwise compare a
+    // computed number with the text of one, and a number is always less.
+    private function statement(string $sql, array $args): PDOStatement
+    {
+        $q = $this->pdo->prepare($sql);
+        foreach (array_values($args) as $i => $v) {
+            $q->bindValue($i + 1, $v, is_int($v) ? PDO::PARAM_INT : ($v === null ? PDO::PARAM_NULL : PDO::PARAM_STR));
+        }
+        $q->execute();
+        return $q;
+    }
+
+    public function rows(string $sql, array $args = []): array
+    {
+        $q = $this->statement($sql, $args);
+        $rows = $q->fetchAll(PDO::FETCH_ASSOC);
+        $q->closeCursor();
+        return $rows;
+    }
+
+    public function row(string $sql, array $args = []): ?array
+    {
+        return $this->rows($sql, $args)[0] ?? null;
+    }
+
+    public function value(string $sql, array $args = [])
+    {
+        $row = $this->row($sql, $args);
+        return $row === null ? null : reset($row);
+    }
+
+    // Runs a statement that returns no rows; the number of rows it changed.
+    public function run(string $sql, array $args = []): int
+    {
+        $q = $this->statement($sql, $args);
+        $n = $q->rowCount();
+        $q->closeCursor();
+        return $n;
+    }
+
+    // Inserts one row into a table with an "id" column; the new id.
+    public function insert(string $sql, array $args): int
+    {
+        if ($this->kind === 'pgsql') {
+            return (int)$this->value($sql . ' RETURNING id', $args);
+        }
+        $this->run($sql, $args);
+        return (int)$this->pdo->lastInsertId();
+    }
+
+    // Locks the rows a read returns until the transaction ends (SQLite's
+    // transactions are taken whole, so there nothing more is needed).
+    public function forUpdate(): string
+    {
+        return $this->kind === 'sqlite' ? '' : ' FOR UPDATE';
+    }
+
+    // The row of $table whose $keyColumn is $key, locked for this
+    // transaction; made with $defaults when there is none yet.
+    public function lockRow(string $table, string $keyColumn, string $key, array $defaults): array
+    {
+        $row = $this->row("SELECT * FROM $table WHERE $keyColumn = ?" . $this->forUpdate(), [$key]);
+        if ($row !== null) {
+            return $row;
+        }
+        $row = [$keyColumn => $key] + $defaults;
+        try {
+            $this->run("INSERT INTO $table (" . implode(', ', array_keys($row)) . ') VALUES ('
+                . implode(', ', array_fill(0, count($row), '?')) . ')', array_values($row));
+        } catch (PDOException $e) {
+            throw new RivuRetry('made meanwhile', 0, $e);  // another request made it first: start again
+        }
+        return $row;
+    }
+
+    // Runs $work inside one write transaction. SQLite takes its write lock at
+    // the start, so writers queue; on the database servers a transaction that
+    // met a deadlock or a row made meanwhile is run again.
+    public function write(callable $work)
+    {
+        for ($attempt = 1; ; $attempt++) {
+            $this->begin();
+            try {
+                $result = $work($this);
+                $this->commit();
+                return $result;
+            } catch (Throwable $e) {
+                $this->rollback();
+                $state = $e instanceof PDOException ? (string)$e->getCode() : '';
+                $again = $e instanceof RivuRetry || $state === '40001' || $state === '40P01';
+                if (!$again || $attempt >= 8) {
+                    throw $e;
+                }
+                usleep(random_int(1000, 20000) * $attempt);
+            }
+        }
+    }
 }
 
 // The database file in $dir for this script: "<script name>_<random>.sqlite",
@@ -96,10 +431,21 @@ function rivu_database_in(string $dir): string
     return $path;
 }
 
-// The folder that keeps the database: beside the script when the web server
-// may write there, otherwise in the system's temporary folder.
+// The folder that keeps the database: the one set above; else beside the
+// script when the web server may write there, otherwise in the system's
+// temporary folder.
 function rivu_data_path(): string
 {
+    $set = (string)rivu_setting('DATA_FOLDER');
+    if ($set !== '') {
+        if (!is_dir($set)) {
+            @mkdir($set, 0770, true);
+        }
+        if (!is_dir($set) || !is_writable($set)) {
+            throw new RuntimeException("the data folder $set cannot be written to");
+        }
+        return rivu_database_in(rtrim($set, '/\\'));
+    }
     $dir = __DIR__ . DIRECTORY_SEPARATOR . 'rivuvivo_data';
     if (!is_dir($dir)) {
         @mkdir($dir, 0770);
@@ -121,75 +467,152 @@ function rivu_data_path(): string
     return rivu_database_in($dir);
 }
 
-function rivu_open_db(): PDO
+// The tables, in each database's words. Everything else is the same SQL.
+function rivu_schema(string $kind): array
 {
-    $db = new PDO('sqlite:' . rivu_data_path(), null, null, [
+    $id = ['sqlite' => 'INTEGER PRIMARY KEY AUTOINCREMENT', 'mysql' => 'BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY',
+        'pgsql' => 'BIGSERIAL PRIMARY KEY'][$kind];
+    $real = ['sqlite' => 'REAL', 'mysql' => 'DOUBLE', 'pgsql' => 'DOUBLE PRECISION'][$kind];
+    $int = $kind === 'sqlite' ? 'INTEGER' : 'BIGINT';
+    $tail = $kind === 'mysql' ? ' ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin' : '';
+    return [
+        "CREATE TABLE conversations (
+            id $id,
+            token VARCHAR(64) NOT NULL,
+            visitor VARCHAR(255) NOT NULL DEFAULT '',
+            state VARCHAR(16) NOT NULL DEFAULT 'waiting',
+            started $int NOT NULL,
+            last_activity $int NOT NULL,
+            addr VARCHAR(64) NOT NULL DEFAULT '',
+            msgs $int NOT NULL DEFAULT 0,
+            last_msg $int NOT NULL DEFAULT 0,
+            offline $int NOT NULL DEFAULT 0,
+            tokens $real NOT NULL DEFAULT 0,
+            tokens_at $real NOT NULL DEFAULT 0)$tail",
+        'CREATE INDEX conversations_state ON conversations (state, id)',
+        'CREATE INDEX conversations_addr ON conversations (addr, started)',
+        "CREATE TABLE messages (
+            id $id,
+            conv $int NOT NULL,
+            sender VARCHAR(16) NOT NULL,
+            body TEXT NOT NULL,
+            sent $int NOT NULL,
+            sid VARCHAR(64) NULL)$tail",
+        'CREATE INDEX messages_conv ON messages (conv, id)',
+        'CREATE UNIQUE INDEX messages_sid ON messages (conv, sid)',
+        "CREATE TABLE sessions (skey VARCHAR(64) NOT NULL PRIMARY KEY, last_seen $int NOT NULL)$tail",
+        'CREATE INDEX sessions_seen ON sessions (last_seen)',
+        "CREATE TABLE failures (addr VARCHAR(64) NOT NULL PRIMARY KEY, count $int NOT NULL, last $int NOT NULL)$tail",
+        "CREATE TABLE buckets (name VARCHAR(100) NOT NULL PRIMARY KEY, tokens $real NOT NULL, at $real NOT NULL)$tail",
+        "CREATE TABLE meta (name VARCHAR(32) NOT NULL PRIMARY KEY, value $int NOT NULL)$tail",
+        "INSERT INTO meta (name, value) VALUES ('version', " . RIVU_SCHEMA_VERSION . "), ('bytes', 0), ('housekeeping', 0)",
+    ];
+}
+
+// An SQLite database of an earlier version of this script, brought up to date.
+function rivu_upgrade_sqlite(RivuDb $db, int $version): void
+{
+    if ($version < 1) {
+        foreach (rivu_schema('sqlite') as $sql) {
+            $db->pdo->exec($sql);
+        }
+        return;
+    }
+    if ($version < 2) {
+        $db->pdo->exec('ALTER TABLE conversations ADD COLUMN addr TEXT NOT NULL DEFAULT \'\'');
+        $db->pdo->exec('CREATE INDEX conversations_addr ON conversations (addr, started)');
+    }
+    foreach (['msgs INTEGER NOT NULL DEFAULT 0', 'last_msg INTEGER NOT NULL DEFAULT 0',
+        'offline INTEGER NOT NULL DEFAULT 0', 'tokens REAL NOT NULL DEFAULT 0', 'tokens_at REAL NOT NULL DEFAULT 0'] as $column) {
+        $db->pdo->exec("ALTER TABLE conversations ADD COLUMN $column");
+    }
+    $db->pdo->exec('UPDATE conversations SET msgs = (SELECT COUNT(*) FROM messages m WHERE m.conv = conversations.id),
+        last_msg = COALESCE((SELECT MAX(m.id) FROM messages m WHERE m.conv = conversations.id), 0)');
+    $db->pdo->exec('ALTER TABLE messages ADD COLUMN sid TEXT NULL');
+    $db->pdo->exec('CREATE UNIQUE INDEX messages_sid ON messages (conv, sid)');
+    // Operator keys were kept as plain text before version 2: forget them.
+    $db->pdo->exec('DROP TABLE sessions');
+    foreach (array_slice(rivu_schema('sqlite'), 6) as $sql) {
+        if (!str_contains($sql, 'TABLE failures')) {
+            $db->pdo->exec($sql);
+        }
+    }
+    $db->pdo->exec("UPDATE meta SET value = (SELECT COALESCE(SUM(LENGTH(CAST(body AS BLOB))), 0) + COUNT(*) * "
+        . RIVU_MESSAGE_OVERHEAD . " FROM messages) WHERE name = 'bytes'");
+}
+
+function rivu_open_db(): RivuDb
+{
+    $dsn = (string)rivu_setting('DATABASE');
+    $options = [
         PDO::ATTR_ERRMODE => PDO::ERRMODE_EXCEPTION,
         PDO::ATTR_DEFAULT_FETCH_MODE => PDO::FETCH_ASSOC,
         PDO::ATTR_TIMEOUT => 15,  // wait this long for another request's write to finish
-    ]);
-    $db->exec('PRAGMA busy_timeout = 15000');
-    if ((int)$db->query('PRAGMA user_version')->fetchColumn() < 1) {
-        $db->exec('PRAGMA journal_mode = WAL');
-        $db->exec('BEGIN IMMEDIATE');
-        if ((int)$db->query('PRAGMA user_version')->fetchColumn() < 1) {
-            $db->exec('CREATE TABLE conversations (
-                id INTEGER PRIMARY KEY AUTOINCREMENT,
-                token TEXT NOT NULL,
-                visitor TEXT NOT NULL DEFAULT \'\',
-                state TEXT NOT NULL DEFAULT \'waiting\',
-                started INTEGER NOT NULL,
-                last_activity INTEGER NOT NULL)');
-            $db->exec('CREATE INDEX conversations_state ON conversations (state, id)');
-            $db->exec('CREATE TABLE messages (
-                id INTEGER PRIMARY KEY AUTOINCREMENT,
-                conv INTEGER NOT NULL,
-                sender TEXT NOT NULL,
-                body TEXT NOT NULL,
-                sent INTEGER NOT NULL)');
-            $db->exec('CREATE INDEX messages_conv ON messages (conv, id)');
-            $db->exec('CREATE TABLE sessions (key TEXT PRIMARY KEY, last_seen INTEGER NOT NULL)');
-            $db->exec('CREATE INDEX sessions_seen ON sessions (last_seen)');
-            $db->exec('CREATE TABLE failures (addr TEXT PRIMARY KEY, count INTEGER NOT NULL, last INTEGER NOT NULL)');
-            $db->exec('PRAGMA user_version = 1');
+        // Kept open for the next request the same PHP process serves: opening
+        // costs more than a visitor's poll itself.
+        PDO::ATTR_PERSISTENT => true,
+    ];
+    if ($dsn === '') {
+        $db = new RivuDb(new PDO('sqlite:' . rivu_data_path(), null, null, $options));
+        // With the write-ahead log a commit need not wait for the disk: a
+        // crash of PHP or of the web server loses nothing, only a power cut
+        // may lose the last moment's messages.
+        $db->pdo->exec('PRAGMA synchronous = NORMAL');
+        if ((int)$db->value('PRAGMA user_version') < RIVU_SCHEMA_VERSION) {
+            $db->pdo->exec('PRAGMA journal_mode = WAL');
+            $db->write(function (RivuDb $db) {
+                $version = (int)$db->value('PRAGMA user_version');
+                if ($version < RIVU_SCHEMA_VERSION) {
+                    rivu_upgrade_sqlite($db, $version);
+                    $db->pdo->exec('PRAGMA user_version = ' . RIVU_SCHEMA_VERSION);
+                }
+            });
         }
-        $db->exec('COMMIT');
+        return $db;
     }
-    if ((int)$db->query('PRAGMA user_version')->fetchColumn() < 2) {
-        $db->exec('BEGIN IMMEDIATE');
-        if ((int)$db->query('PRAGMA user_version')->fetchColumn() < 2) {
-            // Who opened a conversation (to limit how many one address opens)
-            // and the operator keys kept only as their hashes.
-            $db->exec('ALTER TABLE conversations ADD COLUMN addr TEXT NOT NULL DEFAULT \'\'');
-            $db->exec('CREATE INDEX conversations_addr ON conversations (addr, started)');
-            $db->exec('DELETE FROM sessions');
-            $db->exec('PRAGMA user_version = 2');
+    if (str_starts_with($dsn, 'mysql:')) {
+        $options[PDO::MYSQL_ATTR_INIT_COMMAND] = 'SET NAMES utf8mb4';
+    }
+    $db = new RivuDb(new PDO($dsn, (string)rivu_setting('DATABASE_USER') ?: null,
+        (string)rivu_setting('DATABASE_PASSWORD') ?: null, $options));
+    if ($db->kind === 'mysql') {
+        // Locks only on the rows read for update, none on the gaps between them.
+        $db->pdo->exec('SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED');
+    }
+    if (!in_array($db->kind, ['mysql', 'pgsql'], true)) {
+        throw new RuntimeException('the database ' . $db->kind . ' is not supported');
+    }
+    try {
+        $version = (int)$db->value("SELECT value FROM meta WHERE name = 'version'");
+    } catch (PDOException $e) {
+        $version = 0;  // no tables yet
+    }
+    if ($version < RIVU_SCHEMA_VERSION) {
+        // The first request makes the tables; the others wait for it.
+        $db->value($db->kind === 'pgsql' ? 'SELECT pg_advisory_lock(74837201)' : "SELECT GET_LOCK('rivuvivo_schema', 60)");
+        try {
+            try {
+                $version = (int)$db->value("SELECT value FROM meta WHERE name = 'version'");
+            } catch (PDOException $e) {
+                $version = 0;
+            }
+            if ($version === 0) {
+                foreach (rivu_schema($db->kind) as $sql) {
+                    $db->pdo->exec($sql);
+                }
+            }
+        } finally {
+            $db->value($db->kind === 'pgsql' ? 'SELECT pg_advisory_unlock(74837201)' : "SELECT RELEASE_LOCK('rivuvivo_schema')");
         }
-        $db->exec('COMMIT');
     }
     return $db;
 }
 
-// Runs $work inside one write transaction; SQLite serialises the writers, so
-// concurrent posts each land whole.
-function rivu_write(PDO $db, callable $work)
-{
-    $db->exec('BEGIN IMMEDIATE');
-    try {
-        $result = $work($db);
-        $db->exec('COMMIT');
-        return $result;
-    } catch (Throwable $e) {
-        $db->exec('ROLLBACK');
-        throw $e;
-    }
-}
+// ---------------------------------------------------------------------------
 
-function rivu_operator_present(PDO $db): bool
+function rivu_operator_present(RivuDb $db): bool
 {
-    $q = $db->prepare('SELECT 1 FROM sessions WHERE last_seen >= ? LIMIT 1');
-    $q->execute([time() - RIVU_PRESENCE_SECONDS]);
-    return $q->fetchColumn() !== false;
+    return $db->value('SELECT 1 FROM sessions WHERE last_seen >= ? LIMIT 1', [time() - RIVU_PRESENCE_SECONDS]) !== null;
 }
 
 // A message text as the visitor or operator typed it: valid UTF-8, line ends
@@ -211,48 +634,69 @@ function rivu_clean_text(string $text): string
     return $text;
 }
 
-function rivu_messages(PDO $db, int $conv, int $since): array
+// The id the chat client gave a message, so a send it repeats after a lost
+// answer is stored once.
+function rivu_send_id(): ?string
 {
-    $q = $db->prepare('SELECT id, sender, body, sent FROM messages WHERE conv = ? AND id > ? ORDER BY id LIMIT ' . RIVU_MAX_BATCH);
-    $q->execute([$conv, $since]);
+    $sid = rivu_param('sid');
+    if ($sid === '') {
+        return null;
+    }
+    if (!preg_match('/^[A-Za-z0-9_-]{8,64}$/', $sid)) {
+        rivu_fail('badfield', 'The field "sid" must be 8 to 64 letters, digits, "-" or "_".');
+    }
+    return $sid;
+}
+
+function rivu_messages(RivuDb $db, int $conv, int $since): array
+{
     $out = [];
-    foreach ($q as $row) {
+    foreach ($db->rows('SELECT id, sender, body, sent FROM messages WHERE conv = ? AND id > ? ORDER BY id LIMIT '
+        . RIVU_MAX_BATCH, [$conv, $since]) as $row) {
         $out[] = ['id' => (int)$row['id'], 'from' => $row['sender'], 'text' => $row['body'], 'time' => (int)$row['sent']];
     }
     return $out;
 }
 
-function rivu_conversation(PDO $db, int $conv): ?array
+function rivu_conversation(RivuDb $db, int $conv): ?array
 {
-    $q = $db->prepare('SELECT id, token, visitor, state FROM conversations WHERE id = ?');
-    $q->execute([$conv]);
-    $row = $q->fetch();
-    return $row === false ? null : $row;
+    return $db->row('SELECT id, token, visitor, state, offline FROM conversations WHERE id = ?', [$conv]);
 }
 
 // The visitor's own conversation: its number and the secret token handed out
 // when it was opened must both match.
-function rivu_visitor_conversation(PDO $db): array
+function rivu_visitor_conversation(RivuDb $db): array
 {
+    $token = rivu_param('token');
     $row = rivu_conversation($db, rivu_int_param('conv'));
-    if ($row === null || !hash_equals($row['token'], rivu_param('token'))) {
+    if ($row === null || !hash_equals($row['token'], $token)) {
         rivu_fail('noconv', 'This conversation does not exist.');
     }
     return $row;
 }
 
-// The caller's address; IPv6 callers are counted by their /64 network, as one
-// machine may use any address in it.
-function rivu_client_address(): string
+// A steady rate with a burst: $tokens were left at $at; one is taken now.
+// Gives [allowed, tokens left, seconds until the next one].
+function rivu_take_token(float $tokens, float $at, float $rate, float $burst, float $now): array
 {
-    $addr = (string)($_SERVER['REMOTE_ADDR'] ?? 'unknown');
-    if (filter_var($addr, FILTER_VALIDATE_IP, FILTER_FLAG_IPV6)) {
-        $bytes = inet_pton($addr);
-        if ($bytes !== false && strlen($bytes) === 16 && substr($bytes, 0, 12) !== "\0\0\0\0\0\0\0\0\0\0\xff\xff") {
-            return bin2hex(substr($bytes, 0, 8)) . '::/64';
-        }
+    $tokens = min($burst, $tokens + max(0.0, $now - $at) * $rate);
+    if ($tokens < 1.0) {
+        return [false, $tokens, (int)ceil((1.0 - $tokens) / max($rate, 1e-6))];
     }
-    return $addr;
+    return [true, $tokens - 1.0, 0];
+}
+
+function rivu_slow_down(int $wait): void
+{
+    rivu_fail('slowdown', 'Messages are coming too fast. Please wait ' . $wait . ' seconds and send again.',
+        ['retry' => $wait]);
+}
+
+// Room for $bytes more in the store, taken in the caller's transaction.
+function rivu_take_room(RivuDb $db, int $bytes): bool
+{
+    $cap = (int)((float)rivu_setting('MAX_STORED_MB') * 1048576);
+    return $db->run("UPDATE meta SET value = value + ? WHERE name = 'bytes' AND value + ? <= ?", [$bytes, $bytes, $cap]) === 1;
 }
 
 function rivu_key_hash(string $key): string
@@ -260,22 +704,21 @@ function rivu_key_hash(string $key): string
     return hash('sha256', $key);
 }
 
-function rivu_login(PDO $db, string $adminUser, string $adminPass): void
+function rivu_login(RivuDb $db, string $adminUser, string $adminPass): void
 {
     $addr = rivu_client_address();
     $now = time();
+    $user = rivu_param('user');
+    $pass = rivu_param('pass');
     // The attempt is counted before the password is looked at, in the same
     // write as the check, so logins sent all at once cannot slip past the limit.
-    $wait = rivu_write($db, function (PDO $db) use ($addr, $now) {
-        $db->prepare('DELETE FROM failures WHERE last <= ?')->execute([$now - RIVU_LOCKOUT_SECONDS]);
-        $q = $db->prepare('SELECT count, last FROM failures WHERE addr = ?');
-        $q->execute([$addr]);
-        $f = $q->fetch();
-        if ($f !== false && (int)$f['count'] >= RIVU_MAX_FAILURES) {
+    $wait = $db->write(function (RivuDb $db) use ($addr, $now) {
+        $f = $db->lockRow('failures', 'addr', $addr, ['count' => 0, 'last' => 0]);
+        $count = (int)$f['last'] <= $now - RIVU_LOCKOUT_SECONDS ? 0 : (int)$f['count'];
+        if ($count >= RIVU_MAX_FAILURES) {
             return RIVU_LOCKOUT_SECONDS - ($now - (int)$f['last']);
         }
-        $db->prepare('INSERT INTO failures (addr, count, last) VALUES (?, 1, ?)
-            ON CONFLICT (addr) DO UPDATE SET count = count + 1, last = excluded.last')->execute([$addr, $now]);
+        $db->run('UPDATE failures SET count = ?, last = ? WHERE addr = ?', [$count + 1, $now, $addr]);
         return 0;
     });
     if ($wait > 0) {
@@ -283,40 +726,42 @@ function rivu_login(PDO $db, string $adminUser, string $adminPass): void
     }
     // Both values are compared through their hashes, so the time taken tells
     // nothing about their length or how much of them matched.
-    $userOk = hash_equals(hash('sha256', $adminUser), hash('sha256', rivu_param('user')));
-    $passOk = hash_equals(hash('sha256', $adminPass), hash('sha256', rivu_param('pass')));
+    $userOk = hash_equals(hash('sha256', $adminUser), hash('sha256', $user));
+    $passOk = hash_equals(hash('sha256', $adminPass), hash('sha256', $pass));
     if (!$userOk || !$passOk || $adminPass === '') {
         rivu_fail('badlogin', 'Wrong user name or password.');
     }
     $key = bin2hex(random_bytes(20));
-    rivu_write($db, function (PDO $db) use ($addr, $now, $key) {
-        $db->prepare('DELETE FROM failures WHERE addr = ?')->execute([$addr]);
-        $db->prepare('DELETE FROM sessions WHERE last_seen < ?')->execute([$now - RIVU_SESSION_SECONDS]);
-        $db->prepare('INSERT INTO sessions (key, last_seen) VALUES (?, ?)')->execute([rivu_key_hash($key), $now]);
+    $db->write(function (RivuDb $db) use ($addr, $now, $key) {
+        $db->run('DELETE FROM failures WHERE addr = ?', [$addr]);
+        $db->run('DELETE FROM sessions WHERE last_seen < ?', [$now - RIVU_SESSION_SECONDS]);
+        $db->run('INSERT INTO sessions (skey, last_seen) VALUES (?, ?)', [rivu_key_hash($key), $now]);
     });
-    rivu_reply(['ok' => true, 'key' => $key, 'user' => $adminUser]);
+    // What happened while nobody was signed in.
+    $counts = rivu_list_counts($db);
+    rivu_reply(['ok' => true, 'key' => $key, 'user' => $adminUser, 'waiting' => $counts['waiting'],
+        'offline' => $counts['offline']]);
 }
 
 // Checks the operator's key and marks the operator present.
-function rivu_operator(PDO $db): string
+function rivu_operator(RivuDb $db): string
 {
-    $key = rivu_key_hash(rivu_param('key'));
+    $given = rivu_param('key');
+    $key = rivu_key_hash($given);
     $now = time();
-    $q = $db->prepare('SELECT last_seen FROM sessions WHERE key = ?');
-    $q->execute([$key]);
-    $seen = $q->fetchColumn();
-    if (rivu_param('key') === '' || $seen === false || $now - (int)$seen > RIVU_SESSION_SECONDS) {
+    $seen = $db->value('SELECT last_seen FROM sessions WHERE skey = ?', [$key]);
+    if ($given === '' || $seen === null || $now - (int)$seen > RIVU_SESSION_SECONDS) {
         rivu_fail('nologin', 'Please log in again.');
     }
     if ((int)$seen !== $now) {
-        rivu_write($db, function (PDO $db) use ($key, $now) {
-            $db->prepare('UPDATE sessions SET last_seen = ? WHERE key = ?')->execute([$now, $key]);
+        $db->write(function (RivuDb $db) use ($key, $now) {
+            $db->run('UPDATE sessions SET last_seen = ? WHERE skey = ?', [$now, $key]);
         });
     }
     return $key;
 }
 
-function rivu_operator_conversation(PDO $db): array
+function rivu_operator_conversation(RivuDb $db): array
 {
     $row = rivu_conversation($db, rivu_int_param('conv'));
     if ($row === null) {
@@ -325,11 +770,156 @@ function rivu_operator_conversation(PDO $db): array
     return $row;
 }
 
+// Conversations the console lists: open or waiting and not gone idle; a chat
+// left while nobody was online stays until the operator has seen to it.
+const RIVU_LISTED = "c.state IN ('waiting', 'open') AND (c.last_activity >= ? OR c.offline = 1)";
+// A visitor who has written and not been answered yet waits.
+const RIVU_WAITING = "c.state = 'waiting' AND c.msgs > 0";
+
+function rivu_list_counts(RivuDb $db): array
+{
+    $row = $db->row('SELECT COUNT(*) AS total, SUM(CASE WHEN ' . RIVU_WAITING . ' THEN 1 ELSE 0 END) AS waiting,
+        SUM(CASE WHEN c.offline = 1 THEN 1 ELSE 0 END) AS offline FROM conversations c WHERE ' . RIVU_LISTED,
+        [time() - RIVU_IDLE_SECONDS]);
+    return ['total' => (int)($row['total'] ?? 0), 'waiting' => (int)($row['waiting'] ?? 0),
+        'offline' => (int)($row['offline'] ?? 0)];
+}
+
+// Closes idle conversations and deletes closed ones once they are old enough;
+// done by the first request after each hour.
+function rivu_housekeeping(RivuDb $db): void
+{
+    $now = time();
+    $last = (int)$db->value("SELECT value FROM meta WHERE name = 'housekeeping'");
+    if ($last > $now - RIVU_HOUSEKEEPING_SECONDS) {
+        return;
+    }
+    $db->write(function (RivuDb $db) use ($now) {
+        if ($db->run("UPDATE meta SET value = ? WHERE name = 'housekeeping' AND value <= ?",
+            [$now, $now - RIVU_HOUSEKEEPING_SECONDS]) !== 1) {
+            return;  // another request is doing it
+        }
+        $db->run("UPDATE conversations SET state = 'closed' WHERE state IN ('waiting', 'open')
+            AND last_activity < ? AND offline = 0", [$now - RIVU_IDLE_SECONDS]);
+        $db->run('DELETE FROM sessions WHERE last_seen < ?', [$now - RIVU_SESSION_SECONDS]);
+        $db->run('DELETE FROM failures WHERE last <= ?', [$now - RIVU_LOCKOUT_SECONDS]);
+        $db->run('DELETE FROM buckets WHERE at < ?', [$now - RIVU_HOUSEKEEPING_SECONDS]);
+    });
+    $days = (int)rivu_setting('PURGE_DAYS');
+    if ($days <= 0) {
+        return;
+    }
+    // In slices, so no one transaction holds the database for long.
+    do {
+        $done = $db->write(function (RivuDb $db) use ($now, $days) {
+            $ids = array_map('intval', array_column($db->rows("SELECT id FROM conversations WHERE state = 'closed'
+                AND last_activity < ? ORDER BY id LIMIT 500", [$now - $days * 86400]), 'id'));
+            if ($ids === []) {
+                return 0;
+            }
+            $in = implode(', ', $ids);
+            $bytes = 0;
+            foreach ($db->rows("SELECT body FROM messages WHERE conv IN ($in)") as $m) {
+                $bytes += strlen($m['body']) + RIVU_MESSAGE_OVERHEAD;
+            }
+            $db->run("DELETE FROM messages WHERE conv IN ($in)");
+            $db->run("DELETE FROM conversations WHERE id IN ($in)");
+            $db->run("UPDATE meta SET value = CASE WHEN value > ? THEN value - ? ELSE 0 END WHERE name = 'bytes'",
+                [$bytes, $bytes]);
+            return count($ids);
+        });
+    } while ($done === 500);
+}
+
+// Stores a message of the visitor or the operator in one transaction: the
+// conversation is locked first, a send id seen before gives back the message
+// it stored, then the limits are taken. Answers
+// ['ok', id, kept] or [error, wait].
+function rivu_store(RivuDb $db, int $conv, string $sender, string $text, ?string $sid, bool $nobodyOnline): array
+{
+    $addr = rivu_client_address();
+    return $db->write(function (RivuDb $db) use ($conv, $sender, $text, $sid, $nobodyOnline, $addr) {
+        $now = microtime(true);
+        $c = $db->row('SELECT id, state, msgs, offline, tokens, tokens_at FROM conversations WHERE id = ?'
+            . $db->forUpdate(), [$conv]);
+        if ($c === null) {
+            return ['noconv', 0];
+        }
+        if ($sid !== null) {
+            $earlier = $db->value('SELECT id FROM messages WHERE conv = ? AND sid = ?', [$conv, $sid]);
+            if ($earlier !== null) {
+                return ['ok', (int)$earlier, (int)$c['offline'] === 1];
+            }
+        }
+        if ($c['state'] === 'closed') {
+            return ['closed', 0];
+        }
+        $visitor = $sender === 'visitor';
+        $tokens = (float)$c['tokens'];
+        $tokensAt = (float)$c['tokens_at'];
+        if ($visitor) {
+            if ((int)$c['msgs'] >= (int)rivu_setting('MAX_MESSAGES_PER_CHAT')) {
+                return ['chatfull', 0];
+            }
+            [$ok, $tokens, $wait] = rivu_take_token($tokens, $tokensAt, (float)rivu_setting('SEND_RATE'),
+                (float)rivu_setting('SEND_BURST'), $now);
+            if (!$ok) {
+                return ['slowdown', $wait];
+            }
+            $tokensAt = $now;
+            $burst = (float)rivu_setting('ADDRESS_BURST');
+            $b = $db->lockRow('buckets', 'name', 'send:' . $addr, ['tokens' => $burst, 'at' => $now]);
+            [$ok, $left, $wait] = rivu_take_token((float)$b['tokens'], (float)$b['at'],
+                (float)rivu_setting('ADDRESS_RATE'), $burst, $now);
+            if (!$ok) {
+                return ['slowdown', $wait];
+            }
+            $db->run('UPDATE buckets SET tokens = ?, at = ? WHERE name = ?', [$left, $now, 'send:' . $addr]);
+        }
+        if (!rivu_take_room($db, strlen($text) + RIVU_MESSAGE_OVERHEAD)) {
+            return ['storagefull', 0];
+        }
+        $second = (int)$now;
+        $id = $db->insert('INSERT INTO messages (conv, sender, body, sent, sid) VALUES (?, ?, ?, ?, ?)',
+            [$conv, $sender, $text, $second, $sid]);
+        // A visitor who writes while nobody is online leaves a message; it
+        // stays marked until the operator answers.
+        $offline = $visitor ? ((int)$c['offline'] === 1 || $nobodyOnline ? 1 : 0) : 0;
+        $db->run('UPDATE conversations SET msgs = msgs + 1, last_msg = ?, last_activity = ?, offline = ?,
+            tokens = ?, tokens_at = ?, state = ? WHERE id = ?',
+            [$id, $second, $offline, $tokens, $tokensAt, $visitor ? $c['state'] : 'open', $conv]);
+        return ['ok', $id, $offline === 1];
+    });
+}
+
+function rivu_stored_reply(array $result): void
+{
+    switch ($result[0]) {
+        case 'ok':
+            rivu_reply(['ok' => true, 'id' => $result[1]] + ($result[2] ? ['kept' => true] : []));
+        case 'noconv':
+            rivu_fail('noconv', 'This conversation does not exist.');
+        case 'closed':
+            rivu_fail('closed', 'This conversation has been closed.');
+        case 'chatfull':
+            rivu_fail('chatfull', 'This chat holds as many messages as it can. Please start a new chat.');
+        case 'slowdown':
+            rivu_slow_down(max(1, $result[1]));
+        default:
+            rivu_fail('storagefull', 'The chat cannot keep more messages just now. Please try again later.');
+    }
+}
+
 try {
+    rivu_check_request();
+    rivu_check_origin();
+    $method = $_SERVER['REQUEST_METHOD'] ?? 'GET';
     $action = rivu_param('a');
-    if (in_array($action, ['login', 'list', 'read', 'answer', 'close', 'logout'], true)
-        && ($_SERVER['REQUEST_METHOD'] ?? '') !== 'POST') {
+    if ($method !== 'POST' && !in_array($action, ['', 'status', 'poll'], true)) {
         rivu_fail('post', 'This action is taken by POST only.');
+    }
+    if ($action === '' && rivu_fields() !== []) {
+        rivu_fail('badaction', 'The request does not say what to do.');
     }
     $db = rivu_open_db();
     switch ($action) {
@@ -344,15 +934,20 @@ try {
             $token = bin2hex(random_bytes(16));
             $now = time();
             $addr = rivu_client_address();
-            $id = rivu_write($db, function (PDO $db) use ($token, $name, $now, $addr) {
-                $q = $db->prepare('SELECT COUNT(*) FROM conversations WHERE addr = ? AND started >= ?');
-                $q->execute([$addr, $now - RIVU_OPENS_SECONDS]);
-                if ((int)$q->fetchColumn() >= RIVU_MAX_OPENS) {
+            rivu_housekeeping($db);
+            $id = $db->write(function (RivuDb $db) use ($token, $name, $now, $addr) {
+                // The address's bucket row serialises its opens on the database servers.
+                $db->lockRow('buckets', 'name', 'open:' . $addr, ['tokens' => 0, 'at' => $now]);
+                $db->run('UPDATE buckets SET at = ? WHERE name = ?', [$now, 'open:' . $addr]);
+                $opened = (int)$db->value('SELECT COUNT(*) FROM conversations WHERE addr = ? AND started >= ?',
+                    [$addr, $now - RIVU_OPENS_SECONDS]);
+                if ($opened >= RIVU_MAX_OPENS) {
                     return 0;
                 }
-                $db->prepare('INSERT INTO conversations (token, visitor, state, started, last_activity, addr) VALUES (?, ?, \'waiting\', ?, ?, ?)')
-                    ->execute([$token, $name, $now, $now, $addr]);
-                return (int)$db->lastInsertId();
+                $burst = (float)rivu_setting('SEND_BURST');
+                return $db->insert('INSERT INTO conversations (token, visitor, state, started, last_activity, addr,
+                    tokens, tokens_at) VALUES (?, ?, \'waiting\', ?, ?, ?, ?, ?)',
+                    [$token, $name, $now, $now, $addr, $burst, (float)$now]);
             });
             if ($id === 0) {
                 rivu_fail('busy', 'Too many chats were started from here. Please try again in a few minutes.');
@@ -361,24 +956,22 @@ try {
 
         case 'send':
             $conv = rivu_visitor_conversation($db);
-            if ($conv['state'] === 'closed') {
-                rivu_fail('closed', 'This conversation has been closed.');
-            }
             $text = rivu_clean_text(rivu_param('text'));
-            $id = rivu_write($db, function (PDO $db) use ($conv, $text) {
-                $now = time();
-                $db->prepare('INSERT INTO messages (conv, sender, body, sent) VALUES (?, \'visitor\', ?, ?)')
-                    ->execute([$conv['id'], $text, $now]);
-                $id = (int)$db->lastInsertId();
-                $db->prepare('UPDATE conversations SET last_activity = ? WHERE id = ?')->execute([$now, $conv['id']]);
-                return $id;
-            });
-            rivu_reply(['ok' => true, 'id' => $id]);
+            $sid = rivu_send_id();
+            rivu_stored_reply(rivu_store($db, (int)$conv['id'], 'visitor', $text, $sid, !rivu_operator_present($db)));
 
         case 'poll':
-            $conv = rivu_visitor_conversation($db);
-            rivu_reply(['ok' => true, 'online' => rivu_operator_present($db), 'state' => $conv['state'],
-                'messages' => rivu_messages($db, (int)$conv['id'], rivu_int_param('since'))]);
+            // The visitors' most frequent request: the conversation and the
+            // operator's presence in one look-up.
+            $token = rivu_param('token');
+            $since = rivu_int_param('since');
+            $conv = $db->row('SELECT id, token, state, (SELECT 1 FROM sessions WHERE last_seen >= ? LIMIT 1) AS online
+                FROM conversations WHERE id = ?', [time() - RIVU_PRESENCE_SECONDS, rivu_int_param('conv')]);
+            if ($conv === null || !hash_equals($conv['token'], $token)) {
+                rivu_fail('noconv', 'This conversation does not exist.');
+            }
+            rivu_reply(['ok' => true, 'online' => $conv['online'] !== null, 'state' => $conv['state'],
+                'messages' => rivu_messages($db, (int)$conv['id'], $since)]);
 
         case 'login':
             rivu_login($db, rivu_login_value('THE_ADMIN_USER', $THE_ADMIN_USER),
@@ -386,63 +979,56 @@ try {
 
         case 'list':
             rivu_operator($db);
-            // Visitors who left long ago drop off the list.
-            rivu_write($db, function (PDO $db) {
-                $db->prepare('UPDATE conversations SET state = \'closed\'
-                    WHERE state IN (\'waiting\', \'open\') AND last_activity < ?')
-                    ->execute([time() - RIVU_IDLE_SECONDS]);
-            });
-            // The newest conversations, oldest of them first: a new visitor is never left out.
-            $q = $db->query('SELECT * FROM (SELECT c.id, c.visitor, c.state, c.started, c.last_activity,
-                    (SELECT m.body FROM messages m WHERE m.conv = c.id ORDER BY m.id DESC LIMIT 1) AS last_text,
-                    (SELECT m.id FROM messages m WHERE m.conv = c.id ORDER BY m.id DESC LIMIT 1) AS last_id
-                FROM conversations c WHERE c.state IN (\'waiting\', \'open\') ORDER BY c.id DESC LIMIT '
-                . RIVU_LIST_SIZE . ') ORDER BY id');
+            rivu_housekeeping($db);
+            $page = rivu_int_param('page');
+            $counts = rivu_list_counts($db);
+            // Waiting visitors first, the longest waiting at the top; then the
+            // conversations going on; then chats opened with nothing written yet.
+            $rows = $db->rows('SELECT c.id, c.visitor, c.state, c.started, c.last_activity, c.offline, c.last_msg,
+                    m.body AS last_text
+                FROM conversations c LEFT JOIN messages m ON m.id = c.last_msg
+                WHERE ' . RIVU_LISTED . '
+                ORDER BY CASE WHEN ' . RIVU_WAITING . ' THEN 0 WHEN c.state = \'open\' THEN 1 ELSE 2 END, c.id
+                LIMIT ' . RIVU_LIST_SIZE . ' OFFSET ' . ($page * RIVU_LIST_SIZE),
+                [time() - RIVU_IDLE_SECONDS]);
             $list = [];
-            foreach ($q as $row) {
+            foreach ($rows as $row) {
                 $list[] = ['conv' => (int)$row['id'], 'visitor' => $row['visitor'], 'state' => $row['state'],
                     'started' => (int)$row['started'], 'last' => (int)$row['last_activity'],
-                    'lastId' => (int)$row['last_id'], 'lastText' => (string)$row['last_text']];
+                    'lastId' => (int)$row['last_msg'], 'lastText' => (string)$row['last_text'],
+                    'offline' => (int)$row['offline'] === 1];
             }
-            rivu_reply(['ok' => true, 'conversations' => $list]);
+            rivu_reply(['ok' => true, 'conversations' => $list, 'total' => $counts['total'],
+                'waiting' => $counts['waiting'], 'offline' => $counts['offline'], 'page' => $page,
+                'pages' => max(1, (int)ceil($counts['total'] / RIVU_LIST_SIZE))]);
 
         case 'read':
             rivu_operator($db);
             $conv = rivu_operator_conversation($db);
             rivu_reply(['ok' => true, 'state' => $conv['state'], 'visitor' => $conv['visitor'],
+                'offline' => (int)$conv['offline'] === 1,
                 'messages' => rivu_messages($db, (int)$conv['id'], rivu_int_param('since'))]);
 
         case 'answer':
             rivu_operator($db);
             $conv = rivu_operator_conversation($db);
-            if ($conv['state'] === 'closed') {
-                rivu_fail('closed', 'This conversation has been closed.');
-            }
             $text = rivu_clean_text(rivu_param('text'));
-            $id = rivu_write($db, function (PDO $db) use ($conv, $text) {
-                $now = time();
-                $db->prepare('INSERT INTO messages (conv, sender, body, sent) VALUES (?, \'operator\', ?, ?)')
-                    ->execute([$conv['id'], $text, $now]);
-                $id = (int)$db->lastInsertId();
-                $db->prepare('UPDATE conversations SET state = \'open\', last_activity = ? WHERE id = ?')
-                    ->execute([$now, $conv['id']]);
-                return $id;
-            });
-            rivu_reply(['ok' => true, 'id' => $id]);
+            $sid = rivu_send_id();
+            rivu_stored_reply(rivu_store($db, (int)$conv['id'], 'operator', $text, $sid, false));
 
         case 'close':
             rivu_operator($db);
             $conv = rivu_operator_conversation($db);
-            rivu_write($db, function (PDO $db) use ($conv) {
-                $db->prepare('UPDATE conversations SET state = \'closed\', last_activity = ? WHERE id = ?')
-                    ->execute([time(), $conv['id']]);
+            $db->write(function (RivuDb $db) use ($conv) {
+                $db->run('UPDATE conversations SET state = \'closed\', offline = 0, last_activity = ? WHERE id = ?',
+                    [time(), $conv['id']]);
             });
             rivu_reply(['ok' => true]);
 
         case 'logout':
             $key = rivu_operator($db);
-            rivu_write($db, function (PDO $db) use ($key) {
-                $db->prepare('DELETE FROM sessions WHERE key = ?')->execute([$key]);
+            $db->write(function (RivuDb $db) use ($key) {
+                $db->run('DELETE FROM sessions WHERE skey = ?', [$key]);
             });
             rivu_reply(['ok' => true]);
 

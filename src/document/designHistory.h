@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class FflashMovie;
+class FflashComponentBaseClass;
+class QUndoStack;
+
+// The steps of the design the user can take back and do again.
+//
+// Every edit the user makes (adding, deleting, moving, resizing, a property
+// panel change, a picture or sound chosen) runs inside a DesignStep. The step
+// notes the design when it begins; when it ends, the fields that differ become
+// one entry on the undo stack. Undo puts back exactly those fields, so the chat
+// file after an undo is byte for byte the one before the step, and redo brings
+// back the one after it. Nothing of this is written into the chat file.
+//
+// A run of changes to one text field (typing) makes one step for as long as the
+// field keeps the focus. The stack's clean point is the last save: undoing back
+// to it clears the document's modified mark. New and Open clear the stack.
+//
+// There is one history, the main window's (`designHistory`); without one (the
+// document on its own in tests and tools) steps record nothing.
+class DesignHistory : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DesignHistory(QObject *parent = nullptr);
+    ~DesignHistory() override;
+
+    QUndoStack *stack() const { return undoStack; }
+
+    // Forgets every step: the open chat is the starting point (New, Open).
+    void clear();
+    // The chat was saved: this is the clean point.
+    void markSaved();
+    void undo();
+    void redo();
+
+    // A mouse gesture on the canvas (drag, resize) is one step from the press
+    // to the release; a gesture left open is closed by the next step.
+    void beginGesture(const QString &text);
+    void endGesture();
+
+    // Ends the current typing run: the next change of that field is a step of its own.
+    void closeRun();
+    // True while undo or redo puts the design back.
+    bool restoring() const { return restoringNow; }
+
+private:
+    friend class DesignStep;
+    friend class DesignCommand;
+    // Steps that began and have not ended; only the outermost one records.
+    int depth = 0;
+    // The step held open by a mouse gesture, if any.
+    class DesignStep *gesture = nullptr;
+    bool restoringNow = false;
+    // The field of the last typing step while it keeps the focus.
+    QString openRun;
+    quint64 nextId = 1;
+    QHash<quint64, QPointer<FflashComponentBaseClass>> byId;
+    QHash<const QObject *, quint64> ids;
+    QUndoStack *undoStack = nullptr;
+
+    // Changes that reached the document outside any step (the setup windows
+    // set the web paths) make the last save unreachable by undo.
+    void noteOutsideChanges();
+    // Identity of a component across deletion and re-creation by undo.
+    quint64 idOf(FflashComponentBaseClass *c);
+    quint64 remember(FflashComponentBaseClass *c, quint64 id);
+    FflashComponentBaseClass *componentOf(quint64 id) const;
+    // After undo or redo: the document's modified mark follows the clean point
+    // and the panels show the restored values.
+    void afterRestore(FflashMovie *movie);
+};
+
+// One step of the user's: construct it before the edit, let it go out of scope
+// after. runKey names a text field whose consecutive changes merge into one step.
+class DesignStep
+{
+public:
+    explicit DesignStep(const QString &text, const QString &runKey = QString());
+    ~DesignStep();
+    DesignStep(const DesignStep &) = delete;
+    DesignStep &operator=(const DesignStep &) = delete;
+
+private:
+    friend class DesignHistory;
+    struct Snapshot;
+    std::unique_ptr<Snapshot> before;
+    QString text;
+    QString runKey;
+    QPointer<FflashMovie> movie;
+    bool recording = false;
+    void finish();
+};
+
+// The main window's history, or none.
+extern DesignHistory *designHistory;

@@ -1,0 +1,37 @@
+#include "lightChat.h"
+
+#include "lib.h"
+
+#include <QFile>
+
+QString lightChatScriptPath()
+{
+    return appDir + QStringLiteral("lightchat/rivuchat.js");
+}
+
+QString lightChatScriptTag(const QString &address)
+{
+    QString a = address;
+    a.replace(QLatin1Char('&'), QLatin1String("&amp;")).replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    return QStringLiteral("<script src=\"%1\"></script>").arg(a);
+}
+
+QString withLightChat(const QString &page, const QString &address)
+{
+    const QString tag = lightChatScriptTag(address);
+    for (const QLatin1String end : {QLatin1String("</head>"), QLatin1String("</body>")}) {
+        const qsizetype at = page.indexOf(end, 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            return QString(page).insert(at, tag);
+    }
+    return page + tag;
+}
+
+QString lightChatScript()
+{
+    QFile f(lightChatScriptPath());
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    // The script's own text is ASCII; read as UTF-8 all the same.
+    return QString::fromUtf8(f.readAll());
+}

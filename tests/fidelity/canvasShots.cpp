@@ -1,0 +1,73 @@
+// A test tool of the fidelity check: opens chat files in the program's own
+// document, takes a picture of the canvas as the designer shows it (grid off,
+// nothing selected) and publishes the chat's file set beside the picture.
+//   fidelity_canvas LIST
+// LIST holds one chat a line: chat file, output folder and base name,
+// separated by tabs. Writes OUT/BASE.canvas.png and the published set
+// OUT/BASE.xml, .html, .swf, ...; a failure ends with its message.
+#include "dialogs.h"
+#include "errors.h"
+#include "flashDoc.h"
+#include "lib.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fputs("usage: fidelity_canvas LIST\n", stderr);
+        return 2;
+    }
+    const QChar sep = QDir::separator();
+    appDir = addBackslash(QStringLiteral(RIVU_PROGRAM_DIR));
+    tempDir = appDir + QStringLiteral("temp") + sep;
+    swfDir = appDir + QStringLiteral("swf") + sep;
+    phpDir = appDir + QStringLiteral("php") + sep;
+    buttonsDir = appDir + QStringLiteral("buttons") + sep;
+    backgroundsDir = appDir + QStringLiteral("backgrounds") + sep;
+    soundsDir = appDir + QStringLiteral("sounds") + sep;
+    imagesDir = appDir + QStringLiteral("images") + sep;
+    dialogs::setResponder([](const dialogs::Request &r) {
+        std::fprintf(stderr, "%s\n", r.text.toUtf8().constData());
+        dialogs::Reply reply;
+        reply.answer = r.kind == dialogs::Kind::Message ? dialogs::Answer::Ok : dialogs::Answer::Cancel;
+        return reply;
+    });
+    QFile list(QString::fromLocal8Bit(argv[1]));
+    if (!list.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 1;
+    }
+    const QStringList lines = QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() != 3) {
+            std::fprintf(stderr, "bad line: %s\n", line.toUtf8().constData());
+            return 2;
+        }
+        const QString out = addBackslash(QFileInfo(f[1]).absoluteFilePath());
+        bool ok = runCommand([&] {
+            currentMovie = new FflashMovie;
+            currentMovie->loadFromFile(QFileInfo(f[0]).absoluteFilePath());
+            currentMovie->setShowGrid(false);
+            currentMovie->deselectAll();
+            currentMovie->show();
+            QCoreApplication::processEvents();
+            if (!currentMovie->grab().save(out + f[2] + QStringLiteral(".canvas.png")))
+                throw IoError(QStringLiteral("Cannot write the picture of %1").arg(f[0]));
+            currentMovie->publishFiles(out, f[2], false);
+        });
+        if (currentMovie)
+            currentMovie->closeDocument();
+        if (!ok)
+            return 1;
+    }
+    return 0;
+}
