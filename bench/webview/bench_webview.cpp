@@ -27,19 +27,31 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 // The page has painted a frame: its load finished and one animation frame ran.
 bool waitFirstFrame(QWebEngineView *view, QElapsedTimer &clock, qint64 &ms)
 {
     bool loaded = false;
-    QObject::connect(view, &QWebEngineView::loadFinished, view, [&](bool) { loaded = true; });
-    if (!QTest::qWaitFor([&] { return loaded; }, 120000))
+    const QMetaObject::Connection c =
+        QObject::connect(view, &QWebEngineView::loadFinished, view, [&](bool) { loaded = true; });
+    const bool ok = QTest::qWaitFor([&] { return loaded; }, 120000);
+    QObject::disconnect(c);
+    if (!ok)
         return false;
-    bool framed = false;
-    view->page()->runJavaScript(QStringLiteral("new Promise(function(r){requestAnimationFrame(function(){r(1);});})"),
-                                [&](const QVariant &) { framed = true; });
-    if (!QTest::qWaitFor([&] { return framed; }, 60000))
+    // One animation frame after the load: the page has been drawn.
+    view->page()->runJavaScript(
+        QStringLiteral("window.rivuFramed=false;requestAnimationFrame(function(){window.rivuFramed=true;});"));
+    const auto framed = [view] {
+        auto state = std::make_shared<std::pair<bool, bool>>(false, false);
+        view->page()->runJavaScript(QStringLiteral("window.rivuFramed===true"), [state](const QVariant &v) {
+            state->second = v.toBool();
+            state->first = true;
+        });
+        return QTest::qWaitFor([&] { return state->first; }, 20000) && state->second;
+    };
+    if (!QTest::qWaitFor(framed, 60000))
         return false;
     ms = clock.elapsed();
     return true;

@@ -477,20 +477,22 @@ class AdminConsole {
      * call the operator. Visitors already waiting at sign-in count as new.
      */
     function tellHost():Void {
-        var next = new Map<Int, Int>();
+        var first = known == null;
+        if (first)
+            known = new Map<Int, Int>();
         for (c in conversations) {
             var id:Int = c.conv;
             var lastId:Int = c.lastId == null ? 0 : Std.int(c.lastId);
-            next.set(id, lastId);
             var name:String = c.visitor != "" ? c.visitor : "Visitor " + id;
-            var isNew = known == null ? c.state == "waiting" : !known.exists(id);
+            var isNew = first ? c.state == "waiting" : !known.exists(id);
             if (isNew)
                 hostEvent("visitor", name, "");
-            var seen = known != null && known.exists(id) ? known.get(id) : 0;
-            if (lastId > seen && (isNew || known != null) && !ownAnswers.exists(lastId))
+            var seen = known.exists(id) ? known.get(id) : 0;
+            if (lastId > seen && (isNew || !first) && !ownAnswers.exists(lastId))
                 hostEvent("message", name, c.lastText);
+            // Conversations on other pages of the list stay known.
+            known.set(id, lastId);
         }
-        known = next;
     }
 
     static function hostEvent(kind:String, name:String, text:String):Void {

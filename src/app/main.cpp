@@ -105,9 +105,9 @@ TwMain::TwMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     createToolbar();
     createTray();
     connectPanels();
+    createUndo();
     // The operator view, the preview and the settings.
     createAdminView();
-    createUndo();
     // No chat is open at start: the start dialog chooses what comes next.
 }
 
@@ -385,9 +385,9 @@ void TwMain::actionOpenExecute()
                                                    QStringLiteral("My Chat Files|*.xml"));
         if (path.isEmpty())
             return;
-        // Only a file that reads replaces the open chat; its operator page is shown.
-        FflashMovie *before = currentMovie;
+        const FflashMovie *before = currentMovie;
         openChat(path);
+        // A chat that opened is shown with its operator page.
         if (currentMovie && currentMovie != before)
             showAdminPage();
     });

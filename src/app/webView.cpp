@@ -1,6 +1,7 @@
 #include "webView.h"
 
 #include "lib.h"
+#include "lightChat.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -109,6 +110,7 @@ void allowRootWithoutSandbox()
 void WebView::prepareApplication()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    allowRootWithoutSandbox();
 }
 
 QString WebView::ruffleFolder()
@@ -118,12 +120,21 @@ QString WebView::ruffleFolder()
 
 QWebEngineProfile *WebView::sharedProfile()
 {
-    static QWebEngineProfile *profile = nullptr;
-    if (profile)
-        return profile;
+    static QWebEngineProfile *profile = makeProfile(false);
+    return profile;
+}
+
+QWebEngineProfile *WebView::previewProfile()
+{
+    static QWebEngineProfile *profile = makeProfile(true);
+    return profile;
+}
+
+QWebEngineProfile *WebView::makeProfile(bool lightChat)
+{
     allowRootWithoutSandbox();
     // Off the record: nothing of the pages is kept on disk between runs.
-    profile = new QWebEngineProfile(QCoreApplication::instance());
+    auto *profile = new QWebEngineProfile(QCoreApplication::instance());
     profile->setHttpCacheType(QWebEngineProfile::NoCache);
     profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     QWebEngineSettings *s = profile->settings();
@@ -137,6 +148,10 @@ QWebEngineProfile *WebView::sharedProfile()
     // Without the player the pages still open; the movies then do not play.
     if (ruffle.open(QIODevice::ReadOnly))
         source += QString::fromUtf8(ruffle.readAll());
+    // The light chat, as on a site that adds its script: it takes the chat
+    // movie's place before the player would start it.
+    if (lightChat)
+        source += QStringLiteral("\n;") + lightChatScript();
     QWebEngineScript script;
     script.setName(QStringLiteral("rivu-player"));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
@@ -151,6 +166,13 @@ WebView::WebView(QWidget *parent) : QWebEngineView(parent)
 {
     setPage(new ConsolePage(sharedProfile(), this));
     setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+void WebView::useProfile(QWebEngineProfile *profile)
+{
+    QWebEnginePage *old = page();
+    setPage(new ConsolePage(profile, this));
+    delete old;
 }
 
 void WebView::openFile(const QString &path)

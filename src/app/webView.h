@@ -27,11 +27,19 @@ public:
     void openFile(const QString &path);
 
     // Settings the process needs before the application object is made
-    // (shared graphics contexts). Cheap: the engine itself does not start.
+    // (shared graphics contexts; no sandbox for a browser run by root).
+    // Cheap: the engine itself does not start.
     static void prepareApplication();
     // The one profile every view shares: no disk cache, so a page always shows
     // the files as they are now.
     static QWebEngineProfile *sharedProfile();
+    // The preview's own profile: its pages run in a browser process of their
+    // own, apart from the operator console, so neither slows the other. Its
+    // pages also get the light chat, which shows the chat as a site with the
+    // light chat's script does; the player stays for anything else.
+    static QWebEngineProfile *previewProfile();
+    // Gives the view a fresh page of another profile.
+    void useProfile(QWebEngineProfile *profile);
     // Where the player's files are looked for: appDir + "ruffle/".
     static QString ruffleFolder();
 
@@ -40,6 +48,7 @@ public:
     void playAlertSound();
 
 protected:
+    static QWebEngineProfile *makeProfile(bool lightChat);
     void hideEvent(QHideEvent *event) override;
 
 signals:

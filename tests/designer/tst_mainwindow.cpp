@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "pictureInfo.h"
 #include "singleInstance.h"
+#include "wPreview.h"
 
 #include <QImageWriter>
 #include <QLocalSocket>
@@ -244,8 +245,12 @@ void TestMainWindow::shortcutsReachCommands()
     QTest::keyClick(m->chatBox, Qt::Key_U, Qt::ControlModifier);
     QCOMPARE(f.script->seen.size(), size_t(2));
     QCOMPARE(f.script->seen.back().kind, dialogs::Kind::SaveFile);
-    // Preview does not exist yet: its key does nothing.
+    // Preview writes into the temporary folder: one of this test's own.
+    QTemporaryDir temp;
+    tempDir = temp.path() + QDir::separator();
     QTest::keyClick(m->chatBox, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(previewWindow());
+    QVERIFY(QFileInfo::exists(tempDir + QStringLiteral("temp.html")));
     QCOMPARE(f.script->seen.size(), size_t(2));
 }
 

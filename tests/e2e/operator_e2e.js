@@ -4,10 +4,11 @@
 // tool, QtWebEngine offscreen) opens the published chat and signs in to its
 // script from the operator view, then goes to the tray. A visitor in
 // headless Chromium writes; the program must call the operator with the
-// visitor's message; the operator's answer must reach the visitor. Last, the
-// program's preview of the chat must play the movie.
+// visitor's message; the operator's answer must reach the visitor. First of
+// all, the program's preview of the published chat must play the movie.
 //
 //   node operator_e2e.js --program DIR --chatfile EXE --desk EXE [--shots DIR]
+// RIVU_DESK_PLATFORM=xcb runs the program on the display (e.g. under Xvfb) for screenshots.
 'use strict';
 
 const fs = require('fs');
@@ -92,7 +93,8 @@ async function main() {
 
         // The program, as the operator's desk.
         desk = spawn(args.desk, [path.join(site, `${BASE}.xml`), ANSWER, shotsDir],
-            { detached: true, stdio: ['pipe', 'pipe', 'pipe'], env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' } });
+            { detached: true, stdio: ['pipe', 'pipe', 'pipe'],
+              env: { ...process.env, QT_QPA_PLATFORM: process.env.RIVU_DESK_PLATFORM || 'offscreen' } });
         let deskEnded = null;
         desk.on('exit', (code) => { deskEnded = code === null ? -1 : code; });
         readline.createInterface({ input: desk.stdout }).on('line', (l) => { console.log(`desk: ${l}`); lines.push(l); });
@@ -108,6 +110,8 @@ async function main() {
             return null;
         }, timeoutMs);
 
+        const preview = await line('preview: ', 200000);
+        check(!/cannot/.test(preview), 'the preview of the published chat plays the movie, which reads its chat file', preview);
         await line('signed-in', 120000);
         check(true, 'the program\'s operator view signs in to the published script');
         await line('ready', 20000);
@@ -163,12 +167,10 @@ async function main() {
         await waitFor('the answer at the visitor', async () => (await chatText() || '').includes('Operator: ' + ANSWER), 60000);
         check(true, 'the operator\'s answer reaches the visitor');
         await player().screenshot({ path: path.join(shotsDir, 'visitor-answered-by-desk.png') });
-        // The visitor leaves; the machine's time goes to the preview.
+        // The visitor leaves.
         await context.close();
         context = null;
 
-        const preview = await line('preview: ', 200000);
-        check(!/cannot/.test(preview), 'the preview plays the movie, which reads its chat file', preview);
         await waitFor('the desk to end', async () => deskEnded !== null, 20000);
         check(deskEnded === 0, 'the desk ends cleanly', deskEnded);
     } catch (e) {

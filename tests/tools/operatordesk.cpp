@@ -5,9 +5,9 @@
 // waits until the console in the operator view has signed in, then goes to
 // the editing view and hides the window (as into the tray). When the program
 // calls the operator about a visitor's message, it brings the window back,
-// picks the visitor in the console and answers ANSWER; finally it previews
-// the chat. Each step is one line on standard output:
-//   signed-in | ready | alert: TITLE | TEXT | seen | answered | preview: STATUS
+// picks the visitor in the console and answers ANSWER. Before all that it
+// previews the chat. Each step is one line on standard output:
+//   preview: STATUS | signed-in | ready | alert: TITLE | TEXT | seen | answered
 // A step that does not happen in time ends the tool with "failed: ..." and
 // exit code 1. Messages the program would show go to standard error.
 #include "dialogs.h"
@@ -30,23 +30,26 @@
 #include <QWebEnginePage>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 QVariant js(QWebEnginePage *page, const QString &code)
 {
-    QVariant result;
-    bool done = false;
-    page->runJavaScript(code, [&](const QVariant &v) {
-        result = v;
-        done = true;
+    // The answer may come after the wait has given up: it must not land in a
+    // finished call's variables.
+    auto state = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
+    page->runJavaScript(code, [state](const QVariant &v) {
+        state->second = v;
+        state->first = true;
     });
-    QTest::qWaitFor([&] { return done; }, 20000);
-    return result;
+    if (!QTest::qWaitFor([&] { return state->first; }, 20000))
+        std::fprintf(stderr, "the page did not answer: %s\n", qPrintable(code.left(80)));
+    return state->second;
 }
 
 QString hook(QWebEnginePage *page, const char *name)
 {
-    return js(page, QStringLiteral("(function(){var p=document.querySelector('ruffle-object, ruffle-embed');"
+    return js(page, QStringLiteral("(function(){var p=document.querySelector('.rivu-chat, ruffle-object, ruffle-embed');"
                                    "try{return p&&typeof p.%1==='function'?String(p.%1()||''):'';}"
                                    "catch(e){return '';}})()")
                         .arg(QLatin1String(name)))
@@ -91,6 +94,39 @@ void shoot(QWidget *w, const QString &dir, const QString &name)
     if (shot.isNull() || shot.toImage().pixelColor(shot.width() / 2, shot.height() / 2).value() == 0)
         shot = w->grab();
     shot.save(dir + QLatin1Char('/') + name);
+}
+// The preview of the published chat plays its movie, which reads its chat file.
+int previewStep(TwMain &w, const QString &shots)
+{
+    w.ui->xddgfdfdgAction->trigger();
+    w.ui->actionPreview->trigger();
+    TpreviewWindow *preview = previewWindow();
+    if (!preview)
+        fail(QStringLiteral("no preview window"));
+    QString movieStatus;
+    QElapsedTimer since;
+    since.start();
+    if (!QTest::qWaitFor(
+            [&] {
+                movieStatus = hook(preview->WebBrowser1->page(), "rivuStatusText");
+                if (since.elapsed() > 20000) {
+                    since.restart();
+                    std::fprintf(stderr, "preview: %s %s\n", qPrintable(movieStatus),
+                                 qPrintable(js(preview->WebBrowser1->page(),
+                                               QStringLiteral("document.readyState"))
+                                                .toString()));
+                }
+                return !movieStatus.isEmpty() && movieStatus != QLatin1String("Loading the chat...");
+            },
+            180000))
+        fail(QStringLiteral("the preview's movie did not start: \"%1\" at %2")
+                 .arg(movieStatus, preview->WebBrowser1->url().toString()));
+    say(QStringLiteral("preview: ") + movieStatus);
+    shoot(preview, shots, QStringLiteral("preview.png"));
+    QTest::qWait(300);
+    if (currentMovie)
+        currentMovie->modified = false;
+    return 0;
 }
 } // namespace
 
@@ -137,10 +173,17 @@ int main(int argc, char **argv)
     TwMain w;
     w.resize(820, 640);
     w.show();
-    QTest::qWaitForWindowExposed(&w);
+    if (!QTest::qWaitForWindowExposed(&w))
+        fail(QStringLiteral("the main window is not shown"));
     QList<QPair<QString, QString>> alerts;
     QObject::connect(&w, &TwMain::operatorAlerted,
                      [&](const QString &title, const QString &text) { alerts.append({title, text}); });
+
+    // The preview of the published chat, before any operator is present.
+    currentMovie->loadFromFile(chatFile);
+    if (previewStep(w, shots) != 0)
+        return 1;
+    previewWindow()->hide();
 
     // Open the published chat: the program shows its operator page.
     w.ui->actionOpen->trigger();
@@ -178,7 +221,8 @@ int main(int argc, char **argv)
     // The operator comes back to the console.
     w.bringToFront();
     w.ui->admibToolButton8Action->trigger();
-    QTest::qWaitForWindowExposed(&w);
+    if (!QTest::qWaitForWindowExposed(&w))
+        fail(QStringLiteral("the main window is not shown"));
     if (w.visitorWaiting())
         fail(QStringLiteral("someone still waits with the console in sight"));
     say(QStringLiteral("seen"));
@@ -211,34 +255,5 @@ int main(int argc, char **argv)
     say(QStringLiteral("answered"));
     shoot(&w, shots, QStringLiteral("operator-answered.png"));
 
-    // The preview of the published chat plays its movie, which reads its chat file.
-    w.ui->xddgfdfdgAction->trigger();
-    w.ui->actionPreview->trigger();
-    TpreviewWindow *preview = previewWindow();
-    if (!preview)
-        fail(QStringLiteral("no preview window"));
-    QString movieStatus;
-    QElapsedTimer since;
-    since.start();
-    if (!QTest::qWaitFor(
-            [&] {
-                movieStatus = hook(preview->WebBrowser1->page(), "rivuStatusText");
-                if (since.elapsed() > 20000) {
-                    since.restart();
-                    std::fprintf(stderr, "preview: %s %s\n", qPrintable(movieStatus),
-                                 qPrintable(js(preview->WebBrowser1->page(),
-                                               QStringLiteral("document.readyState"))
-                                                .toString()));
-                }
-                return !movieStatus.isEmpty() && movieStatus != QLatin1String("Loading the chat...");
-            },
-            180000))
-        fail(QStringLiteral("the preview's movie did not start: \"%1\" at %2")
-                 .arg(movieStatus, preview->WebBrowser1->url().toString()));
-    say(QStringLiteral("preview: ") + movieStatus);
-    shoot(preview, shots, QStringLiteral("preview.png"));
-    QTest::qWait(300);
-    if (currentMovie)
-        currentMovie->modified = false;
     return 0;
 }

@@ -10,6 +10,9 @@
 #include <QWebEnginePage>
 #include <QtTest>
 
+#include <cstdio>
+#include <memory>
+
 // Helpers of the browser tests: the program folder of the build for reading
 // (movies, Ruffle), with the temporary folder and the swf folder moved into a
 // folder of the test's own, so nothing is written into the build.
@@ -35,15 +38,16 @@ inline bool useOwnWritableFolders(const QString &root)
 // Runs a script in the page and waits for its result (invalid after 20 s).
 inline QVariant js(QWebEnginePage *page, const QString &code)
 {
-    QVariant result;
-    bool done = false;
-    page->runJavaScript(code, [&](const QVariant &v) {
-        result = v;
-        done = true;
+    // The answer may come after the wait has given up: it must not land in a
+    // finished call's variables.
+    auto state = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
+    page->runJavaScript(code, [state](const QVariant &v) {
+        state->second = v;
+        state->first = true;
     });
-    if (!QTest::qWaitFor([&] { return done; }, 20000))
-        qWarning("the page did not answer: %s", qPrintable(code.left(80)));
-    return result;
+    if (!QTest::qWaitFor([&] { return state->first; }, 20000))
+        std::fprintf(stderr, "the page did not answer: %s\n", qPrintable(code.left(80)));
+    return state->second;
 }
 
 // Runs a script whose value is a promise and waits for the value it settles to.
@@ -63,7 +67,7 @@ inline QVariant jsAwait(QWebEnginePage *page, const QString &promise)
 // text while the player or the movie is not ready.
 inline QString movieText(QWebEnginePage *page, const char *hook)
 {
-    return js(page, QStringLiteral("(function(){var p=document.querySelector('ruffle-object, ruffle-embed');"
+    return js(page, QStringLiteral("(function(){var p=document.querySelector('.rivu-chat, ruffle-object, ruffle-embed');"
                                    "try{return p&&typeof p.%1==='function'?String(p.%1()||''):'';}"
                                    "catch(e){return '';}})()")
                         .arg(QLatin1String(hook)))
