@@ -179,7 +179,9 @@ int main(int argc, char **argv)
     QObject::connect(&w, &TwMain::operatorAlerted,
                      [&](const QString &title, const QString &text) { alerts.append({title, text}); });
 
-    // The preview of the published chat, before any operator is present.
+    // The preview of the published chat, before any operator is present. The
+    // program starts without a chat: a new one reads the published file.
+    w.actionNewExecute();
     currentMovie->loadFromFile(chatFile);
     if (previewStep(w, shots) != 0)
         return 1;
