@@ -5,7 +5,7 @@
 // script from the operator view, then goes to the tray. A visitor in
 // headless Chromium writes; the program must call the operator with the
 // visitor's message; the operator's answer must reach the visitor. First of
-// all, the program's preview of the published chat must play the movie.
+// all, the program's preview of the published chat must play it.
 //
 //   node operator_e2e.js --program DIR --chatfile EXE --desk EXE [--shots DIR]
 // RIVU_DESK_PLATFORM=xcb runs the program on the display (e.g. under Xvfb) for screenshots.
@@ -111,7 +111,7 @@ async function main() {
         }, timeoutMs);
 
         const preview = await line('preview: ', 200000);
-        check(!/cannot/.test(preview), 'the preview of the published chat plays the movie, which reads its chat file', preview);
+        check(!/cannot/.test(preview), 'the preview of the published chat plays it, reading its chat file', preview);
         await line('signed-in', 120000);
         check(true, 'the program\'s operator view signs in to the published script');
         await line('ready', 20000);

@@ -95,7 +95,8 @@ void shoot(QWidget *w, const QString &dir, const QString &name)
         shot = w->grab();
     shot.save(dir + QLatin1Char('/') + name);
 }
-// The preview of the published chat plays its movie, which reads its chat file.
+// The preview of the published chat plays it (the light chat, as on a site
+// with its script), which reads its chat file.
 int previewStep(TwMain &w, const QString &shots)
 {
     w.ui->xddgfdfdgAction->trigger();

@@ -114,7 +114,7 @@ void TestPreview::neverSavedChatPlays()
     QVERIFY(f.movie()->baseName.isEmpty());
     QWebEnginePage *page = previewWindow()->WebBrowser1->page();
     QCOMPARE(page->url(), QUrl::fromLocalFile(tempDir + QStringLiteral("temp.html")));
-    // The movie plays and has read its chat file: it has left the loading state.
+    // The chat plays and has read its chat file: it has left the loading state.
     QString status;
     QVERIFY(QTest::qWaitFor(
         [&] {
@@ -152,7 +152,7 @@ void TestPreview::replacedPictureShows()
         page, QStringLiteral("fetch('button.png').then(function(r){return r.arrayBuffer();})"
                              ".then(function(b){return b.byteLength;})"));
     QCOMPARE(size.toLongLong(), QFileInfo(picture).size());
-    // And the movie of the second preview plays.
+    // And the chat of the second preview plays.
     QVERIFY(QTest::qWaitFor(
         [&] {
             const QString status = webtest::movieText(page, "rivuStatusText");
