@@ -70,6 +70,16 @@ Reply realDialog(const Request &r)
         reply.answer = reply.choice < 0 ? Answer::Cancel : Answer::Ok;
         break;
     }
+    case Kind::PickFolder: {
+        QFileDialog dialog(owner, title, r.folder);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        dialog.setFilter(dialog.filter() | QDir::Hidden);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            reply.path = dialog.selectedFiles().constFirst();
+        reply.answer = reply.path.isEmpty() ? Answer::Cancel : Answer::Ok;
+        break;
+    }
     }
     return reply;
 }
@@ -204,6 +214,16 @@ int choose(const QString &title, const QString &text, const QStringList &buttons
     r.buttons = buttons;
     Reply reply = ask(r);
     return reply.answer == Answer::Cancel ? -1 : reply.choice;
+}
+
+QString pickFolder(const QString &title, const QString &folder)
+{
+    Request r;
+    r.kind = Kind::PickFolder;
+    r.title = title;
+    r.folder = folder;
+    const Reply reply = ask(r);
+    return reply.answer == Answer::Ok ? reply.path : QString();
 }
 
 QString qtFilter(const QString &filter)

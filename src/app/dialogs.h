@@ -15,7 +15,7 @@ class QWidget;
 // no test ever waits on a real modal dialog.
 namespace dialogs {
 
-enum class Kind { Message, Question, OpenFile, SaveFile, PickColor, PickFont, Choice };
+enum class Kind { Message, Question, OpenFile, SaveFile, PickColor, PickFont, Choice, PickFolder };
 enum class Answer { Ok, Yes, No, Cancel };
 
 struct Request
@@ -35,7 +35,7 @@ struct Request
 struct Reply
 {
     Answer answer = Answer::Ok; // Question: Yes/No/Cancel; file, colour, font, choice: Cancel = dismissed
-    QString path;               // OpenFile, SaveFile
+    QString path;               // OpenFile, SaveFile, PickFolder
     QColor color;               // PickColor
     QFont font;                 // PickFont
     int choice = -1;            // Choice: index into buttons
@@ -62,6 +62,9 @@ bool pickColor(QColor &color, const QString &title = QString());
 bool pickFont(QFont &font, const QString &title = QString());
 // One of several buttons; -1 when dismissed.
 int choose(const QString &title, const QString &text, const QStringList &buttons);
+// A folder dialog in which folders can be made and removed and hidden ones
+// are shown; an empty result means the user cancelled.
+QString pickFolder(const QString &title, const QString &folder);
 
 // Holds back the plain messages shown while it lives (nested holds: the
 // innermost one), so a command can first see whether its work succeeded and

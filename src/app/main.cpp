@@ -9,6 +9,7 @@
 #include "openPage.h"
 #include "pictureInfo.h"
 #include "ui_main.h"
+#include "wServers.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -130,6 +131,8 @@ void TwMain::createMenus()
     connect(ui->actionHelp, &QAction::triggered, this, &TwMain::actionHelpExecute);
     connect(ui->actionOnlineHelp, &QAction::triggered, this, &TwMain::actionOnlineHelpExecute);
     connect(ui->actionContactUs, &QAction::triggered, this, &TwMain::actionContactUsExecute);
+    // Upload: the chat's files go to the server manager.
+    connect(ui->actionPublish, &QAction::triggered, this, &TwMain::actionPublishExecute);
     // In the File menu; the shortcut works from anywhere in the window.
     addAction(ui->ActionDoruZezoSettings);
 
@@ -715,4 +718,16 @@ void TwMain::closeEvent(QCloseEvent *event)
     event->accept();
     // The main window also ends the program when it closes from the tray, hidden.
     QCoreApplication::quit();
+}
+
+// Upload: saves first when the chat was never saved or has changes, then
+// hands its file list to the server manager.
+void TwMain::actionPublishExecute()
+{
+    runCommand([] {
+        if (!currentMovie)
+            return;
+        if (const std::optional<QStringList> files = currentMovie->getFileList())
+            startUpload(*files);
+    });
 }

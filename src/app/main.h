@@ -66,6 +66,8 @@ public:
     void actionHelpExecute();
     void actionOnlineHelpExecute();
     void actionContactUsExecute();
+    // Upload.
+    void actionPublishExecute();
 
     // PanelHost
     void fillMoviePanel(FflashMovie *movie) override;

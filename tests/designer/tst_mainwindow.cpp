@@ -189,7 +189,7 @@ void TestMainWindow::actions_data()
     QTest::newRow("upload") << "actionPublish"
                             << "&Upload"
                             << "Ctrl+U"
-                            << "Upload to your Website" << false;
+                            << "Upload to your Website" << true;
     QTest::newRow("preview") << "actionPreview"
                              << "&Preview"
                              << "Ctrl+P"
@@ -242,16 +242,17 @@ void TestMainWindow::shortcutsReachCommands()
     QTest::keyClick(m->chatBox, Qt::Key_I, Qt::ControlModifier);
     QCOMPARE(f.script->seen.size(), size_t(1));
     QCOMPARE(f.script->seen.front().kind, dialogs::Kind::OpenFile);
-    // Upload does not exist yet: its key does nothing.
+    // Upload of a chat never saved asks where to save it first.
     QTest::keyClick(m->chatBox, Qt::Key_U, Qt::ControlModifier);
-    QCOMPARE(f.script->seen.size(), size_t(1));
+    QCOMPARE(f.script->seen.size(), size_t(2));
+    QCOMPARE(f.script->seen.back().kind, dialogs::Kind::SaveFile);
     // Preview writes into the temporary folder: one of this test's own.
     QTemporaryDir temp;
     tempDir = temp.path() + QDir::separator();
     QTest::keyClick(m->chatBox, Qt::Key_P, Qt::ControlModifier);
     QVERIFY(previewWindow());
     QVERIFY(QFileInfo::exists(tempDir + QStringLiteral("temp.html")));
-    QCOMPARE(f.script->seen.size(), size_t(1));
+    QCOMPARE(f.script->seen.size(), size_t(2));
 }
 
 void TestMainWindow::savePrompt_data()
