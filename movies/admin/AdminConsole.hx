@@ -60,6 +60,10 @@ class AdminConsole {
     var awayNote = "";  // shown until a conversation is picked
     var unsentAnswer:{text:String, sid:String, conv:Int} = null;
     var pager:Sprite;
+    // Last message of each listed conversation, for telling the host page
+    // what is new; null until the first list.
+    var known:Map<Int, Int> = null;
+    var ownAnswers = new Map<Int, Bool>();
 
     static function main() {
         new AdminConsole(flash.Lib.current);
@@ -383,6 +387,7 @@ class AdminConsole {
                 refreshList();
                 return;
             }
+            tellHost();
             var stillThere = false;
             for (c in conversations)
                 if (c.conv == selected)
@@ -453,6 +458,8 @@ class AdminConsole {
         unsentAnswer = null;
         server.call(Protocol.answer(key, conv, text, sid), function(r:Dynamic) {
             if (r.ok) {
+                if (r.id != null)
+                    ownAnswers.set(Std.int(r.id), true);
                 read();
                 refreshList();
             } else {
@@ -461,6 +468,39 @@ class AdminConsole {
                 answerBox.text = text;
             }
         });
+    }
+
+    /**
+     * Tells the page that hosts the console about visitors who came and
+     * messages they wrote since the last list (rivuConsoleEvent(kind, name,
+     * text), kind "visitor" or "message"), so a program around the page can
+     * call the operator. Visitors already waiting at sign-in count as new.
+     */
+    function tellHost():Void {
+        var first = known == null;
+        if (first)
+            known = new Map<Int, Int>();
+        for (c in conversations) {
+            var id:Int = c.conv;
+            var lastId:Int = c.lastId == null ? 0 : Std.int(c.lastId);
+            var name:String = c.visitor != "" ? c.visitor : "Visitor " + id;
+            var isNew = first ? c.state == "waiting" : !known.exists(id);
+            if (isNew)
+                hostEvent("visitor", name, "");
+            var seen = known.exists(id) ? known.get(id) : 0;
+            if (lastId > seen && (isNew || !first) && !ownAnswers.exists(lastId))
+                hostEvent("message", name, c.lastText);
+            // Conversations on other pages of the list stay known.
+            known.set(id, lastId);
+        }
+    }
+
+    static function hostEvent(kind:String, name:String, text:String):Void {
+        if (!ExternalInterface.available)
+            return;
+        try {
+            ExternalInterface.call("rivuConsoleEvent", kind, name, text);
+        } catch (e:Dynamic) {}
     }
 
     function closeSelected():Void {

@@ -9,7 +9,11 @@
 #include "openPage.h"
 #include "pictureInfo.h"
 #include "ui_main.h"
+#include "wAbout.h"
+#include "wNewOpen.h"
 #include "wServers.h"
+#include "wTips.h"
+#include "wsave.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -102,9 +106,9 @@ TwMain::TwMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     createTray();
     connectPanels();
     createUndo();
-
-    // Until the start dialog exists, the program opens with a new chat in the editing view.
-    newDocument();
+    // The operator view, the preview and the settings.
+    createAdminView();
+    // No chat is open at start: the start dialog chooses what comes next.
 }
 
 TwMain::~TwMain()
@@ -129,9 +133,11 @@ void TwMain::createMenus()
     connect(ui->actionHelp, &QAction::triggered, this, &TwMain::actionHelpExecute);
     connect(ui->actionOnlineHelp, &QAction::triggered, this, &TwMain::actionOnlineHelpExecute);
     connect(ui->actionContactUs, &QAction::triggered, this, &TwMain::actionContactUsExecute);
+    connect(ui->actionShowTips, &QAction::triggered, this, &TwMain::actionShowTipsExecute);
+    connect(ui->actionAbout, &QAction::triggered, this, &TwMain::actionAboutExecute);
     // Upload: the chat's files go to the server manager.
     connect(ui->actionPublish, &QAction::triggered, this, &TwMain::actionPublishExecute);
-    // Not in any menu; its window is not built yet, so it stays disabled.
+    // In the File menu; the shortcut works from anywhere in the window.
     addAction(ui->ActionDoruZezoSettings);
 
     // The standard edit commands work on the text fields of the property pages.
@@ -215,16 +221,16 @@ void TwMain::createToolbar()
         if (QWidget *w = ui->RzToolbar3->widgetForAction(b.action))
             w->setObjectName(QString::fromLatin1(b.buttonName));
     }
-    // The operator view and the editing view share toggle group 1. The
-    // operator view is not built yet: the editing view is the one shown.
+    // The operator view and the editing view share toggle group 1. Until the
+    // start dialog chooses, the program opens in the editing view.
     auto *views = new QActionGroup(this);
     views->setExclusive(true);
     views->addAction(ui->admibToolButton8Action);
     views->addAction(ui->xddgfdfdgAction);
     ui->xddgfdfdgAction->setChecked(true);
 
-    // Until the start dialog exists, the toolbar's New makes a new chat.
-    connect(ui->RzToolButton1kkk1Action, &QAction::triggered, this, &TwMain::actionNewExecute);
+    // The toolbar's New shows the start dialog, not the New command.
+    connect(ui->RzToolButton1kkk1Action, &QAction::triggered, this, &TwMain::RzToolButton1kkk1Click);
     connect(ui->RzToolButton13Action, &QAction::triggered, ui->actionOpen, &QAction::trigger);
     connect(ui->RzToolButton12Action, &QAction::triggered, ui->actionSaveAs, &QAction::trigger);
     connect(ui->RzToolButton1Action, &QAction::triggered, ui->actionAddLabel, &QAction::trigger);
@@ -318,6 +324,8 @@ void TwMain::changeEvent(QEvent *event)
         CoolTrayIcon1->show();
         QTimer::singleShot(0, this, &QWidget::hide);
     }
+    if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange)
+        checkOperatorSeen();
 }
 
 // --------------------------------------------------------------------------
@@ -377,8 +385,11 @@ void TwMain::actionOpenExecute()
                                                    QStringLiteral("My Chat Files|*.xml"));
         if (path.isEmpty())
             return;
+        const FflashMovie *before = currentMovie;
         openChat(path);
-        // The operator view is not built yet: the loaded chat stays in the editing view.
+        // A chat that opened is shown with its operator page.
+        if (currentMovie && currentMovie != before)
+            showAdminPage();
     });
 }
 
@@ -472,11 +483,14 @@ void TwMain::showDocument(FflashMovie *movie)
 
 void TwMain::actionSaveAsExecute()
 {
-    // Until the save window exists, saving goes straight to the chat's Save As.
-    runCommand([] {
-        if (currentMovie)
-            currentMovie->saveAs();
-    });
+    if (!currentMovie)
+        return;
+    // The save wizard; a main window made without it (tests of the designer
+    // alone) saves through the chat's Save As.
+    if (saveWin)
+        saveWin->execute();
+    else
+        runCommand([] { currentMovie->saveAs(); });
 }
 
 void TwMain::actionExitExecute()
@@ -556,6 +570,44 @@ void TwMain::actionOnlineHelpExecute()
 void TwMain::actionContactUsExecute()
 {
     shellOpen(makerSite + QStringLiteral("/contact/"));
+}
+
+void TwMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Only the first showing brings the tips and the start dialog; showings
+    // from the tray find the tag at 100.
+    if (winNewOpen && winNewOpen->tag != 100) {
+        winNewOpen->tag = 100;
+        QTimer::singleShot(10, this, &TwMain::opentimerTimer);
+    }
+}
+
+void TwMain::opentimerTimer()
+{
+    // A tips file that cannot be read is reported; the start dialog still comes.
+    runCommand([this] { showTips(ui->actionShowTips); });
+    if (winNewOpen)
+        winNewOpen->execute();
+}
+
+void TwMain::RzToolButton1kkk1Click()
+{
+    if (winNewOpen)
+        winNewOpen->execute();
+}
+
+void TwMain::actionShowTipsExecute()
+{
+    // The check mark shows whether tips come at start-up; a click on the
+    // entry itself does not change that.
+    ui->actionShowTips->setChecked(true);
+    runCommand([this] { showTips(ui->actionShowTips); });
+}
+
+void TwMain::actionAboutExecute()
+{
+    showAbout();
 }
 
 QString TwMain::acceptPicture(const QString &path)

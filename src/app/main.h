@@ -17,6 +17,8 @@ class QFontComboBox;
 class FflashLabelBase;
 class FflashTextField;
 class ColorPicker;
+class QLabel;
+class WebView;
 
 // The designer's main window: owns the open chat, shows it on the canvas area
 // with the property pages beside it, and carries the menus, toolbar,
@@ -67,6 +69,13 @@ public:
     // Upload.
     void actionPublishExecute();
 
+    // The way in: 10 ms after the first showing, the tips and then the start
+    // dialog; the toolbar's "New" shows the start dialog again.
+    void opentimerTimer();
+    void RzToolButton1kkk1Click();
+    void actionShowTipsExecute();
+    void actionAboutExecute();
+
     // PanelHost
     void fillMoviePanel(FflashMovie *movie) override;
     void fillLabelPanel(FflashLabel *label) override;
@@ -86,6 +95,30 @@ public:
     // The filter of the picture dialogs: "All graphics" first, then each format.
     static QString pictureFilter();
 
+    // ---- The operator view, the preview and the settings (main_admin.cpp)
+    // The operator console's browser: made the first time a page is opened in
+    // it, then kept; out of sight while the user designs, its page still runs.
+    WebView *adminBrowser = nullptr;
+    // Shown in the operator view before any operator page was opened.
+    QLabel *adminPlaceholder = nullptr;
+    // Writes the open chat's operator page and shows it in the operator view.
+    void showAdminPage();
+    // "RivuVivo with Users": the operator view (offers to save unsaved changes first).
+    void admibToolButton8Click();
+    // "Edit Chat": the editing view.
+    void xddgfdfdgClick();
+    void actionPreviewExecute();
+    void ActionDoruZezoSettingsExecute();
+    // True while the operator view is the one chosen.
+    bool operatorView() const { return inOperatorView; }
+    // True when someone waits and the operator has not looked at the console since.
+    bool visitorWaiting() const { return waiting; }
+    // The folder the operator page goes into: the program's swf folder, or a
+    // folder of the user's own (with a copy of the console) when that one
+    // cannot be written.
+    static QString adminPageFolder(bool programFolderWritable);
+    // ----
+
     // Undo and redo of the design steps: the history, and the Edit menu's two
     // entries, each naming the step it takes back or does again.
     class DesignHistory *history = nullptr;
@@ -97,6 +130,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -130,4 +164,19 @@ private:
     void BitBtn3Click();
     void SpeedButton3Click();
     void SpeedButton2Click();
+
+    // ---- The operator view (main_admin.cpp)
+    void createAdminView();
+    void fillWithAdminArea(QWidget *area);
+    void consoleEvent(const QString &kind, const QString &name, const QString &text);
+    // Someone waits no more once the operator view is in sight.
+    void checkOperatorSeen();
+    bool inOperatorView = false;
+    bool waiting = false;
+
+signals:
+    // The operator was told, out of the operator view, that a visitor started
+    // a chat ("New visitor") or wrote ("Message from NAME").
+    void operatorAlerted(const QString &title, const QString &text);
+    // ----
 };

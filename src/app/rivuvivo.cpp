@@ -3,12 +3,18 @@
 #include "main.h"
 #include "singleInstance.h"
 #include "startup.h"
+#include "webView.h"
+#include "wNewOpen.h"
+#include "wsave.h"
+#include "wsetup.h"
 
 #include <QApplication>
 #include <QFileInfo>
 
 int main(int argc, char **argv)
 {
+    // The browser is made only when a page is first shown; it needs this before the application.
+    WebView::prepareApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marrowind Rivu Vivo"));
     QApplication::setOrganizationName(QStringLiteral("Marrowind Software"));
@@ -22,6 +28,13 @@ int main(int argc, char **argv)
     if (!runCommand([] { resolveProgramFolders(getAppDir()); }))
         return 1;
     TwMain mainWindow;
+    // The long-lived windows, in the order they are made; the start dialog
+    // stores its recent list when it ends with the program.
+    TsetupWin setupWindow(&mainWindow);
+    TwinNewOpen startDialog(&mainWindow);
+    TsaveWin saveWindow(&mainWindow);
+    // The program opens in the operator view; the start dialog chooses what comes next.
+    mainWindow.admibToolButton8Click();
     QObject::connect(&guard, &SingleInstance::activationRequested, &mainWindow, &TwMain::bringToFront);
     mainWindow.show();
     return app.exec();

@@ -153,6 +153,9 @@ public:
     void publishFiles(const QString &outFolder, const QString &outBaseName, bool preview);
     void saveChat();
     static QString makeOutputPath(const QString &outFolder, const QString &outBaseName, const QString &extension);
+    // Publishes into the temporary folder under "temp" and shows the page in
+    // the preview window (part of the program's windows, not of the document).
+    void previewChat();
 
     // Embed code.
     QString getHTML(const QString &movie);

@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "flashDoc.h"
+#include "modal.h"
 #include "ui_wServers.h"
 #include "wFTP.h"
 #include "wProxy.h"
@@ -58,6 +59,8 @@ void startUpload(const QStringList &files)
     }
     TwinServers *manager = serversWindow();
     uploadList = std::make_unique<QStringList>(files);
+    // Usable even while a wizard waits for the upload to be done.
+    modal::keepUsable(manager);
     manager->show();
     manager->raise();
     manager->activateWindow();
@@ -402,6 +405,7 @@ void TwinServers::btnOkClick(bool closeAfter)
         return;
     const VornServerData profile = profileList[currentIndex];
     TwinFTP *upload = ftpWindow(parentWidget());
+    modal::keepUsable(upload);
     upload->show();
     upload->raise();
     upload->activateWindow();

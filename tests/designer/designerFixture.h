@@ -23,6 +23,8 @@ public:
         useBuildProgramFolder();
         script = std::make_unique<dialogs::Script>();
         w = std::make_unique<TwMain>();
+        // The program starts without a chat; these tests work on a new one.
+        w->actionNewExecute();
         w->show();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));

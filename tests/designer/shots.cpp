@@ -30,6 +30,7 @@ int main(int argc, char **argv)
     dialogs::Script script;
     TwMain w;
     w.show();
+    w.actionNewExecute();
     FflashMovie *m = currentMovie;
     m->setMovieSize(420, 360);
     w.layoutCanvas();

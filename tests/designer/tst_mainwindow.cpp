@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "pictureInfo.h"
 #include "singleInstance.h"
+#include "wPreview.h"
 
 #include <QImageWriter>
 #include <QLocalSocket>
@@ -184,7 +185,6 @@ void TestMainWindow::actions_data()
                           << "&Help"
                           << "F1"
                           << "Display the Help File" << true;
-    // Their windows are not built yet: they must not look as if they worked.
     QTest::newRow("upload") << "actionPublish"
                             << "&Upload"
                             << "Ctrl+U"
@@ -192,19 +192,19 @@ void TestMainWindow::actions_data()
     QTest::newRow("preview") << "actionPreview"
                              << "&Preview"
                              << "Ctrl+P"
-                             << "Preview Flash" << false;
+                             << "Preview Flash" << true;
     QTest::newRow("settings") << "ActionDoruZezoSettings"
                               << "Settin&gs"
                               << "Ctrl+G"
-                              << "Show the Advanced Settings" << false;
+                              << "Show the Advanced Settings" << true;
     QTest::newRow("tips") << "actionShowTips"
                           << "Show Tips"
                           << ""
-                          << "Show Tips" << false;
+                          << "Show Tips" << true;
     QTest::newRow("about") << "actionAbout"
                            << "About"
                            << ""
-                           << "About" << false;
+                           << "About" << true;
     QTest::newRow("cut") << "EditCut1"
                          << "Cu&t"
                          << "Ctrl+X"
@@ -245,8 +245,12 @@ void TestMainWindow::shortcutsReachCommands()
     QTest::keyClick(m->chatBox, Qt::Key_U, Qt::ControlModifier);
     QCOMPARE(f.script->seen.size(), size_t(2));
     QCOMPARE(f.script->seen.back().kind, dialogs::Kind::SaveFile);
-    // Preview does not exist yet: its key does nothing.
+    // Preview writes into the temporary folder: one of this test's own.
+    QTemporaryDir temp;
+    tempDir = temp.path() + QDir::separator();
     QTest::keyClick(m->chatBox, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(previewWindow());
+    QVERIFY(QFileInfo::exists(tempDir + QStringLiteral("temp.html")));
     QCOMPARE(f.script->seen.size(), size_t(2));
 }
 

@@ -347,6 +347,8 @@ void TestUndo::newAndOpenClearSteps()
     QCOMPARE(f.movie()->components.size(), 4);
     QCOMPARE(stack()->count(), 0);
     QVERIFY(!undo()->isEnabled());
+    // An opened chat shows its chat desk; the design is one click away.
+    f.w->ui->xddgfdfdgAction->trigger();
     addLabel();
     QVERIFY(stack()->count() > 0);
     f.script->answer(dialogs::Answer::No);

@@ -468,6 +468,11 @@ $t->same([false, 'origin'], refused(login($url, $user, $pass, ['Origin: https://
 $t->check(($r['ok'] ?? false) === true && in_array("Access-Control-Allow-Origin: $origin", $headers, true),
     'a page of the site itself is answered', $headers);
 $t->same(true, api($url, ['a' => 'status'], ['Origin: null'])['ok'] ?? null, 'so is a local page (the designer)');
+foreach (['null', 'file://'] as $local) {
+    [$r, , $headers] = http_call($url, ['a' => 'status'], 'POST', ["Origin: $local"]);
+    $t->check(($r['ok'] ?? false) === true && in_array("Access-Control-Allow-Origin: $local", $headers, true),
+        "a local page ($local) may read the answer", [$r, $headers]);
+}
 $ourl = publish('O', ['ALLOWED_ORIGINS' => 'https://shop.example, https://www.shop.example']);
 [$r, , $headers] = http_call($ourl, ['a' => 'open'], 'POST', ['Origin: https://www.shop.example']);
 $t->check(($r['ok'] ?? false) === true && in_array('Access-Control-Allow-Origin: https://www.shop.example', $headers, true),

@@ -165,7 +165,16 @@ function rivu_check_request(): void
 function rivu_check_origin(): void
 {
     $origin = (string)($_SERVER['HTTP_ORIGIN'] ?? '');
-    if ($origin === '' || $origin === 'null') {
+    if ($origin === '') {
+        return;
+    }
+    if ($origin === 'null' || str_starts_with(strtolower($origin), 'file:')) {
+        // A local page ("null" or "file://" as browsers name it): the
+        // designer's operator view and preview read the answers too. Nothing
+        // here rides on the browser's cookies, so this lets no page act in
+        // anyone's name.
+        header('Access-Control-Allow-Origin: ' . $origin);
+        header('Vary: Origin');
         return;
     }
     $allowed = array_filter(array_map('trim', explode(',', (string)rivu_setting('ALLOWED_ORIGINS'))));

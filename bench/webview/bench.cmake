@@ -1,0 +1,12 @@
+# The program's browser: start-up time and the preview's first frame.
+add_executable(bench_bare_window bench/webview/bare_window.cpp)
+target_link_libraries(bench_bare_window PRIVATE Qt6::Widgets Qt6::Test)
+set_target_properties(bench_bare_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+add_executable(bench_webview bench/webview/bench_webview.cpp)
+target_link_libraries(bench_webview PRIVATE rivulib Qt6::Test)
+target_compile_definitions(bench_webview PRIVATE RIVU_PROGRAM_DIR="${RIVU_PROGRAM_DIR}")
+set_target_properties(bench_webview PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+add_dependencies(bench_webview programfolder bench_bare_window)
+if(COMMAND rivu_bench_quick)
+    rivu_bench_quick(bench_quick_webview bench_webview)
+endif()

@@ -1,0 +1,214 @@
+// Two costs of the program's browser, each against a floor measured in the
+// same run:
+//  - start-up: from starting the program to its main window shown, against a
+//    bare Qt Widgets window shown (goal: at most 1.5 times; the browser is not
+//    made at start-up);
+//  - preview: from the Preview command to the first frame of the page, the
+//    first time (the browser engine starts) and the second time, against a
+//    bare QWebEngineView opening the same page (goal: at most 1.2 times).
+// Every measurement runs in a fresh process of its own (this program started
+// again in one of its roles), so each "first time" really is the first.
+// RIVU_BENCH_QUICK=1: one round, no goal judged.
+#include "../../tests/common/programFolders.h"
+#include "flashDoc.h"
+#include "main.h"
+#include "ui_main.h"
+#include "wPreview.h"
+#include "webView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+// The page has painted a frame: its load finished and one animation frame ran.
+bool waitFirstFrame(QWebEngineView *view, QElapsedTimer &clock, qint64 &ms)
+{
+    bool loaded = false;
+    const QMetaObject::Connection c =
+        QObject::connect(view, &QWebEngineView::loadFinished, view, [&](bool) { loaded = true; });
+    const bool ok = QTest::qWaitFor([&] { return loaded; }, 120000);
+    QObject::disconnect(c);
+    if (!ok)
+        return false;
+    // One animation frame after the load: the page has been drawn.
+    view->page()->runJavaScript(
+        QStringLiteral("window.rivuFramed=false;requestAnimationFrame(function(){window.rivuFramed=true;});"));
+    const auto framed = [view] {
+        auto state = std::make_shared<std::pair<bool, bool>>(false, false);
+        view->page()->runJavaScript(QStringLiteral("window.rivuFramed===true"), [state](const QVariant &v) {
+            state->second = v.toBool();
+            state->first = true;
+        });
+        return QTest::qWaitFor([&] { return state->first; }, 20000) && state->second;
+    };
+    if (!QTest::qWaitFor(framed, 60000))
+        return false;
+    ms = clock.elapsed();
+    return true;
+}
+
+// Role "preview": the program's Preview command, twice. Role "bare": a plain
+// QWebEngineView opening the page the preview writes, twice.
+int previewRole(bool bare)
+{
+    QTemporaryDir own;
+    useBuildProgramFolder();
+    tempDir = own.path() + QStringLiteral("/temp/");
+    QDir().mkpath(tempDir);
+    TwMain w;
+    w.show();
+    // The program starts without a chat; these rounds work on a new one.
+    w.actionNewExecute();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return 1;
+    const QString page = tempDir + QStringLiteral("temp.html");
+    if (bare)
+        currentMovie->publishFiles(tempDir, QStringLiteral("temp"), true);
+    std::unique_ptr<QWebEngineView> plain;
+    for (int round = 0; round < 2; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        QWebEngineView *view = nullptr;
+        if (bare) {
+            if (!plain) {
+                plain = std::make_unique<QWebEngineView>();
+                plain->resize(500, 390);
+            }
+            plain->load(QUrl::fromLocalFile(page));
+            plain->show();
+            view = plain.get();
+        } else {
+            w.ui->actionPreview->trigger();
+            if (!previewWindow())
+                return 1;
+            view = previewWindow()->WebBrowser1;
+        }
+        qint64 ms = 0;
+        if (!waitFirstFrame(view, clock, ms))
+            return 1;
+        std::printf("%lld\n", static_cast<long long>(ms));
+        std::fflush(stdout);
+    }
+    currentMovie->modified = false;
+    return 0;
+}
+
+// Role "startup": the program's main window, shown.
+int startupRole()
+{
+    QTemporaryDir own;
+    useBuildProgramFolder();
+    tempDir = own.path() + QStringLiteral("/temp/");
+    TwMain w;
+    w.show();
+    // The program starts without a chat; these rounds work on a new one.
+    w.actionNewExecute();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return 1;
+    std::printf("shown\n");
+    std::fflush(stdout);
+    currentMovie->modified = false;
+    return 0;
+}
+
+// Starts a program and returns the milliseconds until it has printed its
+// lines, with the numbers it printed; -1 on failure.
+qint64 run(const QString &program, const QStringList &args, QList<qint64> *numbers = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    p.start(program, args);
+    if (!p.waitForStarted(30000))
+        return -1;
+    QByteArray out;
+    qint64 shownAt = -1;
+    while (p.state() != QProcess::NotRunning || p.bytesAvailable() > 0) {
+        p.waitForReadyRead(200);
+        out += p.readAllStandardOutput();
+        if (shownAt < 0 && out.contains("shown"))
+            shownAt = clock.elapsed();
+        if (clock.elapsed() > 300000) {
+            p.kill();
+            return -1;
+        }
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    if (numbers)
+        for (const QByteArray &line : out.split('\n'))
+            if (!line.trimmed().isEmpty())
+                numbers->append(line.trimmed().toLongLong());
+    return shownAt >= 0 ? shownAt : clock.elapsed();
+}
+
+qint64 median(QList<qint64> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    WebView::prepareApplication();
+    const QByteArray role = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (role == "startup" || role == "preview" || role == "bare") {
+        QApplication app(argc, argv);
+        if (role == "startup")
+            return startupRole();
+        return previewRole(role == "bare");
+    }
+
+    QCoreApplication app(argc, argv);
+    const bool quick = qgetenv("RIVU_BENCH_QUICK") == "1";
+    const int rounds = quick ? 1 : 5;
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString bareWindow = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_bare_window");
+
+    QList<qint64> mainShown, bareShown, first, second, bareFirst, bareSecond;
+    for (int i = 0; i < rounds; ++i) {
+        // Alternating, so both see the same machine load.
+        const qint64 m = run(self, {QStringLiteral("startup")});
+        const qint64 b = run(bareWindow, {});
+        QList<qint64> ours, plain;
+        if (run(self, {QStringLiteral("preview")}, &ours) < 0 || run(self, {QStringLiteral("bare")}, &plain) < 0 ||
+            m < 0 || b < 0 || ours.size() != 2 || plain.size() != 2) {
+            std::fprintf(stderr, "a measurement failed\n");
+            return 1;
+        }
+        mainShown << m;
+        bareShown << b;
+        first << ours.at(0);
+        second << ours.at(1);
+        bareFirst << plain.at(0);
+        bareSecond << plain.at(1);
+    }
+    const auto ratio = [](qint64 a, qint64 b) { return b > 0 ? double(a) / double(b) : 0.0; };
+    const double startRatio = ratio(median(mainShown), median(bareShown));
+    const double firstRatio = ratio(median(first), median(bareFirst));
+    const double secondRatio = ratio(median(second), median(bareSecond));
+    std::printf("start-up to main window shown: %lld ms, bare Qt Widgets window: %lld ms, ratio %.2f (goal <= 1.5)\n",
+                static_cast<long long>(median(mainShown)), static_cast<long long>(median(bareShown)), startRatio);
+    std::printf("preview first frame, first time: %lld ms, bare QWebEngineView: %lld ms, ratio %.2f (goal <= 1.2)\n",
+                static_cast<long long>(median(first)), static_cast<long long>(median(bareFirst)), firstRatio);
+    std::printf("preview first frame, second time: %lld ms, bare QWebEngineView: %lld ms, ratio %.2f (goal <= 1.2)\n",
+                static_cast<long long>(median(second)), static_cast<long long>(median(bareSecond)), secondRatio);
+    std::printf("medians of %d round(s)\n", rounds);
+    if (quick)
+        return 0;
+    const bool met = startRatio <= 1.5 && firstRatio <= 1.2 && secondRatio <= 1.2;
+    std::printf(met ? "goals met\n" : "goals missed\n");
+    return met ? 0 : 3;
+}

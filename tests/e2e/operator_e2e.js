@@ -1,0 +1,204 @@
+// End-to-end test of the operator's chat desk: a design is published by the
+// program's own core (the chatfile tool) into a site folder that PHP's web
+// server serves on 127.0.0.1. The program's main window (the operatordesk
+// tool, QtWebEngine offscreen) opens the published chat and signs in to its
+// script from the operator view, then goes to the tray. A visitor in
+// headless Chromium writes; the program must call the operator with the
+// visitor's message; the operator's answer must reach the visitor. First of
+// all, the program's preview of the published chat must play it.
+//
+//   node operator_e2e.js --program DIR --chatfile EXE --desk EXE [--shots DIR]
+// RIVU_DESK_PLATFORM=xcb runs the program on the display (e.g. under Xvfb) for screenshots.
+'use strict';
+
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const net = require('net');
+const readline = require('readline');
+const { spawn, spawnSync } = require('child_process');
+const { chromium } = require('playwright-core');
+
+const args = {};
+for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+const programDir = path.resolve(args.program || '');
+const shotsDir = path.resolve(args.shots || path.join(os.tmpdir(), 'rivu-e2e-shots'));
+const fixture = path.join(__dirname, 'data', 'design.xml');
+const BASE = 'mychat';
+const VISITOR_TEXT = 'Hello, is anyone at the desk?';
+const ANSWER = 'Yes, this is the desk speaking';
+
+let server = null;
+let desk = null;
+let passed = 0;
+let failed = 0;
+function check(ok, what, detail) {
+    if (ok) {
+        passed++;
+        console.log(`ok   ${what}`);
+    } else {
+        failed++;
+        console.log(`FAIL ${what}${detail === undefined ? '' : ': ' + JSON.stringify(detail)}`);
+    }
+}
+
+function freePort() {
+    return new Promise((resolve, reject) => {
+        const s = net.createServer();
+        s.on('error', reject);
+        s.listen(0, '127.0.0.1', () => {
+            const port = s.address().port;
+            s.close(() => resolve(port));
+        });
+    });
+}
+
+async function waitFor(what, probe, timeoutMs = 30000) {
+    const end = Date.now() + timeoutMs;
+    let last;
+    while (Date.now() < end) {
+        last = await probe();
+        if (last) return last;
+        await new Promise(r => setTimeout(r, 250));
+    }
+    throw new Error(`timed out waiting for ${what}`);
+}
+
+async function main() {
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'rivu-desk-'));
+    const src = path.join(work, 'src');
+    const site = path.join(work, 'site');
+    fs.mkdirSync(src);
+    fs.mkdirSync(site);
+    fs.mkdirSync(shotsDir, { recursive: true });
+    const port = await freePort();
+    const origin = `http://127.0.0.1:${port}`;
+    let context = null;
+    const lines = [];
+    try {
+        const design = fs.readFileSync(fixture, 'utf8').replace('@PHPPATH@', `${origin}/${BASE}.php`);
+        fs.writeFileSync(path.join(src, `${BASE}.xml`), design);
+        fs.copyFileSync(path.join(programDir, 'images', 'support_logo.png'), path.join(src, 'support_logo.png'));
+        fs.copyFileSync(path.join(programDir, 'sounds', 'pop.mp3'), path.join(src, 'pop.mp3'));
+        const r = spawnSync(args.chatfile, ['publish', path.join(src, `${BASE}.xml`), site],
+            { encoding: 'utf8', timeout: 60000, env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' } });
+        check(r.status === 0, 'the design is published by the program', r.stderr);
+
+        server = spawn('timeout', ['600', 'php', '-S', `127.0.0.1:${port}`, '-t', site],
+            { detached: true, stdio: ['ignore', 'ignore', 'ignore'] });
+        await waitFor('the web server', () => new Promise(resolve => {
+            const c = net.connect(port, '127.0.0.1', () => { c.destroy(); resolve(true); });
+            c.on('error', () => resolve(false));
+        }), 10000);
+
+        // The program, as the operator's desk.
+        desk = spawn(args.desk, [path.join(site, `${BASE}.xml`), ANSWER, shotsDir],
+            { detached: true, stdio: ['pipe', 'pipe', 'pipe'],
+              env: { ...process.env, QT_QPA_PLATFORM: process.env.RIVU_DESK_PLATFORM || 'offscreen' } });
+        let deskEnded = null;
+        desk.on('exit', (code) => { deskEnded = code === null ? -1 : code; });
+        readline.createInterface({ input: desk.stdout }).on('line', (l) => { console.log(`desk: ${l}`); lines.push(l); });
+        readline.createInterface({ input: desk.stderr }).on('line', (l) => {
+            if (/dialog:|failed|rror|preview:/.test(l) && !/bus\.cc/.test(l)) console.log(`desk stderr: ${l}`);
+        });
+        const line = (prefix, timeoutMs) => waitFor(`the desk to say "${prefix}"`, async () => {
+            const found = lines.find(l => l.startsWith(prefix));
+            if (found) return found;
+            const failure = lines.find(l => l.startsWith('failed:'));
+            if (failure) throw new Error(`the desk ${failure}`);
+            if (deskEnded !== null) throw new Error(`the desk ended (${deskEnded}) before "${prefix}"`);
+            return null;
+        }, timeoutMs);
+
+        const preview = await line('preview: ', 200000);
+        check(!/cannot/.test(preview), 'the preview of the published chat plays it, reading its chat file', preview);
+        await line('signed-in', 120000);
+        check(true, 'the program\'s operator view signs in to the published script');
+        await line('ready', 20000);
+
+        // The visitor, while the program sits in the tray.
+        context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
+            executablePath: '/usr/bin/chromium',
+            headless: true,
+            viewport: { width: 800, height: 600 },
+            args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+        });
+        const ruffleDir = path.join(programDir, 'ruffle');
+        await context.route(`${origin}/__ruffle/**`, async (route) => {
+            const name = path.basename(new URL(route.request().url()).pathname);
+            const file = path.join(ruffleDir, name);
+            if (!fs.existsSync(file)) return route.fulfill({ status: 404, body: '' });
+            const type = name.endsWith('.wasm') ? 'application/wasm' : 'text/javascript';
+            return route.fulfill({ status: 200, contentType: type, body: fs.readFileSync(file) });
+        });
+        await context.addInitScript(() => {
+            window.RufflePlayer = window.RufflePlayer || {};
+            window.RufflePlayer.config = { autoplay: 'on', splashScreen: false, unmuteOverlay: 'hidden',
+                preferredRenderer: 'canvas', contextMenu: 'off', logLevel: 'error' };
+            document.addEventListener('DOMContentLoaded', () => {
+                const s = document.createElement('script');
+                s.src = '/__ruffle/ruffle.js';
+                document.head.appendChild(s);
+            });
+        });
+        const visitor = await context.newPage();
+        const player = () => visitor.locator('ruffle-object, ruffle-embed').first();
+        const chatText = () => visitor.evaluate(() => {
+            const p = document.querySelector('ruffle-object, ruffle-embed');
+            return p && typeof p.rivuChatText === 'function' ? p.rivuChatText() : null;
+        });
+        await visitor.goto(`${origin}/${BASE}.html`);
+        // The console in the tray keeps the operator present: the visitor is welcomed.
+        await waitFor('the welcome message', async () => (await chatText() || '').includes('Ask us anything'), 60000);
+        check(true, 'with the program in the tray the visitor is welcomed (the console keeps running)');
+        const box = await player().boundingBox();
+        await visitor.mouse.click(box.x + 60, box.y + 305);
+        await visitor.keyboard.type(VISITOR_TEXT, { delay: 20 });
+        await visitor.keyboard.press('Enter');
+        await waitFor('the visitor\'s own message', async () => (await chatText() || '').includes('You: ' + VISITOR_TEXT));
+
+        const alert = await line('alert: Message from', 120000);
+        check(alert.endsWith('| ' + VISITOR_TEXT), 'the program calls the operator with the visitor\'s message', alert);
+        check(lines.some(l => l.startsWith('alert: New visitor')), 'the program calls the operator about the new visitor', lines);
+        await line('seen', 20000);
+        check(true, 'someone waits until the operator view is shown');
+        await line('answered', 60000);
+        await waitFor('the answer at the visitor', async () => (await chatText() || '').includes('Operator: ' + ANSWER), 60000);
+        check(true, 'the operator\'s answer reaches the visitor');
+        await player().screenshot({ path: path.join(shotsDir, 'visitor-answered-by-desk.png') });
+        // The visitor leaves.
+        await context.close();
+        context = null;
+
+        await waitFor('the desk to end', async () => deskEnded !== null, 20000);
+        check(deskEnded === 0, 'the desk ends cleanly', deskEnded);
+    } catch (e) {
+        check(false, 'the run finished', String(e && e.stack || e));
+    } finally {
+        if (context) await context.close().catch(() => {});
+        stop(desk);
+        stop(server);
+        desk = server = null;
+        fs.rmSync(work, { recursive: true, force: true });
+    }
+    console.log(`screenshots in ${shotsDir}`);
+    console.log(`${passed} passed, ${failed} failed`);
+    return failed === 0 && passed > 0 ? 0 : 1;
+}
+
+function stop(child) {
+    if (!child || child.exitCode !== null) return;
+    try { process.kill(-child.pid, 'SIGTERM'); } catch (e) { /* already gone */ }
+}
+
+const watchdog = setTimeout(() => {
+    console.log('FAIL the whole run took longer than 420 s');
+    stop(desk);
+    stop(server);
+    process.exit(1);
+}, 420000);
+main().then((code) => {
+    clearTimeout(watchdog);
+    process.exit(code);
+});

@@ -1,0 +1,16 @@
+# The way in: start dialog, recent chats, tips, about box, and the setup and
+# save wizards.
+rivu_add_test(tst_startwindows ${CMAKE_CURRENT_LIST_DIR}/tst_startwindows.cpp ${CMAKE_CURRENT_LIST_DIR}/startFixture.h
+    ${CMAKE_SOURCE_DIR}/tests/common/modalScript.h)
+rivu_add_test(tst_wizards ${CMAKE_CURRENT_LIST_DIR}/tst_wizards.cpp ${CMAKE_CURRENT_LIST_DIR}/startFixture.h
+    ${CMAKE_SOURCE_DIR}/tests/common/modalScript.h)
+# A new user's first run, end to end, with an FTP server on loopback.
+rivu_add_test(tst_firstrun ${CMAKE_CURRENT_LIST_DIR}/tst_firstrun.cpp ${CMAKE_CURRENT_LIST_DIR}/startFixture.h
+    ${CMAKE_SOURCE_DIR}/tests/common/modalScript.h ${CMAKE_SOURCE_DIR}/tests/ftp/loopbackServer.h)
+target_compile_definitions(tst_firstrun PRIVATE RIVU_FTP_TOOLS="${CMAKE_SOURCE_DIR}/tests/ftp")
+# Pictures of the start windows and wizards, for looking at by eye.
+add_executable(start_shots ${CMAKE_CURRENT_LIST_DIR}/start_shots.cpp)
+target_link_libraries(start_shots PRIVATE rivulib Qt6::Test)
+target_compile_definitions(start_shots PRIVATE RIVU_PROGRAM_DIR="${RIVU_PROGRAM_DIR}")
+set_target_properties(start_shots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_dependencies(start_shots programfolder)

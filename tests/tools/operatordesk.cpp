@@ -1,0 +1,262 @@
+// A test tool: the program's own main window as the operator's chat desk,
+// driven the way an operator works, for the end-to-end test.
+//   operatordesk CHATFILE ANSWER [SHOTDIR]
+// Opens CHATFILE (a published chat: its script beside it gives the login),
+// waits until the console in the operator view has signed in, then goes to
+// the editing view and hides the window (as into the tray). When the program
+// calls the operator about a visitor's message, it brings the window back,
+// picks the visitor in the console and answers ANSWER. Before all that it
+// previews the chat. Each step is one line on standard output:
+//   preview: STATUS | signed-in | ready | alert: TITLE | TEXT | seen | answered
+// A step that does not happen in time ends the tool with "failed: ..." and
+// exit code 1. Messages the program would show go to standard error.
+#include "dialogs.h"
+#include "flashDoc.h"
+#include "lib.h"
+#include "main.h"
+#include "ui_main.h"
+#include "wPreview.h"
+#include "webView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+QVariant js(QWebEnginePage *page, const QString &code)
+{
+    // The answer may come after the wait has given up: it must not land in a
+    // finished call's variables.
+    auto state = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
+    page->runJavaScript(code, [state](const QVariant &v) {
+        state->second = v;
+        state->first = true;
+    });
+    if (!QTest::qWaitFor([&] { return state->first; }, 20000))
+        std::fprintf(stderr, "the page did not answer: %s\n", qPrintable(code.left(80)));
+    return state->second;
+}
+
+QString hook(QWebEnginePage *page, const char *name)
+{
+    return js(page, QStringLiteral("(function(){var p=document.querySelector('.rivu-chat, ruffle-object, ruffle-embed');"
+                                   "try{return p&&typeof p.%1==='function'?String(p.%1()||''):'';}"
+                                   "catch(e){return '';}})()")
+                        .arg(QLatin1String(name)))
+        .toString();
+}
+
+QJsonObject consoleState(QWebEnginePage *page)
+{
+    return QJsonDocument::fromJson(hook(page, "rivuConsoleText").toUtf8()).object();
+}
+
+void say(const QString &line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+[[noreturn]] void fail(const QString &what)
+{
+    say(QStringLiteral("failed: ") + what);
+    std::exit(1);
+}
+
+// A click at a point of the console movie (its own coordinates).
+void clickMovie(WebView *view, QPointF movieTopLeft, QPoint at)
+{
+    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
+    const QPoint p = (movieTopLeft + at).toPoint();
+    QTest::mouseMove(target, p);
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, p);
+    QTest::qWait(60);
+    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, p);
+    QTest::qWait(150);
+}
+
+void shoot(QWidget *w, const QString &dir, const QString &name)
+{
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(400);
+    QPixmap shot = w->screen() ? w->screen()->grabWindow(w->winId()) : QPixmap();
+    if (shot.isNull() || shot.toImage().pixelColor(shot.width() / 2, shot.height() / 2).value() == 0)
+        shot = w->grab();
+    shot.save(dir + QLatin1Char('/') + name);
+}
+// The preview of the published chat plays it (the light chat, as on a site
+// with its script), which reads its chat file.
+int previewStep(TwMain &w, const QString &shots)
+{
+    w.ui->xddgfdfdgAction->trigger();
+    w.ui->actionPreview->trigger();
+    TpreviewWindow *preview = previewWindow();
+    if (!preview)
+        fail(QStringLiteral("no preview window"));
+    QString movieStatus;
+    QElapsedTimer since;
+    since.start();
+    if (!QTest::qWaitFor(
+            [&] {
+                movieStatus = hook(preview->WebBrowser1->page(), "rivuStatusText");
+                if (since.elapsed() > 20000) {
+                    since.restart();
+                    std::fprintf(stderr, "preview: %s %s\n", qPrintable(movieStatus),
+                                 qPrintable(js(preview->WebBrowser1->page(),
+                                               QStringLiteral("document.readyState"))
+                                                .toString()));
+                }
+                return !movieStatus.isEmpty() && movieStatus != QLatin1String("Loading the chat...");
+            },
+            180000))
+        fail(QStringLiteral("the preview's movie did not start: \"%1\" at %2")
+                 .arg(movieStatus, preview->WebBrowser1->url().toString()));
+    say(QStringLiteral("preview: ") + movieStatus);
+    shoot(preview, shots, QStringLiteral("preview.png"));
+    QTest::qWait(300);
+    if (currentMovie)
+        currentMovie->modified = false;
+    return 0;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    WebView::prepareApplication();
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 2) {
+        std::fputs("usage: operatordesk CHATFILE ANSWER [SHOTDIR]\n", stderr);
+        return 2;
+    }
+    const QString chatFile = QFileInfo(args.at(0)).absoluteFilePath();
+    const QString answer = args.at(1);
+    const QString shots = args.size() > 2 ? args.at(2) : QString();
+
+    // The build's program folder for reading; the pages written go to a folder of our own.
+    QTemporaryDir own;
+    const QChar sep = QDir::separator();
+    appDir = addBackslash(QStringLiteral(RIVU_PROGRAM_DIR));
+    tempDir = own.path() + sep + QStringLiteral("temp") + sep;
+    swfDir = own.path() + sep + QStringLiteral("swf") + sep;
+    phpDir = appDir + QStringLiteral("php") + sep;
+    buttonsDir = appDir + QStringLiteral("buttons") + sep;
+    backgroundsDir = appDir + QStringLiteral("backgrounds") + sep;
+    soundsDir = appDir + QStringLiteral("sounds") + sep;
+    imagesDir = appDir + QStringLiteral("images") + sep;
+    QDir().mkpath(tempDir);
+    QDir().mkpath(swfDir);
+    for (const char *movie : {"admin.swf", "chat.swf"})
+        QFile::copy(appDir + QStringLiteral("swf") + sep + QLatin1String(movie), swfDir + QLatin1String(movie));
+
+    dialogs::setResponder([&](const dialogs::Request &r) {
+        dialogs::Reply reply;
+        if (r.kind == dialogs::Kind::OpenFile) {
+            reply.path = chatFile;
+            return reply;
+        }
+        std::fprintf(stderr, "dialog: %s\n", r.text.toUtf8().constData());
+        reply.answer = r.kind == dialogs::Kind::Message ? dialogs::Answer::Ok : dialogs::Answer::No;
+        return reply;
+    });
+
+    TwMain w;
+    w.resize(820, 640);
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        fail(QStringLiteral("the main window is not shown"));
+    QList<QPair<QString, QString>> alerts;
+    QObject::connect(&w, &TwMain::operatorAlerted,
+                     [&](const QString &title, const QString &text) { alerts.append({title, text}); });
+
+    // The preview of the published chat, before any operator is present. The
+    // program starts without a chat: a new one reads the published file.
+    w.actionNewExecute();
+    currentMovie->loadFromFile(chatFile);
+    if (previewStep(w, shots) != 0)
+        return 1;
+    previewWindow()->hide();
+
+    // Open the published chat: the program shows its operator page.
+    w.ui->actionOpen->trigger();
+    if (!w.adminBrowser || !w.operatorView())
+        fail(QStringLiteral("the chat did not open in the operator view"));
+    QWebEnginePage *page = w.adminBrowser->page();
+    QString status;
+    if (!QTest::qWaitFor(
+            [&] {
+                status = consoleState(page).value(QStringLiteral("status")).toString();
+                return status.startsWith(QLatin1String("Signed in as"));
+            },
+            90000))
+        fail(QStringLiteral("the console did not sign in: ") + status);
+    say(QStringLiteral("signed-in"));
+
+    // The operator designs, then sends the window to the tray.
+    w.ui->xddgfdfdgAction->trigger();
+    w.hide();
+    say(QStringLiteral("ready"));
+
+    const auto messageAlert = [&] {
+        for (const auto &a : alerts)
+            if (a.first.startsWith(QLatin1String("Message from")))
+                return true;
+        return false;
+    };
+    if (!QTest::qWaitFor(messageAlert, 120000))
+        fail(QStringLiteral("no alert about the visitor's message"));
+    for (const auto &a : alerts)
+        say(QStringLiteral("alert: %1 | %2").arg(a.first, a.second));
+    if (!w.visitorWaiting())
+        fail(QStringLiteral("the program does not show that someone waits"));
+
+    // The operator comes back to the console.
+    w.bringToFront();
+    w.ui->admibToolButton8Action->trigger();
+    if (!QTest::qWaitForWindowExposed(&w))
+        fail(QStringLiteral("the main window is not shown"));
+    if (w.visitorWaiting())
+        fail(QStringLiteral("someone still waits with the console in sight"));
+    say(QStringLiteral("seen"));
+
+    // Pick the visitor, write the answer, press Send.
+    QTest::qWait(500);
+    const QVariantList box = js(page, QStringLiteral("(function(){var r=document.querySelector('ruffle-object, "
+                                                     "ruffle-embed').getBoundingClientRect();return [r.left,r.top];})()"))
+                                 .toList();
+    if (box.size() != 2)
+        fail(QStringLiteral("the console cannot be found on its page"));
+    const QPointF topLeft(box.at(0).toDouble(), box.at(1).toDouble());
+    clickMovie(w.adminBrowser, topLeft, QPoint(12 + 40, 58 + 12));
+    if (!QTest::qWaitFor(
+            [&] { return consoleState(page).value(QStringLiteral("heading")).toString().startsWith("Chat with"); },
+            20000))
+        fail(QStringLiteral("the visitor could not be picked"));
+    shoot(&w, shots, QStringLiteral("operator-view.png"));
+    clickMovie(w.adminBrowser, topLeft, QPoint(260, 328));
+    QTest::keyClicks(w.adminBrowser->focusProxy() ? w.adminBrowser->focusProxy() : w.adminBrowser, answer, {}, 20);
+    clickMovie(w.adminBrowser, topLeft, QPoint(550 - 10 - 31, 316 + 12));
+    if (!QTest::qWaitFor(
+            [&] {
+                return consoleState(page).value(QStringLiteral("transcript")).toString().contains(
+                    QStringLiteral("You: ") + answer);
+            },
+            30000))
+        fail(QStringLiteral("the answer did not reach the console's conversation: ") +
+             consoleState(page).value(QStringLiteral("transcript")).toString());
+    say(QStringLiteral("answered"));
+    shoot(&w, shots, QStringLiteral("operator-answered.png"));
+
+    return 0;
+}
