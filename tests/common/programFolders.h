@@ -4,10 +4,14 @@
 #include "lib.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
-// Points the program folder values at the build's program folder (read only:
-// nothing is emptied or written there) and keeps settings in test mode.
+// Points the program folder values at the build's program folder and keeps
+// settings in test mode. The two folders the program writes into (the operator
+// page beside the movies, the preview's throw-away files) are this process's
+// own copies, so tests running side by side never see each other's files.
 // A dialog that a test did not script is answered (OK, or Cancel for a
 // question) and noted on the test log, so no test ever waits on one.
 inline void useBuildProgramFolder()
@@ -21,8 +25,16 @@ inline void useBuildProgramFolder()
     QStandardPaths::setTestModeEnabled(true);
     const QChar sep = QDir::separator();
     appDir = addBackslash(QStringLiteral(RIVU_PROGRAM_DIR));
-    tempDir = appDir + QStringLiteral("temp") + sep;
-    swfDir = appDir + QStringLiteral("swf") + sep;
+    static QTemporaryDir own;
+    const QString ownRoot = addBackslash(own.path());
+    QDir().mkpath(ownRoot + QStringLiteral("temp"));
+    QDir().mkpath(ownRoot + QStringLiteral("swf"));
+    const QDir movies(appDir + QStringLiteral("swf"));
+    for (const QString &name : movies.entryList(QDir::Files))
+        if (!QFile::exists(ownRoot + QStringLiteral("swf") + sep + name))
+            QFile::copy(movies.filePath(name), ownRoot + QStringLiteral("swf") + sep + name);
+    tempDir = ownRoot + QStringLiteral("temp") + sep;
+    swfDir = ownRoot + QStringLiteral("swf") + sep;
     phpDir = appDir + QStringLiteral("php") + sep;
     buttonsDir = appDir + QStringLiteral("buttons") + sep;
     backgroundsDir = appDir + QStringLiteral("backgrounds") + sep;
