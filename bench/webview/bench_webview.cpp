@@ -111,13 +111,11 @@ int startupRole()
     tempDir = own.path() + QStringLiteral("/temp/");
     TwMain w;
     w.show();
-    // The program starts without a chat; these rounds work on a new one.
-    w.actionNewExecute();
+    // The program starts without a chat, as a user's start does.
     if (!QTest::qWaitForWindowExposed(&w))
         return 1;
     std::printf("shown\n");
     std::fflush(stdout);
-    currentMovie->modified = false;
     return 0;
 }
 
