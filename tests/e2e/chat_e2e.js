@@ -32,39 +32,7 @@ const fixture = path.join(__dirname, 'data', 'design.xml');
 const BASE = 'mychat';
 
 let server = null;  // PHP's web server, ended with its process group
-let passed = 0;
-let failed = 0;
-function check(ok, what, detail) {
-    if (ok) {
-        passed++;
-        console.log(`ok   ${what}`);
-    } else {
-        failed++;
-        console.log(`FAIL ${what}${detail === undefined ? '' : ': ' + JSON.stringify(detail)}`);
-    }
-}
-
-function freePort() {
-    return new Promise((resolve, reject) => {
-        const s = net.createServer();
-        s.on('error', reject);
-        s.listen(0, '127.0.0.1', () => {
-            const port = s.address().port;
-            s.close(() => resolve(port));
-        });
-    });
-}
-
-async function waitFor(what, probe, timeoutMs = 30000) {
-    const end = Date.now() + timeoutMs;
-    let last;
-    while (Date.now() < end) {
-        last = await probe();
-        if (last) return last;
-        await new Promise(r => setTimeout(r, 250));
-    }
-    throw new Error(`timed out waiting for ${what}`);
-}
+const { tally, check, freePort, waitFor } = require('./journey');
 
 // The two login assignments, found as the designer finds them.
 function findLogin(script) {
@@ -472,7 +440,7 @@ const watchdog = setTimeout(() => {
     const which = args.client || 'both';
     for (const client of which === 'both' ? ['movie', 'light'] : [which]) await main(client);
     console.log(`screenshots in ${shotsDir}`);
-    console.log(`${passed} passed, ${failed} failed`);
+    console.log(`${tally.passed} passed, ${tally.failed} failed`);
     clearTimeout(watchdog);
-    process.exit(failed === 0 && passed > 0 ? 0 : 1);
+    process.exit(tally.failed === 0 && tally.passed > 0 ? 0 : 1);
 })();

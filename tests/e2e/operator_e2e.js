@@ -30,39 +30,7 @@ const ANSWER = 'Yes, this is the desk speaking';
 
 let server = null;
 let desk = null;
-let passed = 0;
-let failed = 0;
-function check(ok, what, detail) {
-    if (ok) {
-        passed++;
-        console.log(`ok   ${what}`);
-    } else {
-        failed++;
-        console.log(`FAIL ${what}${detail === undefined ? '' : ': ' + JSON.stringify(detail)}`);
-    }
-}
-
-function freePort() {
-    return new Promise((resolve, reject) => {
-        const s = net.createServer();
-        s.on('error', reject);
-        s.listen(0, '127.0.0.1', () => {
-            const port = s.address().port;
-            s.close(() => resolve(port));
-        });
-    });
-}
-
-async function waitFor(what, probe, timeoutMs = 30000) {
-    const end = Date.now() + timeoutMs;
-    let last;
-    while (Date.now() < end) {
-        last = await probe();
-        if (last) return last;
-        await new Promise(r => setTimeout(r, 250));
-    }
-    throw new Error(`timed out waiting for ${what}`);
-}
+const { tally, check, freePort, waitFor } = require('./journey');
 
 async function main() {
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'rivu-desk-'));
@@ -183,8 +151,8 @@ async function main() {
         fs.rmSync(work, { recursive: true, force: true });
     }
     console.log(`screenshots in ${shotsDir}`);
-    console.log(`${passed} passed, ${failed} failed`);
-    return failed === 0 && passed > 0 ? 0 : 1;
+    console.log(`${tally.passed} passed, ${tally.failed} failed`);
+    return tally.failed === 0 && tally.passed > 0 ? 0 : 1;
 }
 
 function stop(child) {
