@@ -1,8 +1,9 @@
 // Two costs of the program's browser, each against a floor measured in the
 // same run:
-//  - start-up: from starting the program to its main window shown, against a
-//    bare Qt Widgets window shown (goal: at most 1.5 times; the browser is not
-//    made at start-up);
+//  - start-up: from starting the program to its main window shown
+//    (bench_start_window, which starts as the program does), against a bare Qt
+//    Widgets window shown (goal: at most 1.5 times; the browser is not made,
+//    nor its module loaded, at start-up);
 //  - preview: from the Preview command to the first frame of the page, the
 //    first time (the browser engine starts) and the second time, against a
 //    bare QWebEngineView opening the same page (goal: at most 1.2 times).
@@ -91,7 +92,9 @@ int previewRole(bool bare)
             w.ui->actionPreview->trigger();
             if (!previewWindow())
                 return 1;
-            view = previewWindow()->WebBrowser1;
+            view = qobject_cast<QWebEngineView *>(previewWindow()->WebBrowser1->engineView());
+            if (!view)
+                return 1;
         }
         qint64 ms = 0;
         if (!waitFirstFrame(view, clock, ms))
@@ -100,22 +103,6 @@ int previewRole(bool bare)
         std::fflush(stdout);
     }
     currentMovie->modified = false;
-    return 0;
-}
-
-// Role "startup": the program's main window, shown.
-int startupRole()
-{
-    QTemporaryDir own;
-    useBuildProgramFolder();
-    tempDir = own.path() + QStringLiteral("/temp/");
-    TwMain w;
-    w.show();
-    // The program starts without a chat, as a user's start does.
-    if (!QTest::qWaitForWindowExposed(&w))
-        return 1;
-    std::printf("shown\n");
-    std::fflush(stdout);
     return 0;
 }
 
@@ -162,10 +149,8 @@ int main(int argc, char **argv)
 {
     WebView::prepareApplication();
     const QByteArray role = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    if (role == "startup" || role == "preview" || role == "bare") {
+    if (role == "preview" || role == "bare") {
         QApplication app(argc, argv);
-        if (role == "startup")
-            return startupRole();
         return previewRole(role == "bare");
     }
 
@@ -174,11 +159,12 @@ int main(int argc, char **argv)
     const int rounds = quick ? 1 : 5;
     const QString self = QCoreApplication::applicationFilePath();
     const QString bareWindow = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_bare_window");
+    const QString startWindow = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_start_window");
 
     QList<qint64> mainShown, bareShown, first, second, bareFirst, bareSecond;
     for (int i = 0; i < rounds; ++i) {
         // Alternating, so both see the same machine load.
-        const qint64 m = run(self, {QStringLiteral("startup")});
+        const qint64 m = run(startWindow, {});
         const qint64 b = run(bareWindow, {});
         QList<qint64> ours, plain;
         if (run(self, {QStringLiteral("preview")}, &ours) < 0 || run(self, {QStringLiteral("bare")}, &plain) < 0 ||

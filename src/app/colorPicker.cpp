@@ -37,32 +37,39 @@ ColorPicker::ColorPicker(QWidget *parent) : QToolButton(parent)
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     auto *menu = new QMenu(this);
-    auto *grid = new QWidget(menu);
-    auto *layout = new QGridLayout(grid);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(2);
-    const auto &colors = paletteColors();
-    for (int i = 0; i < colors.size(); ++i) {
-        auto *cell = new QToolButton(grid);
-        cell->setObjectName(QStringLiteral("paletteColor%1").arg(i));
-        cell->setIcon(swatch(colors.at(i), QSize(14, 14)));
-        cell->setIconSize(QSize(14, 14));
-        cell->setAutoRaise(true);
-        cell->setToolTip(colors.at(i).name().toUpper());
-        const QColor c = colors.at(i);
-        connect(cell, &QToolButton::clicked, this, [this, menu, c] {
-            menu->hide();
-            choose(c);
-        });
-        layout->addWidget(cell, i / 8, i % 8);
-    }
-    auto *gridAction = new QWidgetAction(menu);
-    gridAction->setDefaultWidget(grid);
-    menu->addAction(gridAction);
-    menu->addSeparator();
+    QAction *separator = menu->addSeparator();
     QAction *custom = menu->addAction(tr("Custom..."));
     custom->setObjectName(QStringLiteral("customColor"));
     connect(custom, &QAction::triggered, this, &ColorPicker::pickCustom);
+    // The palette's cells are made when the menu first drops down: the
+    // panels hold many pickers, and most are never opened.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, separator] {
+        if (menu->findChild<QWidget *>(QStringLiteral("palette")))
+            return;
+        auto *grid = new QWidget(menu);
+        grid->setObjectName(QStringLiteral("palette"));
+        auto *layout = new QGridLayout(grid);
+        layout->setContentsMargins(4, 4, 4, 4);
+        layout->setSpacing(2);
+        const auto &colors = paletteColors();
+        for (int i = 0; i < colors.size(); ++i) {
+            auto *cell = new QToolButton(grid);
+            cell->setObjectName(QStringLiteral("paletteColor%1").arg(i));
+            cell->setIcon(swatch(colors.at(i), QSize(14, 14)));
+            cell->setIconSize(QSize(14, 14));
+            cell->setAutoRaise(true);
+            cell->setToolTip(colors.at(i).name().toUpper());
+            const QColor c = colors.at(i);
+            connect(cell, &QToolButton::clicked, this, [this, menu, c] {
+                menu->hide();
+                choose(c);
+            });
+            layout->addWidget(cell, i / 8, i % 8);
+        }
+        auto *gridAction = new QWidgetAction(menu);
+        gridAction->setDefaultWidget(grid);
+        menu->insertAction(separator, gridAction);
+    });
     setMenu(menu);
     updateSwatch();
 }

@@ -160,6 +160,10 @@ void fillSize(QComboBox *list, int fontSize)
 
 void fillFace(QFontComboBox *list, const QString &face)
 {
+    // The list offers the installed text fonts; symbol fonts are left out. It
+    // is filled so the first time a face is shown, not at the program's start.
+    if (list->writingSystem() != QFontDatabase::Latin)
+        list->setWritingSystem(QFontDatabase::Latin);
     // An installed font is chosen in the list; a name this machine lacks
     // (Arial where only its look-alikes are installed) is shown as the chat
     // holds it rather than as the font that would stand in for it.
@@ -266,9 +270,8 @@ void TwMain::connectPanels()
                                               "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
                                               "stop:0 #c0c0c0, stop:1 #fffbf0);"));
     }
-    // Font lists offer the installed text fonts; symbol fonts are left out.
+    // Font lists: text fonts only (see fillFace).
     for (QFontComboBox *list : {ui->RzFontComboBox1, ui->RzFontComboBox2, ui->RzFontComboBox3, ui->RzFontComboBox4}) {
-        list->setWritingSystem(QFontDatabase::Latin);
         list->view()->setMinimumWidth(200);
         // The text part only shows names (see fillFace); faces are chosen from the list.
         list->setEditable(true);

@@ -1,97 +1,20 @@
 #include "webView.h"
 
+#include "browserModule.h"
 #include "lib.h"
 #include "lightChat.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QHideEvent>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QUrl>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
+#include <QDir>
+#include <QLabel>
+#include <QLibrary>
+#include <QResizeEvent>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
 
 namespace {
-// What the page's bridge writes on the console for each console event.
-const QString eventMark = QStringLiteral("rivu-console-event:");
-
-// The player's settings and the console's bridge, set up before any script
-// of the page runs. Ruffle's own script follows in the same injection.
-QString pageSetup(const QString &publicPath)
-{
-    return QStringLiteral(R"JS(
-(function () {
-    window.RufflePlayer = window.RufflePlayer || {};
-    window.RufflePlayer.config = Object.assign({}, window.RufflePlayer.config || {}, {
-        publicPath: %1,
-        autoplay: "on",
-        splashScreen: false,
-        unmuteOverlay: "hidden",
-        preferredRenderer: "canvas",
-        deviceFontRenderer: "canvas",
-        allowScriptAccess: true,
-        contextMenu: "off",
-        logLevel: "error"
-    });
-    // The operator console calls this for each new visitor and message.
-    window.rivuConsoleEvent = function (kind, name, text) {
-        console.info(%2 + JSON.stringify([String(kind), String(name == null ? "" : name),
-            String(text == null ? "" : text)]));
-    };
-    // A short two-note chime, made by the page's own audio.
-    window.rivuAlertSound = function () {
-        try {
-            var ctx = new (window.AudioContext || window.webkitAudioContext)();
-            [[880, 0], [1175, 0.12]].forEach(function (note) {
-                var osc = ctx.createOscillator(), gain = ctx.createGain();
-                var start = ctx.currentTime + note[1];
-                osc.frequency.value = note[0];
-                gain.gain.setValueAtTime(0.2, start);
-                gain.gain.exponentialRampToValueAtTime(0.001, start + 0.3);
-                osc.connect(gain);
-                gain.connect(ctx.destination);
-                osc.start(start);
-                osc.stop(start + 0.3);
-            });
-            setTimeout(function () { ctx.close(); }, 800);
-        } catch (e) {}
-    };
-})();
-)JS")
-        .arg(QString::fromUtf8(QJsonDocument(QJsonArray{publicPath}).toJson(QJsonDocument::Compact)).mid(1).chopped(1),
-             QString::fromUtf8(QJsonDocument(QJsonArray{eventMark}).toJson(QJsonDocument::Compact)).mid(1).chopped(1));
-}
-
-// The page of every view: passes the console's events on to its view.
-class ConsolePage : public QWebEnginePage
-{
-public:
-    ConsolePage(QWebEngineProfile *profile, WebView *view) : QWebEnginePage(profile, view), view(view) {}
-
-protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
-                                  const QString &source) override
-    {
-        if (message.startsWith(eventMark)) {
-            const QJsonArray a = QJsonDocument::fromJson(message.mid(eventMark.size()).toUtf8()).array();
-            if (a.size() == 3)
-                emit view->consoleEvent(a.at(0).toString(), a.at(1).toString(), a.at(2).toString());
-            return;
-        }
-        QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
-    }
-
-private:
-    WebView *view;
-};
-
 // The browser process cannot sandbox itself when it runs as root.
 void allowRootWithoutSandbox()
 {
@@ -104,6 +27,45 @@ void allowRootWithoutSandbox()
     flags += flags.isEmpty() ? "--no-sandbox" : " --no-sandbox";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 #endif
+}
+
+// The browser needs graphics contexts shared from the application's start;
+// set before main(), so every program with these windows has it, whether or
+// not it calls prepareApplication().
+void shareGraphicsContexts()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+Q_CONSTRUCTOR_FUNCTION(shareGraphicsContexts)
+
+// The module's factory, loaded once per process: beside the executable, or
+// in the program folder.
+MakeBrowserView browserFactory(QString &failure)
+{
+    static MakeBrowserView factory = nullptr;
+    static QString firstFailure;
+    if (factory) {
+        return factory;
+    }
+    QStringList tried;
+    for (const QString &folder : {QCoreApplication::applicationDirPath(), appDir}) {
+        if (folder.isEmpty())
+            continue;
+        QLibrary module(QDir(folder).filePath(QLatin1String(browserModuleName)));
+        if (tried.contains(module.fileName()))
+            continue;
+        tried << module.fileName();
+        if (!module.load()) {
+            firstFailure = module.errorString();
+            continue;
+        }
+        factory = reinterpret_cast<MakeBrowserView>(module.resolve(makeBrowserViewSymbol));
+        if (factory)
+            return factory;
+        firstFailure = module.errorString();
+    }
+    failure = firstFailure;
+    return nullptr;
 }
 } // namespace
 
@@ -118,78 +80,82 @@ QString WebView::ruffleFolder()
     return appDir + QStringLiteral("ruffle/");
 }
 
-QWebEngineProfile *WebView::sharedProfile()
+WebView::WebView(QWidget *parent) : QWidget(parent)
 {
-    static QWebEngineProfile *profile = makeProfile(false);
-    return profile;
-}
-
-QWebEngineProfile *WebView::previewProfile()
-{
-    static QWebEngineProfile *profile = makeProfile(true);
-    return profile;
-}
-
-QWebEngineProfile *WebView::makeProfile(bool lightChat)
-{
-    allowRootWithoutSandbox();
-    // Off the record: nothing of the pages is kept on disk between runs.
-    auto *profile = new QWebEngineProfile(QCoreApplication::instance());
-    profile->setHttpCacheType(QWebEngineProfile::NoCache);
-    profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    QWebEngineSettings *s = profile->settings();
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-    s->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
-
-    QString source = pageSetup(QUrl::fromLocalFile(ruffleFolder()).toString());
-    QFile ruffle(ruffleFolder() + QStringLiteral("ruffle.js"));
-    // Without the player the pages still open; the movies then do not play.
-    if (ruffle.open(QIODevice::ReadOnly))
-        source += QString::fromUtf8(ruffle.readAll());
-    // The light chat, as on a site that adds its script: it takes the chat
-    // movie's place before the player would start it.
-    if (lightChat)
-        source += QStringLiteral("\n;") + lightChatScript();
-    QWebEngineScript script;
-    script.setName(QStringLiteral("rivu-player"));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    script.setSourceCode(source);
-    profile->scripts()->insert(script);
-    return profile;
-}
-
-WebView::WebView(QWidget *parent) : QWebEngineView(parent)
-{
-    setPage(new ConsolePage(sharedProfile(), this));
     setContextMenuPolicy(Qt::NoContextMenu);
 }
 
-void WebView::useProfile(QWebEngineProfile *profile)
+QWidget *WebView::makeEngine()
 {
-    QWebEnginePage *old = page();
-    setPage(new ConsolePage(profile, this));
-    delete old;
+    if (engine)
+        return engine;
+    QString failure;
+    MakeBrowserView make = nullptr;
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
+        failure = QStringLiteral("the program did not share its graphics contexts from the start.");
+    else
+        make = browserFactory(failure);
+    if (!make) {
+        loadFailure = QStringLiteral("The browser could not be started: %1").arg(failure);
+        if (!failureLabel) {
+            failureLabel = new QLabel(this);
+            failureLabel->setObjectName(QStringLiteral("browserFailure"));
+            failureLabel->setAlignment(Qt::AlignCenter);
+            failureLabel->setWordWrap(true);
+            failureLabel->setGeometry(rect());
+        }
+        failureLabel->setText(loadFailure);
+        failureLabel->show();
+        return nullptr;
+    }
+    allowRootWithoutSandbox();
+    BrowserSetup setup;
+    setup.ruffleFolder = ruffleFolder();
+    setup.preview = preview;
+    if (preview)
+        setup.lightChat = lightChatScript();
+    engine = make(this, setup);
+    engine->setGeometry(rect());
+    connect(engine, SIGNAL(consoleEvent(QString,QString,QString)), this,
+            SIGNAL(consoleEvent(QString,QString,QString)));
+    connect(engine, SIGNAL(loadStarted()), this, SIGNAL(loadStarted()));
+    connect(engine, SIGNAL(loadFinished(bool)), this, SIGNAL(loadFinished(bool)));
+    engine->show();
+    return engine;
+}
+
+void WebView::usePreviewProfile()
+{
+    if (preview)
+        return;
+    preview = true;
+    // A view made for the other profile gives way to one of this profile.
+    delete engine;
 }
 
 void WebView::openFile(const QString &path)
 {
-    // A fresh load each time, never a cached copy of the page or its files.
-    load(QUrl::fromLocalFile(path));
+    if (QWidget *view = makeEngine())
+        QMetaObject::invokeMethod(view, "openFile", Q_ARG(QString, path));
+}
+
+QUrl WebView::url() const
+{
+    return engine ? engine->property("url").toUrl() : QUrl();
 }
 
 void WebView::playAlertSound()
 {
-    page()->runJavaScript(QStringLiteral("window.rivuAlertSound && window.rivuAlertSound();"));
+    if (engine)
+        QMetaObject::invokeMethod(engine, "runScript",
+                                  Q_ARG(QString, QStringLiteral("window.rivuAlertSound && window.rivuAlertSound();")));
 }
 
-void WebView::hideEvent(QHideEvent *event)
+void WebView::resizeEvent(QResizeEvent *event)
 {
-    QWebEngineView::hideEvent(event);
-    // The browser stops the timers and frames of a page it thinks nobody sees;
-    // the operator console must keep polling while its window is in the tray.
-    page()->setVisible(true);
+    QWidget::resizeEvent(event);
+    if (engine)
+        engine->setGeometry(rect());
+    if (failureLabel)
+        failureLabel->setGeometry(rect());
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QWebEngineView>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
 
-class QWebEngineProfile;
+class QLabel;
 
 // The program's browser: the one kind of view that shows the chat preview and
 // the operator console. Every page it opens gets the Flash player that comes
@@ -11,13 +13,14 @@ class QWebEngineProfile;
 // no graphics card. Local pages may reach local files and the web site's
 // script, as the published chat does on the site.
 //
-// Nothing of the browser engine starts before the first view is made, so a
-// window that never needs one pays nothing for it.
+// The browser engine is not part of the program's start: its module is loaded
+// and the engine's view made inside this widget the first time a page is
+// opened. Should the module be missing, the view says so in place of the page.
 //
 // The operator console tells its host page about new visitors and messages;
 // the view passes each one on as consoleEvent(). A page that is out of sight
 // keeps running: the console stays signed in and keeps polling.
-class WebView : public QWebEngineView
+class WebView : public QWidget
 {
     Q_OBJECT
 public:
@@ -25,21 +28,20 @@ public:
 
     // Opens a local file; a page already showing is loaded again from disk.
     void openFile(const QString &path);
+    // The address of the page shown (empty before the first).
+    QUrl url() const;
 
     // Settings the process needs before the application object is made
     // (shared graphics contexts; no sandbox for a browser run by root).
-    // Cheap: the engine itself does not start.
+    // Cheap: nothing of the engine is loaded.
     static void prepareApplication();
-    // The one profile every view shares: no disk cache, so a page always shows
-    // the files as they are now.
-    static QWebEngineProfile *sharedProfile();
-    // The preview's own profile: its pages run in a browser process of their
-    // own, apart from the operator console, so neither slows the other. Its
-    // pages also get the light chat, which shows the chat as a site with the
-    // light chat's script does; the player stays for anything else.
-    static QWebEngineProfile *previewProfile();
-    // Gives the view a fresh page of another profile.
-    void useProfile(QWebEngineProfile *profile);
+    // The preview's own profile instead of the shared one: its pages run in a
+    // browser process of their own, apart from the operator console, so
+    // neither slows the other. Its pages get the light chat in place of the
+    // player, which shows the chat as a site with the light chat's script does
+    // (the player only if the program folder lacks the light chat). Takes
+    // effect from the next page opened.
+    void usePreviewProfile();
     // Where the player's files are looked for: appDir + "ruffle/".
     static QString ruffleFolder();
 
@@ -47,11 +49,27 @@ public:
     // audio, so it needs nothing beyond the browser).
     void playAlertSound();
 
-protected:
-    static QWebEngineProfile *makeProfile(bool lightChat);
-    void hideEvent(QHideEvent *event) override;
+    // The engine's view filling this widget (a QWebEngineView), made on the
+    // first page; nullptr before that or when the browser could not be loaded.
+    QWidget *engineView() const { return engine; }
+    // Why the browser could not be loaded; empty while all is well.
+    QString failure() const { return loadFailure; }
 
 signals:
     // kind is "visitor" (someone started a chat) or "message" (a visitor wrote).
     void consoleEvent(const QString &kind, const QString &name, const QString &text);
+    void loadStarted();
+    void loadFinished(bool ok);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // The engine's view, made (and the module loaded) when first needed.
+    QWidget *makeEngine();
+
+    QPointer<QWidget> engine;
+    QLabel *failureLabel = nullptr;
+    QString loadFailure;
+    bool preview = false;
 };

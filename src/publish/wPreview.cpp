@@ -44,7 +44,7 @@ TpreviewWindow::TpreviewWindow(QWidget *owner) : QWidget(owner, Qt::Window), ui(
 {
     ui->setupUi(this);
     WebBrowser1 = ui->WebBrowser1;
-    WebBrowser1->useProfile(WebView::previewProfile());
+    WebBrowser1->usePreviewProfile();
     setMinimumSize(minimumWidth, minimumHeight);
 }
 

@@ -5,6 +5,8 @@
 
 #include <QAbstractItemView>
 #include <QFontComboBox>
+#include <QMenu>
+#include <QToolButton>
 #include <QPlainTextEdit>
 
 class TestPanels : public QObject
@@ -67,8 +69,11 @@ void TestPanels::listItems()
     QVERIFY(f.control("labelStyleCaption")->isHidden());
     QCOMPARE(f.control<QToolButton>("SpeedButton3")->toolTip(), QStringLiteral("Clear Image"));
     QCOMPARE(f.control<QToolButton>("SpeedButton2")->toolTip(), QStringLiteral("Clear Sound"));
-    // Font lists offer installed text fonts, no symbol fonts.
+    // Font lists offer installed text fonts, no symbol fonts, from the first
+    // time they show a face (a label selected).
+    DesignerFixture::click(f.movie()->addLabel());
     auto *fonts = f.control<QFontComboBox>("RzFontComboBox1");
+    QVERIFY(fonts->isVisible());
     QVERIFY(fonts->count() > 0);
     QCOMPARE(fonts->writingSystem(), QFontDatabase::Latin);
 }
@@ -254,8 +259,16 @@ void TestPanels::gradientPickersShareFill()
     combo("ComboBox2")->setCurrentIndex(0);
     QVERIFY(m->doSolid && !m->doGradient);
     QCOMPARE(f.control<ColorPicker>("RzColorEdit10")->color(), QColor(10, 200, 30));
-    // A palette cell on the solid picker changes the gradient's start as well.
-    f.control<ColorPicker>("RzColorEdit10")->choose(QColor(255, 0, 255));
+    // A palette cell on the solid picker (made when its menu first drops down)
+    // changes the gradient's start as well.
+    auto *solid = f.control<ColorPicker>("RzColorEdit10");
+    QVERIFY(!solid->menu()->findChild<QToolButton *>(QStringLiteral("paletteColor13")));
+    solid->menu()->popup(solid->mapToGlobal(QPoint(0, solid->height())));
+    auto *cell = solid->menu()->findChild<QToolButton *>(QStringLiteral("paletteColor13"));
+    QVERIFY(cell);
+    cell->click();
+    QVERIFY(!solid->menu()->isVisible());
+    QCOMPARE(m->fillColor, QColor(255, 0, 255));
     combo("ComboBox2")->setCurrentIndex(1);
     QCOMPARE(f.control<ColorPicker>("RzColorEdit11")->color(), QColor(255, 0, 255));
     // Image style shows only the Browse button.

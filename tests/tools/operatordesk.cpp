@@ -28,11 +28,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <cstdio>
 #include <memory>
 
 namespace {
+// The engine's view inside one of the program's browsers.
+QWebEngineView *engineOf(WebView *view)
+{
+    return qobject_cast<QWebEngineView *>(view->engineView());
+}
+
 QVariant js(QWebEnginePage *page, const QString &code)
 {
     // The answer may come after the wait has given up: it must not land in a
@@ -74,8 +81,9 @@ void say(const QString &line)
 }
 
 // A click at a point of the console movie (its own coordinates).
-void clickMovie(WebView *view, QPointF movieTopLeft, QPoint at)
+void clickMovie(WebView *browser, QPointF movieTopLeft, QPoint at)
 {
+    QWidget *view = engineOf(browser);
     QWidget *target = view->focusProxy() ? view->focusProxy() : view;
     const QPoint p = (movieTopLeft + at).toPoint();
     QTest::mouseMove(target, p);
@@ -109,11 +117,11 @@ int previewStep(TwMain &w, const QString &shots)
     since.start();
     if (!QTest::qWaitFor(
             [&] {
-                movieStatus = hook(preview->WebBrowser1->page(), "rivuStatusText");
+                movieStatus = hook(engineOf(preview->WebBrowser1)->page(), "rivuStatusText");
                 if (since.elapsed() > 20000) {
                     since.restart();
                     std::fprintf(stderr, "preview: %s %s\n", qPrintable(movieStatus),
-                                 qPrintable(js(preview->WebBrowser1->page(),
+                                 qPrintable(js(engineOf(preview->WebBrowser1)->page(),
                                                QStringLiteral("document.readyState"))
                                                 .toString()));
                 }
@@ -192,7 +200,7 @@ int main(int argc, char **argv)
     w.ui->actionOpen->trigger();
     if (!w.adminBrowser || !w.operatorView())
         fail(QStringLiteral("the chat did not open in the operator view"));
-    QWebEnginePage *page = w.adminBrowser->page();
+    QWebEnginePage *page = engineOf(w.adminBrowser)->page();
     QString status;
     if (!QTest::qWaitFor(
             [&] {
@@ -245,7 +253,8 @@ int main(int argc, char **argv)
         fail(QStringLiteral("the visitor could not be picked"));
     shoot(&w, shots, QStringLiteral("operator-view.png"));
     clickMovie(w.adminBrowser, topLeft, QPoint(260, 328));
-    QTest::keyClicks(w.adminBrowser->focusProxy() ? w.adminBrowser->focusProxy() : w.adminBrowser, answer, {}, 20);
+    QWidget *console = engineOf(w.adminBrowser);
+    QTest::keyClicks(console->focusProxy() ? console->focusProxy() : console, answer, {}, 20);
     clickMovie(w.adminBrowser, topLeft, QPoint(550 - 10 - 31, 316 + 12));
     if (!QTest::qWaitFor(
             [&] {

@@ -4,12 +4,18 @@ rivu_add_test(tst_preview tests/webview/tst_preview.cpp tests/webview/webFixture
 rivu_add_test(tst_operatorview tests/webview/tst_operatorview.cpp tests/webview/webFixture.h
     tests/designer/designerFixture.h)
 rivu_add_test(tst_settings tests/webview/tst_settings.cpp tests/webview/webFixture.h tests/designer/designerFixture.h)
+# These look into the engine's view the program's browser makes.
+foreach(t tst_preview tst_operatorview tst_settings)
+    target_link_libraries(${t} PRIVATE Qt6::WebEngineWidgets)
+endforeach()
+# The program's start without the engine, and a browser whose module is missing.
+rivu_add_test(tst_browsermodule tests/webview/tst_browsermodule.cpp)
 
 # The operator's chat desk end to end: the desk tool runs the program's main
 # window; the journey (web server, visitor in headless Chromium) is driven by
 # tests/e2e/operator_e2e.js.
 add_executable(operatordesk tests/tools/operatordesk.cpp)
-target_link_libraries(operatordesk PRIVATE rivulib Qt6::Test)
+target_link_libraries(operatordesk PRIVATE rivulib Qt6::Test Qt6::WebEngineWidgets)
 target_compile_definitions(operatordesk PRIVATE RIVU_PROGRAM_DIR="${RIVU_PROGRAM_DIR}")
 set_target_properties(operatordesk PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_dependencies(operatordesk programfolder)

@@ -66,7 +66,7 @@ bool TestOperatorView::showPage()
     f.w->showAdminPage();
     if (!f.w->adminBrowser)
         return false;
-    QSignalSpy loaded(f.w->adminBrowser, &QWebEngineView::loadFinished);
+    QSignalSpy loaded(f.w->adminBrowser, &WebView::loadFinished);
     return loaded.wait(30000) && loaded.first().first().toBool();
 }
 
@@ -130,9 +130,9 @@ void TestOperatorView::views()
 void TestOperatorView::editThenOperatorKeepsPage()
 {
     QVERIFY(showPage());
-    QWebEnginePage *page = f.w->adminBrowser->page();
+    QWebEnginePage *page = webtest::engineOf(f.w->adminBrowser)->page();
     webtest::js(page, QStringLiteral("window.keptMark = 4711;"));
-    QSignalSpy started(f.w->adminBrowser, &QWebEngineView::loadStarted);
+    QSignalSpy started(f.w->adminBrowser, &WebView::loadStarted);
     f.w->ui->xddgfdfdgAction->trigger();
     f.w->ui->admibToolButton8Action->trigger();
     QTest::qWait(300);
@@ -145,7 +145,7 @@ void TestOperatorView::outOfSightPageRuns()
     // The console runs on the player's frames and timers: out of sight, and
     // with the window in the tray, the page still gets both.
     QVERIFY(showPage());
-    QWebEnginePage *page = f.w->adminBrowser->page();
+    QWebEnginePage *page = webtest::engineOf(f.w->adminBrowser)->page();
     f.w->ui->xddgfdfdgAction->trigger();
     for (bool windowHidden : {false, true}) {
         if (windowHidden)
@@ -186,7 +186,7 @@ void TestOperatorView::openingAnotherChatWritesItsPage()
         f.w->ui->actionOpen->trigger();
         QVERIFY(f.w->operatorView());
         QVERIFY(f.w->adminBrowser);
-        QSignalSpy loaded(f.w->adminBrowser, &QWebEngineView::loadFinished);
+        QSignalSpy loaded(f.w->adminBrowser, &WebView::loadFinished);
         QVERIFY(loaded.wait(30000));
         QFile file(page);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -199,7 +199,7 @@ void TestOperatorView::openingAnotherChatWritesItsPage()
         QString status;
         QVERIFY(QTest::qWaitFor(
             [&] {
-                status = webtest::movieText(f.w->adminBrowser->page(), "rivuConsoleText");
+                status = webtest::movieText(webtest::engineOf(f.w->adminBrowser)->page(), "rivuConsoleText");
                 return status.contains(QLatin1String("\"status\""));
             },
             60000));
@@ -262,7 +262,7 @@ void TestOperatorView::programFolderNotWritable()
     QVERIFY(f.w->operatorView());
     // The console plays from there.
     QVERIFY(QTest::qWaitFor(
-        [&] { return !webtest::movieText(f.w->adminBrowser->page(), "rivuConsoleText").isEmpty(); }, 60000));
+        [&] { return !webtest::movieText(webtest::engineOf(f.w->adminBrowser)->page(), "rivuConsoleText").isEmpty(); }, 60000));
 }
 
 void TestOperatorView::alerts_data()
@@ -284,7 +284,7 @@ void TestOperatorView::alerts()
     QFETCH(QString, title);
     QFETCH(QString, text);
     QVERIFY(showPage());
-    QWebEnginePage *page = f.w->adminBrowser->page();
+    QWebEnginePage *page = webtest::engineOf(f.w->adminBrowser)->page();
     f.w->activateWindow();
     if (where == QLatin1String("editing"))
         f.w->ui->xddgfdfdgAction->trigger();

@@ -47,13 +47,13 @@ bool TestPreview::preview()
     TpreviewWindow *before = previewWindow();
     std::unique_ptr<QSignalSpy> loaded;
     if (before)
-        loaded = std::make_unique<QSignalSpy>(before->WebBrowser1, &QWebEngineView::loadFinished);
+        loaded = std::make_unique<QSignalSpy>(before->WebBrowser1, &WebView::loadFinished);
     f.w->ui->actionPreview->trigger();
     TpreviewWindow *w = previewWindow();
     if (!w)
         return false;
     if (!loaded)
-        loaded = std::make_unique<QSignalSpy>(w->WebBrowser1, &QWebEngineView::loadFinished);
+        loaded = std::make_unique<QSignalSpy>(w->WebBrowser1, &WebView::loadFinished);
     return loaded->wait(30000) && loaded->first().first().toBool();
 }
 
@@ -112,7 +112,7 @@ void TestPreview::neverSavedChatPlays()
     for (const char *file : {"temp.xml", "temp.html", "temp.swf", "temp.php", "chat_button.jpg"})
         QVERIFY2(QFileInfo::exists(tempDir + QLatin1String(file)), file);
     QVERIFY(f.movie()->baseName.isEmpty());
-    QWebEnginePage *page = previewWindow()->WebBrowser1->page();
+    QWebEnginePage *page = webtest::engineOf(previewWindow()->WebBrowser1)->page();
     QCOMPARE(page->url(), QUrl::fromLocalFile(tempDir + QStringLiteral("temp.html")));
     // The chat plays and has read its chat file: it has left the loading state.
     QString status;
@@ -147,7 +147,7 @@ void TestPreview::replacedPictureShows()
     QCOMPARE(copy.size(), QSize(90, 30));
     QCOMPARE(copy.pixelColor(5, 5), QColor(Qt::blue));
     // The page reads the new picture, not a copy kept from the first preview.
-    QWebEnginePage *page = previewWindow()->WebBrowser1->page();
+    QWebEnginePage *page = webtest::engineOf(previewWindow()->WebBrowser1)->page();
     const QVariant size = webtest::jsAwait(
         page, QStringLiteral("fetch('button.png').then(function(r){return r.arrayBuffer();})"
                              ".then(function(b){return b.byteLength;})"));
@@ -183,7 +183,7 @@ void TestPreview::designWithPicturesPlays()
     QTest::qWait(500);
     f.w->show();
     QVERIFY(preview());
-    QWebEnginePage *page = previewWindow()->WebBrowser1->page();
+    QWebEnginePage *page = webtest::engineOf(previewWindow()->WebBrowser1)->page();
     QString status;
     const bool started = QTest::qWaitFor(
         [&] {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QtTest>
 
 #include <cstdio>
@@ -33,6 +34,12 @@ inline bool useOwnWritableFolders(const QString &root)
             !QFile::copy(buildSwf + QLatin1String(movie), swfDir + QLatin1String(movie)))
             return false;
     return true;
+}
+
+// The engine's view inside one of the program's browsers (made on its first page).
+inline QWebEngineView *engineOf(WebView *view)
+{
+    return view ? qobject_cast<QWebEngineView *>(view->engineView()) : nullptr;
 }
 
 // Runs a script in the page and waits for its result (invalid after 20 s).

@@ -1,0 +1,35 @@
+// The program's start, as far as its main window shown: the same steps as the
+// program's own start (the browser hook before the application, the main
+// window and the long-lived windows, the operator view), with the build's
+// program folder and no single-instance guard. Prints "shown" once the main
+// window is on the screen. Links what the program links, so the browser's
+// module is not loaded here either.
+#include "../../tests/common/programFolders.h"
+#include "main.h"
+#include "webView.h"
+#include "wNewOpen.h"
+#include "wsave.h"
+#include "wsetup.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    WebView::prepareApplication();
+    QApplication app(argc, argv);
+    useBuildProgramFolder();
+    TwMain mainWindow;
+    TsetupWin setupWindow(&mainWindow);
+    TwinNewOpen startDialog(&mainWindow);
+    TsaveWin saveWindow(&mainWindow);
+    mainWindow.admibToolButton8Click();
+    mainWindow.show();
+    if (!QTest::qWaitForWindowExposed(&mainWindow))
+        return 1;
+    std::printf("shown\n");
+    std::fflush(stdout);
+    return 0;
+}
