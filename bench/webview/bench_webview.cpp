@@ -5,8 +5,9 @@
 //    Widgets window shown (goal: at most 1.5 times; the browser is not made,
 //    nor its module loaded, at start-up);
 //  - preview: from the Preview command to the first frame of the page, the
-//    first time (the browser engine starts) and the second time, against a
-//    bare QWebEngineView opening the same page (goal: at most 1.2 times).
+//    first time (the browser engine starts) and the second time (2 s after the
+//    first, as a user looks before previewing again), against a bare
+//    QWebEngineView opening the same page (goal: at most 1.2 times).
 // Every measurement runs in a fresh process of its own (this program started
 // again in one of its roles), so each "first time" really is the first.
 // RIVU_BENCH_QUICK=1: one round, no goal judged.
@@ -31,6 +32,9 @@
 #include <memory>
 
 namespace {
+// The pause between the two rounds of one process.
+constexpr int settleMs = 2000;
+
 // The page has painted a frame: its load finished and one animation frame ran.
 bool waitFirstFrame(QWebEngineView *view, QElapsedTimer &clock, qint64 &ms)
 {
@@ -101,6 +105,10 @@ int previewRole(bool bare)
             return 1;
         std::printf("%lld\n", static_cast<long long>(ms));
         std::fflush(stdout);
+        // A user previews again after looking at the first preview: the page
+        // has finished its own work (the light chat draws the design after its
+        // first frame) before the second Preview, for both views alike.
+        QTest::qWait(settleMs);
     }
     currentMovie->modified = false;
     return 0;
