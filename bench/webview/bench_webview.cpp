@@ -3,7 +3,8 @@
 //  - start-up: from starting the program to its main window shown
 //    (bench_start_window, which starts as the program does), against a bare Qt
 //    Widgets window shown (goal: at most 1.5 times; the browser is not made,
-//    nor its module loaded, at start-up);
+//    nor its module loaded, at start-up); a window with a little text is
+//    measured beside them for reference;
 //  - preview: from the Preview command to the first frame of the page, the
 //    first time (the browser engine starts) and the second time (2 s after the
 //    first, as a user looks before previewing again), against a bare
@@ -168,20 +169,23 @@ int main(int argc, char **argv)
     const QString self = QCoreApplication::applicationFilePath();
     const QString bareWindow = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_bare_window");
     const QString startWindow = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_start_window");
+    const QString textWindow = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_text_window");
 
-    QList<qint64> mainShown, bareShown, first, second, bareFirst, bareSecond;
+    QList<qint64> mainShown, bareShown, textShown, first, second, bareFirst, bareSecond;
     for (int i = 0; i < rounds; ++i) {
         // Alternating, so both see the same machine load.
         const qint64 m = run(startWindow, {});
         const qint64 b = run(bareWindow, {});
+        const qint64 t = run(textWindow, {});
         QList<qint64> ours, plain;
         if (run(self, {QStringLiteral("preview")}, &ours) < 0 || run(self, {QStringLiteral("bare")}, &plain) < 0 ||
-            m < 0 || b < 0 || ours.size() != 2 || plain.size() != 2) {
+            m < 0 || b < 0 || t < 0 || ours.size() != 2 || plain.size() != 2) {
             std::fprintf(stderr, "a measurement failed\n");
             return 1;
         }
         mainShown << m;
         bareShown << b;
+        textShown << t;
         first << ours.at(0);
         second << ours.at(1);
         bareFirst << plain.at(0);
@@ -193,6 +197,8 @@ int main(int argc, char **argv)
     const double secondRatio = ratio(median(second), median(bareSecond));
     std::printf("start-up to main window shown: %lld ms, bare Qt Widgets window: %lld ms, ratio %.2f (goal <= 1.5)\n",
                 static_cast<long long>(median(mainShown)), static_cast<long long>(median(bareShown)), startRatio);
+    std::printf("  for reference, a window with a menu, a tool button and a label: %lld ms, ratio %.2f to it\n",
+                static_cast<long long>(median(textShown)), ratio(median(mainShown), median(textShown)));
     std::printf("preview first frame, first time: %lld ms, bare QWebEngineView: %lld ms, ratio %.2f (goal <= 1.2)\n",
                 static_cast<long long>(median(first)), static_cast<long long>(median(bareFirst)), firstRatio);
     std::printf("preview first frame, second time: %lld ms, bare QWebEngineView: %lld ms, ratio %.2f (goal <= 1.2)\n",
