@@ -1,6 +1,7 @@
 // Opening and re-writing a chat with 2,000 labels through the program's own
 // reader and writer, against a bare DOM parse of the same file that visits
 // every attribute: the floor any reader has to pay. Prints the ratio.
+#include "../tests/common/programFolders.h"
 #include "benchQuick.h"
 #include "dialogs.h"
 #include "flashDoc.h"
@@ -18,14 +19,6 @@
 #include <cstdio>
 
 namespace {
-void setProgramFolders()
-{
-    const QChar sep = QDir::separator();
-    appDir = addBackslash(QStringLiteral(RIVU_PROGRAM_DIR));
-    phpDir = appDir + QStringLiteral("php") + sep;
-    swfDir = appDir + QStringLiteral("swf") + sep;
-}
-
 // Reads the file and touches every attribute of every element.
 qint64 bareParse(const QString &path)
 {
@@ -45,19 +38,13 @@ qint64 bareParse(const QString &path)
     }
     return sum;
 }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    setProgramFolders();
+    pointProgramFolders(QStringLiteral(RIVU_PROGRAM_DIR));
     dialogs::setResponder([](const dialogs::Request &) { return dialogs::Reply(); });
     QTemporaryDir dir;
     const QString path = addBackslash(dir.path()) + QStringLiteral("big.xml");

@@ -3,6 +3,7 @@
 // Before the reader looked at the markup first, the XML parser spent seconds
 // on each. Measured against opening the chat file of a new design in the same
 // run; the goal is well under a second for each refusal.
+#include "../tests/common/programFolders.h"
 #include "benchQuick.h"
 #include "dialogs.h"
 #include "errors.h"
@@ -21,14 +22,6 @@
 #include <vector>
 
 namespace {
-void setProgramFolders()
-{
-    const QChar sep = QDir::separator();
-    appDir = addBackslash(QStringLiteral(RIVU_PROGRAM_DIR));
-    phpDir = appDir + QStringLiteral("php") + sep;
-    swfDir = appDir + QStringLiteral("swf") + sep;
-}
-
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -51,19 +44,13 @@ double openMs(const QString &path, bool *refused)
     movie->closeDocument();
     return t.nsecsElapsed() / 1e6;
 }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    setProgramFolders();
+    pointProgramFolders(QStringLiteral(RIVU_PROGRAM_DIR));
     dialogs::setResponder([](const dialogs::Request &) { return dialogs::Reply(); });
     const bool quick = benchQuick();
     QTemporaryDir dir;

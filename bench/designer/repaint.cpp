@@ -92,12 +92,6 @@ struct Canvas
         paintMicros.push_back(double(counter.paintNanos) / 1000.0 / moves);
         paints = counter.paints;
     }
-
-    static double median(std::vector<double> v)
-    {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
 };
 } // namespace
 
@@ -126,8 +120,8 @@ int main(int argc, char **argv)
         full.round(moves, counter);
     }
     counter.counting = false;
-    const double t50 = Canvas::median(floor.micros), tMany = Canvas::median(full.micros);
-    const double d50 = Canvas::median(floor.paintMicros), dMany = Canvas::median(full.paintMicros);
+    const double t50 = median(floor.micros), tMany = median(full.micros);
+    const double d50 = median(floor.paintMicros), dMany = median(full.paintMicros);
     const double p50 = double(floor.paints) / moves, pMany = double(full.paints) / moves;
     std::printf("moving one component: %d moves per round, median of %d alternating rounds\n", moves, rounds);
     std::printf("%5d components: %8.1f us per move, of it %6.1f us painting, %.2f objects painted per move\n", 50,

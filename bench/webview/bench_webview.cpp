@@ -13,6 +13,7 @@
 // again in one of its roles), so each "first time" really is the first.
 // RIVU_BENCH_QUICK=1: one round, no goal judged.
 #include "../../tests/common/programFolders.h"
+#include "../benchQuick.h"
 #include "flashDoc.h"
 #include "main.h"
 #include "ui_main.h"
@@ -145,12 +146,6 @@ qint64 run(const QString &program, const QStringList &args, QList<qint64> *numbe
             if (!line.trimmed().isEmpty())
                 numbers->append(line.trimmed().toLongLong());
     return shownAt >= 0 ? shownAt : clock.elapsed();
-}
-
-qint64 median(QList<qint64> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
 }
 } // namespace
 

@@ -39,39 +39,29 @@ void shareGraphicsContexts()
 Q_CONSTRUCTOR_FUNCTION(shareGraphicsContexts)
 
 // The module's factory, loaded once per process: beside the executable, or
-// in the program folder.
+// in the program folder. On failure, `failure` says why.
 MakeBrowserView browserFactory(QString &failure)
 {
     static MakeBrowserView factory = nullptr;
-    static QString firstFailure;
-    if (factory) {
+    if (factory)
         return factory;
-    }
-    QStringList tried;
     for (const QString &folder : {QCoreApplication::applicationDirPath(), appDir}) {
         if (folder.isEmpty())
             continue;
         QLibrary module(QDir(folder).filePath(QLatin1String(browserModuleName)));
-        if (tried.contains(module.fileName()))
-            continue;
-        tried << module.fileName();
-        if (!module.load()) {
-            firstFailure = module.errorString();
-            continue;
-        }
-        factory = reinterpret_cast<MakeBrowserView>(module.resolve(makeBrowserViewSymbol));
+        if (module.load())
+            factory = reinterpret_cast<MakeBrowserView>(module.resolve(makeBrowserViewSymbol));
         if (factory)
             return factory;
-        firstFailure = module.errorString();
+        failure = module.errorString();
     }
-    failure = firstFailure;
     return nullptr;
 }
 } // namespace
 
 void WebView::prepareApplication()
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    shareGraphicsContexts();
     allowRootWithoutSandbox();
 }
 
@@ -90,11 +80,7 @@ QWidget *WebView::makeEngine()
     if (engine)
         return engine;
     QString failure;
-    MakeBrowserView make = nullptr;
-    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
-        failure = QStringLiteral("the program did not share its graphics contexts from the start.");
-    else
-        make = browserFactory(failure);
+    MakeBrowserView make = browserFactory(failure);
     if (!make) {
         loadFailure = QStringLiteral("The browser could not be started: %1").arg(failure);
         if (!failureLabel) {

@@ -41,14 +41,8 @@ void TsaveWin::execute()
     ui->Label14->clear();
     ui->RzEdit1->clear();
     ui->Button2->setEnabled(false);
-    bool saved = false;
-    runCommand([&] { saved = currentMovie && currentMovie->saveAs(); });
-    if (!saved)
-        return;
-    wizard::fillClosingPage(ui->Label14, ui->RzEdit1);
-    ui->Button2->setEnabled(true);
-    showPage(2);
-    modal::exec(this);
+    if (saveChat())
+        modal::exec(this);
 }
 
 int TsaveWin::currentPage() const
@@ -66,13 +60,19 @@ void TsaveWin::showPage(int page)
 
 void TsaveWin::RzButton1Click()
 {
+    saveChat();
+}
+
+bool TsaveWin::saveChat()
+{
     bool saved = false;
     runCommand([&] { saved = currentMovie && currentMovie->saveAs(); });
     if (!saved)
-        return;
+        return false;
     wizard::fillClosingPage(ui->Label14, ui->RzEdit1);
     ui->Button2->setEnabled(true);
     showPage(2);
+    return true;
 }
 
 void TsaveWin::RzBitBtn1Click()

@@ -32,6 +32,9 @@ public:
     void Button7Click();   // "Finish"
 
 private:
+    // Save As; when confirmed, the closing page is filled and shown.
+    bool saveChat();
+
     TwMain *mainWindow;
 };
 

@@ -20,8 +20,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const net = require('net');
-const { spawn, spawnSync } = require('child_process');
+const { spawnSync } = require('child_process');
 const { chromium } = require('playwright-core');
 
 const args = {};
@@ -32,7 +31,7 @@ const fixture = path.join(__dirname, 'data', 'design.xml');
 const BASE = 'mychat';
 
 let server = null;  // PHP's web server, ended with its process group
-const { tally, check, freePort, waitFor } = require('./journey');
+const { tally, check, freePort, waitFor, writeDesign, publishDesign, startPhpServer, serveFolder } = require('./journey');
 
 // The two login assignments, found as the designer finds them.
 function findLogin(script) {
@@ -71,15 +70,10 @@ async function main(client) {
     let context = null;
     try {
         // The design, with the script address of this run, and its media.
-        const design = fs.readFileSync(fixture, 'utf8').replace('@PHPPATH@', `${origin}/${BASE}.php`);
-        fs.writeFileSync(path.join(src, `${BASE}.xml`), design);
-        fs.copyFileSync(path.join(programDir, 'images', 'support_logo.png'), path.join(src, 'support_logo.png'));
-        fs.copyFileSync(path.join(programDir, 'sounds', 'pop.mp3'), path.join(src, 'pop.mp3'));
+        writeDesign(fixture, src, BASE, `${origin}/${BASE}.php`, programDir);
 
         if (args.chatfile) {
-            const r = spawnSync(args.chatfile, ['publish', path.join(src, `${BASE}.xml`), site],
-                { encoding: 'utf8', timeout: 60000, env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' } });
-            check(r.status === 0, 'the design is published by the program', r.stderr);
+            publishDesign(args.chatfile, src, site, BASE);
         } else {
             // Without the program's core at hand: the same file set put together by hand.
             fs.copyFileSync(path.join(src, `${BASE}.xml`), path.join(site, `${BASE}.xml`));
@@ -127,13 +121,7 @@ async function main(client) {
                 consoleObject.replace(/phppath=[^"]*/g, () => vars) + '</p></body></html>');
         }
 
-        // PHP's web server in a process group of its own, bounded in time.
-        server = spawn('timeout', ['600', 'php', '-S', `127.0.0.1:${port}`, '-t', site],
-            { detached: true, stdio: ['ignore', 'ignore', 'ignore'] });
-        await waitFor('the web server', () => new Promise(resolve => {
-            const c = net.connect(port, '127.0.0.1', () => { c.destroy(); resolve(true); });
-            c.on('error', () => resolve(false));
-        }), 10000);
+        server = await startPhpServer(port, site);
 
         context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
             executablePath: '/usr/bin/chromium',
@@ -144,13 +132,7 @@ async function main(client) {
         });
         // The operator console always plays in Ruffle; the visitor's page gets
         // Ruffle or the light chat, in a browser context of its own.
-        const serveFrom = (ctx, prefix, dir) => ctx.route(`${origin}/${prefix}/**`, async (route) => {
-            const name = path.basename(new URL(route.request().url()).pathname);
-            const file = path.join(dir, name);
-            if (!fs.existsSync(file)) return route.fulfill({ status: 404, body: '' });
-            const type = name.endsWith('.wasm') ? 'application/wasm' : 'text/javascript';
-            return route.fulfill({ status: 200, contentType: type, body: fs.readFileSync(file) });
-        });
+        const serveFrom = (ctx, prefix, dir) => serveFolder(ctx, origin, prefix, dir);
         const addScript = (ctx, src) => ctx.addInitScript((src) => {
             window.RufflePlayer = window.RufflePlayer || {};
             window.RufflePlayer.config = { autoplay: 'on', splashScreen: false, unmuteOverlay: 'hidden',

@@ -1,7 +1,12 @@
 // What the browser journey tests share: their pass/fail tally, a free loopback
-// port, and waiting for something the page or a server has to show.
+// port, waiting for something the page or a server has to show, the test
+// design published into a site folder, PHP's web server on that folder, and
+// files of the program folder served to the browser.
 'use strict';
+const fs = require('fs');
 const net = require('net');
+const path = require('path');
+const { spawn, spawnSync } = require('child_process');
 
 const tally = { passed: 0, failed: 0 };
 
@@ -37,4 +42,44 @@ async function waitFor(what, probe, timeoutMs = 30000) {
     throw new Error(`timed out waiting for ${what}`);
 }
 
-module.exports = { tally, check, freePort, waitFor };
+// Writes the test design (fixture) as src/BASE.xml, with the script address
+// of this run, and beside it the media it uses, from the program folder.
+function writeDesign(fixture, src, base, phpAddress, programDir) {
+    const design = fs.readFileSync(fixture, 'utf8').replace('@PHPPATH@', phpAddress);
+    fs.writeFileSync(path.join(src, `${base}.xml`), design);
+    fs.copyFileSync(path.join(programDir, 'images', 'support_logo.png'), path.join(src, 'support_logo.png'));
+    fs.copyFileSync(path.join(programDir, 'sounds', 'pop.mp3'), path.join(src, 'pop.mp3'));
+}
+
+// Publishes src/BASE.xml into site with the program's own core (the chatfile
+// tool); checks that it worked.
+function publishDesign(chatfile, src, site, base) {
+    const r = spawnSync(chatfile, ['publish', path.join(src, `${base}.xml`), site],
+        { encoding: 'utf8', timeout: 60000, env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' } });
+    check(r.status === 0, 'the design is published by the program', r.stderr);
+}
+
+// PHP's web server for site on 127.0.0.1:port, in a process group of its own
+// and bounded in time; resolves once it accepts connections.
+async function startPhpServer(port, site) {
+    const server = spawn('timeout', ['600', 'php', '-S', `127.0.0.1:${port}`, '-t', site],
+        { detached: true, stdio: ['ignore', 'ignore', 'ignore'] });
+    await waitFor('the web server', () => new Promise(resolve => {
+        const c = net.connect(port, '127.0.0.1', () => { c.destroy(); resolve(true); });
+        c.on('error', () => resolve(false));
+    }), 10000);
+    return server;
+}
+
+// Serves the files of dir to the browser context under origin/prefix/.
+function serveFolder(context, origin, prefix, dir) {
+    return context.route(`${origin}/${prefix}/**`, async (route) => {
+        const name = path.basename(new URL(route.request().url()).pathname);
+        const file = path.join(dir, name);
+        if (!fs.existsSync(file)) return route.fulfill({ status: 404, body: '' });
+        const type = name.endsWith('.wasm') ? 'application/wasm' : 'text/javascript';
+        return route.fulfill({ status: 200, contentType: type, body: fs.readFileSync(file) });
+    });
+}
+
+module.exports = { tally, check, freePort, waitFor, writeDesign, publishDesign, startPhpServer, serveFolder };

@@ -14,9 +14,8 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const net = require('net');
 const readline = require('readline');
-const { spawn, spawnSync } = require('child_process');
+const { spawn } = require('child_process');
 const { chromium } = require('playwright-core');
 
 const args = {};
@@ -30,7 +29,7 @@ const ANSWER = 'Yes, this is the desk speaking';
 
 let server = null;
 let desk = null;
-const { tally, check, freePort, waitFor } = require('./journey');
+const { tally, check, freePort, waitFor, writeDesign, publishDesign, startPhpServer, serveFolder } = require('./journey');
 
 async function main() {
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'rivu-desk-'));
@@ -44,20 +43,9 @@ async function main() {
     let context = null;
     const lines = [];
     try {
-        const design = fs.readFileSync(fixture, 'utf8').replace('@PHPPATH@', `${origin}/${BASE}.php`);
-        fs.writeFileSync(path.join(src, `${BASE}.xml`), design);
-        fs.copyFileSync(path.join(programDir, 'images', 'support_logo.png'), path.join(src, 'support_logo.png'));
-        fs.copyFileSync(path.join(programDir, 'sounds', 'pop.mp3'), path.join(src, 'pop.mp3'));
-        const r = spawnSync(args.chatfile, ['publish', path.join(src, `${BASE}.xml`), site],
-            { encoding: 'utf8', timeout: 60000, env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' } });
-        check(r.status === 0, 'the design is published by the program', r.stderr);
-
-        server = spawn('timeout', ['600', 'php', '-S', `127.0.0.1:${port}`, '-t', site],
-            { detached: true, stdio: ['ignore', 'ignore', 'ignore'] });
-        await waitFor('the web server', () => new Promise(resolve => {
-            const c = net.connect(port, '127.0.0.1', () => { c.destroy(); resolve(true); });
-            c.on('error', () => resolve(false));
-        }), 10000);
+        writeDesign(fixture, src, BASE, `${origin}/${BASE}.php`, programDir);
+        publishDesign(args.chatfile, src, site, BASE);
+        server = await startPhpServer(port, site);
 
         // The program, as the operator's desk.
         desk = spawn(args.desk, [path.join(site, `${BASE}.xml`), ANSWER, shotsDir],
@@ -92,14 +80,7 @@ async function main() {
             args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync'],
         });
-        const ruffleDir = path.join(programDir, 'ruffle');
-        await context.route(`${origin}/__ruffle/**`, async (route) => {
-            const name = path.basename(new URL(route.request().url()).pathname);
-            const file = path.join(ruffleDir, name);
-            if (!fs.existsSync(file)) return route.fulfill({ status: 404, body: '' });
-            const type = name.endsWith('.wasm') ? 'application/wasm' : 'text/javascript';
-            return route.fulfill({ status: 200, contentType: type, body: fs.readFileSync(file) });
-        });
+        await serveFolder(context, origin, '__ruffle', path.join(programDir, 'ruffle'));
         await context.addInitScript(() => {
             window.RufflePlayer = window.RufflePlayer || {};
             window.RufflePlayer.config = { autoplay: 'on', splashScreen: false, unmuteOverlay: 'hidden',

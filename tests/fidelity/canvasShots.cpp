@@ -5,6 +5,7 @@
 // LIST holds one chat a line: chat file, output folder and base name,
 // separated by tabs. Writes OUT/BASE.canvas.png and the published set
 // OUT/BASE.xml, .html, .swf, ...; a failure ends with its message.
+#include "../common/programFolders.h"
 #include "dialogs.h"
 #include "errors.h"
 #include "flashDoc.h"
@@ -25,15 +26,7 @@ int main(int argc, char **argv)
         std::fputs("usage: fidelity_canvas LIST\n", stderr);
         return 2;
     }
-    const QChar sep = QDir::separator();
-    appDir = addBackslash(QStringLiteral(RIVU_PROGRAM_DIR));
-    tempDir = appDir + QStringLiteral("temp") + sep;
-    swfDir = appDir + QStringLiteral("swf") + sep;
-    phpDir = appDir + QStringLiteral("php") + sep;
-    buttonsDir = appDir + QStringLiteral("buttons") + sep;
-    backgroundsDir = appDir + QStringLiteral("backgrounds") + sep;
-    soundsDir = appDir + QStringLiteral("sounds") + sep;
-    imagesDir = appDir + QStringLiteral("images") + sep;
+    pointProgramFolders(QStringLiteral(RIVU_PROGRAM_DIR));
     dialogs::setResponder([](const dialogs::Request &r) {
         std::fprintf(stderr, "%s\n", r.text.toUtf8().constData());
         dialogs::Reply reply;

@@ -7,6 +7,7 @@
 //                                          (login from the script beside FILE)
 // Messages the program would show go to standard error; a failure ends with a
 // non-zero exit code and its message.
+#include "../common/programFolders.h"
 #include "dialogs.h"
 #include "errors.h"
 #include "flashDoc.h"
@@ -19,19 +20,6 @@
 #include <cstdio>
 
 namespace {
-void setProgramFolders(const QString &program)
-{
-    const QChar sep = QDir::separator();
-    appDir = addBackslash(program);
-    tempDir = appDir + QStringLiteral("temp") + sep;
-    swfDir = appDir + QStringLiteral("swf") + sep;
-    phpDir = appDir + QStringLiteral("php") + sep;
-    buttonsDir = appDir + QStringLiteral("buttons") + sep;
-    backgroundsDir = appDir + QStringLiteral("backgrounds") + sep;
-    soundsDir = appDir + QStringLiteral("sounds") + sep;
-    imagesDir = appDir + QStringLiteral("images") + sep;
-}
-
 int usage()
 {
     std::fputs("usage: chatfile new | roundtrip FILE | publish FILE OUTDIR [--preview]"
@@ -48,7 +36,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return usage();
-    setProgramFolders(QStringLiteral(RIVU_PROGRAM_DIR));
+    pointProgramFolders(QStringLiteral(RIVU_PROGRAM_DIR));
     dialogs::setResponder([](const dialogs::Request &r) {
         std::fprintf(stderr, "%s\n", r.text.toUtf8().constData());
         dialogs::Reply reply;

@@ -10,6 +10,7 @@
 //   preview: STATUS | signed-in | ready | alert: TITLE | TEXT | seen | answered
 // A step that does not happen in time ends the tool with "failed: ..." and
 // exit code 1. Messages the program would show go to standard error.
+#include "../webview/webFixture.h"
 #include "dialogs.h"
 #include "flashDoc.h"
 #include "lib.h"
@@ -34,38 +35,12 @@
 #include <memory>
 
 namespace {
-// The engine's view inside one of the program's browsers.
-QWebEngineView *engineOf(WebView *view)
-{
-    return qobject_cast<QWebEngineView *>(view->engineView());
-}
-
-QVariant js(QWebEnginePage *page, const QString &code)
-{
-    // The answer may come after the wait has given up: it must not land in a
-    // finished call's variables.
-    auto state = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
-    page->runJavaScript(code, [state](const QVariant &v) {
-        state->second = v;
-        state->first = true;
-    });
-    if (!QTest::qWaitFor([&] { return state->first; }, 20000))
-        std::fprintf(stderr, "the page did not answer: %s\n", qPrintable(code.left(80)));
-    return state->second;
-}
-
-QString hook(QWebEnginePage *page, const char *name)
-{
-    return js(page, QStringLiteral("(function(){var p=document.querySelector('.rivu-chat, ruffle-object, ruffle-embed');"
-                                   "try{return p&&typeof p.%1==='function'?String(p.%1()||''):'';}"
-                                   "catch(e){return '';}})()")
-                        .arg(QLatin1String(name)))
-        .toString();
-}
+using webtest::engineOf;
+using webtest::js;
 
 QJsonObject consoleState(QWebEnginePage *page)
 {
-    return QJsonDocument::fromJson(hook(page, "rivuConsoleText").toUtf8()).object();
+    return QJsonDocument::fromJson(webtest::movieText(page, "rivuConsoleText").toUtf8()).object();
 }
 
 void say(const QString &line)
@@ -117,7 +92,7 @@ int previewStep(TwMain &w, const QString &shots)
     since.start();
     if (!QTest::qWaitFor(
             [&] {
-                movieStatus = hook(engineOf(preview->WebBrowser1)->page(), "rivuStatusText");
+                movieStatus = webtest::movieText(engineOf(preview->WebBrowser1)->page(), "rivuStatusText");
                 if (since.elapsed() > 20000) {
                     since.restart();
                     std::fprintf(stderr, "preview: %s %s\n", qPrintable(movieStatus),
