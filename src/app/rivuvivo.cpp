@@ -1,12 +1,12 @@
-#include "errors.h"
+#include "commands.h"
+#include "designer/main.h"
 #include "lib.h"
-#include "main.h"
+#include "publish/wsave.h"
 #include "singleInstance.h"
+#include "start/wNewOpen.h"
+#include "start/wsetup.h"
 #include "startup.h"
 #include "webView.h"
-#include "wNewOpen.h"
-#include "wsave.h"
-#include "wsetup.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -49,8 +49,6 @@ public:
 
     // Ends the current typing run: the next change of that field is a step of its own.
     void closeRun();
-    // True while undo or redo puts the design back.
-    bool restoring() const { return restoringNow; }
 
 private:
     friend class DesignStep;

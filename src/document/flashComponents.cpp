@@ -35,11 +35,6 @@ QString FflashObjectBaseClass::getXML()
     return QString();
 }
 
-std::optional<QStringList> FflashObjectBaseClass::getFileList()
-{
-    return std::nullopt;
-}
-
 void FflashObjectBaseClass::setSelected(bool v)
 {
     isSelected = v;

@@ -42,16 +42,10 @@ public:
 
     virtual void paint(QPainter &painter);
     virtual QString getXML();
-    // The published file names; only the document has them.
-    virtual std::optional<QStringList> getFileList();
     virtual void positionChanged() {}
     virtual void updateProperties() {}
     virtual void select() {}
 
-    void setMovable(bool v) { movable = v; }
-    void setResizable(bool v) { resizable = v; }
-    void setModified(bool v) { modified = v; }
-    void setDeletable(bool v) { deletable = v; }
     // Selects or deselects; a newly selected object on a visible canvas takes
     // the keyboard focus so the canvas keys reach it.
     void setSelected(bool v);

@@ -169,7 +169,7 @@ void FflashMovie::setBaseName(const QString &fileName)
 void FflashMovie::setFolder(const QString &path)
 {
     QString cleaned = addBackslash(cleanFolderPath(path));
-    if (cleaned.size() < 260)
+    if (cleaned.size() < maxPathLength)
         folder = cleaned;
 }
 
@@ -365,4 +365,11 @@ void FflashMovie::updateProperties()
     PanelsUpdatingGuard guard;
     if (panelHost)
         panelHost->fillMoviePanel(this);
+}
+
+void FflashMovie::clearModifiedMarks()
+{
+    modified = false;
+    for (FflashComponentBaseClass *c : std::as_const(components))
+        c->modified = false;
 }

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <QStringList>
+
 #include <functional>
 
 // The one chat window being designed: the design's data and, at the same time,
@@ -17,9 +19,8 @@ public:
     explicit FflashMovie(QWidget *parent = nullptr);
     ~FflashMovie() override;
 
-    // Publishing cache: the last page built and the snippet inside it, with the
-    // width, height, movie reference and variant they were built for.
-    QString keptPage;
+    // The embed snippet last built, with the width, height, movie reference
+    // and variant it was built for (see embedSnippet).
     QString keptSnippet;
     QString keptWidth;
     QString keptHeight;
@@ -138,42 +139,48 @@ public:
     static constexpr qint64 backBufferLimit = qint64(16) * 1024 * 1024;
     void updateProperties() override;
 
-    // The chat file.
+    // The chat file. Reading it tells the user nothing itself: what there is
+    // to say comes back in the result, for the caller to show.
     QString getXML() override;
-    void loadFromFile(const QString &path);
+    struct ReadResult
+    {
+        // False when the file's root is not a chat's: nothing was read from it.
+        bool holdsChat = true;
+        // False when no server script lies beside the chat: the login stayed as it was.
+        bool scriptFound = true;
+        // What to tell the user, in the order it arose.
+        QStringList notices() const;
+    };
+    ReadResult loadFromFile(const QString &path);
     // Why the file is refused before any parsing (larger, nested deeper or
     // with more attributes to one element than a chat file ever is), or empty
     // text; also empty when it cannot be read. loadFromFile makes the same
     // check: whoever parses a chat file on its own asks this first.
     static QString refusalReason(const QString &path);
-    bool saveAs();
+    static const QString cannotOpenText;
+    static const QString noScriptText;
 
-    // Publishing.
-    std::optional<QStringList> getFileList() override;
-    void publishFiles(const QString &outFolder, const QString &outBaseName, bool preview);
-    void saveChat();
-    static QString makeOutputPath(const QString &outFolder, const QString &outBaseName, const QString &extension);
-    // Publishes into the temporary folder under "temp" and shows the page in
-    // the preview window (part of the program's windows, not of the document).
-    void previewChat();
-
-    // Embed code.
-    QString getHTML(const QString &movie);
-    QString getPreviewHTML(const QString &movie);
+    // The object and embed markup that shows the chat movie (movieRef) at the
+    // chat's size; the preview variant carries the movie-variable placeholder.
+    // Kept until the size, the movie or the variant changes.
+    const QString &embedSnippet(const QString &movieRef, bool preview);
+    // The operator console's object as the chat file keeps it (script address only).
     QString getAdminObject() const;
-    void writeAdminPage(const QString &path) const;
 
-    // The operator login in the server script.
-    void readAdminLogin(const QString &path);
-    void writePhpFile(const QString &path) const;
+    // The operator login inside the chat's server script: read with the chat
+    // (false when there is no script at path), put back into the script's
+    // text when it is published.
+    bool readAdminLogin(const QString &path);
+    QString scriptWithLogin() const;
     void setDefaultLogin();
+
+    // Clears the modified marks of the document and its components (after a save).
+    void clearModifiedMarks();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QString buildPage(const QString &movie, bool preview);
-    void clearModifiedMarks();
     template<class T> T *addPalette();
     void readComponents(const class QDomElement &root);
     void readRootAttributes(const class QDomElement &root);

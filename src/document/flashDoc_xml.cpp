@@ -1,5 +1,4 @@
 // The chat file: writing the whole text of a design and reading one back.
-#include "dialogs.h"
 #include "errors.h"
 #include "flashDoc.h"
 #include "lib.h"
@@ -41,10 +40,9 @@ QString FflashMovie::getXML()
     for (FflashComponentBaseClass *c : std::as_const(components))
         if (!c->childElement)
             x.result += c->getXML();
-    getHTML(baseName + QStringLiteral(".swf"));
     // The two snippets are for the reader's eyes only (it ignores them): they
     // keep their line breaks raw, as they always were.
-    x.attr("htmlswf", xmlEscape(xmlCarried(keptSnippet)))
+    x.attr("htmlswf", xmlEscape(xmlCarried(embedSnippet(baseName + QStringLiteral(".swf"), false))))
         .attr("adminswf", xmlEscape(xmlCarried(getAdminObject())))
         .text("phppath", phpPath)
         .text("chatpath", chatPath)
@@ -59,8 +57,20 @@ QString FflashMovie::getXML()
     return x.result;
 }
 
+const QString FflashMovie::cannotOpenText = QStringLiteral("This file cannot be opened in Marrowind Rivu Vivo!");
+const QString FflashMovie::noScriptText = QStringLiteral("Error! Cannot find PHP File!");
+
+QStringList FflashMovie::ReadResult::notices() const
+{
+    QStringList texts;
+    if (!holdsChat)
+        texts << cannotOpenText;
+    if (!scriptFound)
+        texts << noScriptText;
+    return texts;
+}
+
 namespace {
-const QString cannotOpen = QStringLiteral("This file cannot be opened in Marrowind Rivu Vivo!");
 
 // What no chat file needs and the XML parser would choke on. A chat file is a
 // root element with a flat list of children, a few kilobytes; the parser's
@@ -345,10 +355,11 @@ QString FflashMovie::refusalReason(const QString &path)
     return readForParsing(file, &bytes);
 }
 
-void FflashMovie::loadFromFile(const QString &path)
+FflashMovie::ReadResult FflashMovie::loadFromFile(const QString &path)
 {
+    ReadResult result;
     if (!QFileInfo(path).isFile())
-        return;
+        return result;
     // The file is read and looked through before anything of the document
     // changes: a refused file leaves it exactly as it was, with one message.
     QFile file(path);
@@ -356,7 +367,7 @@ void FflashMovie::loadFromFile(const QString &path)
         throw IoError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
     QByteArray bytes;
     if (const QString reason = readForParsing(file, &bytes); !reason.isEmpty())
-        throw RivuError(cannotOpen + QLatin1Char('\n') + reason);
+        throw RivuError(cannotOpenText + QLatin1Char('\n') + reason);
     file.close();
 
     PanelsUpdatingGuard reading;
@@ -366,62 +377,24 @@ void FflashMovie::loadFromFile(const QString &path)
     QDomDocument doc;
     QString error;
     int line = 0, column = 0;
-    if (!doc.setContent(bytes, &error, &line, &column)) {
-        dialogs::message(cannotOpen);
-        throw RivuError(QStringLiteral("%1 (line %2, column %3)").arg(error).arg(line).arg(column));
-    }
-    bool found = false;
+    if (!doc.setContent(bytes, &error, &line, &column))
+        throw RivuError(QStringLiteral("%1\n%2 (line %3, column %4)").arg(cannotOpenText, error).arg(line).arg(column));
+    result.holdsChat = false;
     for (QDomNode n = doc.firstChild(); !n.isNull(); n = n.nextSibling()) {
         if (!n.isElement() || n.nodeName() != QLatin1String("marrowindchat"))
             continue;
-        found = true;
+        result.holdsChat = true;
         QDomElement root = n.toElement();
         readComponents(root);
         readRootAttributes(root);
     }
-    if (!found)
-        dialogs::message(cannotOpen);
 
-    readAdminLogin(folder + baseName + QStringLiteral(".php"));
+    result.scriptFound = readAdminLogin(folder + baseName + QStringLiteral(".php"));
     updateProperties();
     showComponentPanel();
     sendButton->modified = false;
     inputBox->modified = false;
     modified = false;
     update();
-}
-
-bool FflashMovie::saveAs()
-{
-    QString startFolder = folder.isEmpty() ? getMyDocumentsDir() : folder;
-    QString name = baseName.isEmpty() ? QStringLiteral("chat.xml") : baseName + QStringLiteral(".xml");
-    QString chosen = dialogs::saveFileName(QStringLiteral("Save As"), startFolder, name,
-                                           QStringLiteral("My Chat Files|*.xml*"));
-    if (chosen.isEmpty())
-        return false;
-    QFileInfo info(chosen);
-    if (!info.absoluteDir().exists()) {
-        dialogs::message(QStringLiteral("The folder \"%1\" does not exist.").arg(folderPart(chosen)));
-        return false;
-    }
-    QString chosenFolder = addBackslash(QDir::toNativeSeparators(info.absolutePath()));
-    QString previousFolder = folder;
-    setFolder(chosenFolder);
-    if (folder != addBackslash(cleanFolderPath(chosenFolder))) {
-        // The folder could not be taken (its path is too long): saving now would
-        // write the chat somewhere the user did not choose.
-        folder = previousFolder;
-        dialogs::message(QStringLiteral("The folder path \"%1\" is too long. Choose a folder with a shorter path.")
-                             .arg(chosenFolder));
-        return false;
-    }
-    QString previousBase = baseName;
-    setBaseName(info.fileName());
-    if (baseName.isEmpty()) {
-        baseName = previousBase;
-        dialogs::message(QStringLiteral("\"%1\" is not a usable chat file name.").arg(info.fileName()));
-        return false;
-    }
-    saveChat();
-    return true;
+    return result;
 }

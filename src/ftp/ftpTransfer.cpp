@@ -1,6 +1,5 @@
 #include "ftpTransfer.h"
 
-#include "dialogs.h"
 #include "settingsKey.h"
 
 #include <QCryptographicHash>
@@ -1130,28 +1129,17 @@ int FtpTransfer::askTrust(const QString &kind, const QString &host, const QStrin
     if (!remembered.isEmpty()) {
         if (remembered == fingerprint)
             return 1;
-        dialogs::message(QStringLiteral("The %1 of %2 has changed since you chose to trust it.\n\n"
-                                        "Trusted: %3\nOffered now: %4\n\n"
-                                        "The connection was refused: someone may be listening in between. "
-                                        "If the server really was given a new %1, ask its administrator "
-                                        "to confirm the new fingerprint.")
-                             .arg(kind, host, remembered, fingerprint),
-                         QStringLiteral("Connection refused"));
+        if (trustAsker)
+            trustAsker(TrustQuestion{kind, host, fingerprint, details, remembered});
         return 2;
     }
-    QString text = QStringLiteral("The %1 of %2 is not known to be trustworthy.\n\nHost: %2\nFingerprint: %3\n")
-                       .arg(kind, host, fingerprint);
-    if (!details.isEmpty())
-        text += details + QLatin1Char('\n');
-    text += QStringLiteral("\nTrust it only when you know this is your server's %1.").arg(kind);
-    const QString title = kind == QLatin1String("certificate") ? QStringLiteral("Unknown certificate")
-                                                               : QStringLiteral("Unknown host key");
-    const int choice = dialogs::choose(title, text, {QStringLiteral("Trust once"), QStringLiteral("Trust always")});
-    if (choice == 0) {
+    const TrustAnswer answer =
+        trustAsker ? trustAsker(TrustQuestion{kind, host, fingerprint, details, QString()}) : TrustAnswer::Refuse;
+    if (answer == TrustAnswer::Once) {
         trustedOnce.append(token);
         return 1;
     }
-    if (choice == 1) {
+    if (answer == TrustAnswer::Always) {
         key.setValue(valueName, fingerprint);
         settings->sync();
         trustedOnce.append(token);

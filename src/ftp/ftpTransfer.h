@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // One entry of a remote folder listing.
@@ -29,6 +30,26 @@ private:
     int code_;
 };
 
+// A server identity the transfer cannot vouch for: a TLS certificate no system
+// authority vouches for (or one issued for another host name), or an SSH host
+// key. `remembered` is set when the user chose before to always trust an
+// identity of this host and the one offered now differs: the connection is
+// refused then, and the question only tells the user why.
+struct TrustQuestion
+{
+    QString kind; // "certificate" or "host key"
+    QString host; // host:port
+    QString fingerprint;
+    QString details; // subject, issuer and the problem of a certificate
+    QString remembered;
+};
+
+// What the user answers: refuse the identity, trust it for this session, or
+// always (remembered in the settings store).
+enum class TrustAnswer { Refuse, Once, Always };
+
+using TrustAsker = std::function<TrustAnswer(const TrustQuestion &)>;
+
 // Our FTP, FTP over TLS and SFTP client. One object keeps one control
 // connection for a whole session: connect, open a folder, send files and
 // commands, disconnect. The network work runs on a thread of its own, so the
@@ -40,11 +61,12 @@ private:
 //
 // TLS certificates and SSH host keys are checked. A certificate that a system
 // authority vouches for and that names the host passes; any other one, and
-// every host key, is shown to the user (host, fingerprint) to trust once or
-// always. "Always" is remembered per host and port in the settings store
+// every host key, is put to the asker the owner sets (setTrustAsker: the
+// upload window asks the user) to trust once or always; without an asker it
+// is refused. "Always" is remembered per host and port in the settings store
 // (Software\Marrowind Software\Internet\Trusted Hosts\<host>:<port>, values
 // "Certificate" and "Host Key"); an identity that differs from the remembered
-// one is refused with a message, without asking.
+// one is refused, and the asker is only told (its answer does not count).
 class FtpTransfer : public QObject
 {
     Q_OBJECT
@@ -124,6 +146,10 @@ public:
     // cannot be resolved.
     static QString DescribeError(int code);
 
+    // Who answers trust questions; called on the owner's thread while the
+    // connection waits.
+    void setTrustAsker(TrustAsker asker) { trustAsker = std::move(asker); }
+
 signals:
     void connected(int errorCode, const QString &errorText);
     void disconnected();
@@ -144,7 +170,9 @@ private:
     void onListed(const QString &path, const QList<FtpItem> &items);
     void onFolderEntered(const QString &path);
     void onClosed(bool wasOpen);
+    // 1 trusted, 0 refused, 2 refused because it differs from the one remembered.
     int askTrust(const QString &kind, const QString &host, const QString &fingerprint, const QString &details);
+    TrustAsker trustAsker;
 
     std::unique_ptr<Worker> worker;
     int state = StateDisconnected;

@@ -1,6 +1,6 @@
 #include "serverProfiles.h"
 
-#include "dialogs.h"
+#include "errors.h"
 #include "settingsKey.h"
 
 const QString profilesKeyPath = QStringLiteral("Software\\Marrowind Software\\Internet\\Profiles");
@@ -14,15 +14,14 @@ static_assert(cipherKeyLength == 65);
 
 const QString bookmarkName = QStringLiteral("Bookmark ");
 
-// A stored number: decimal only. Throws the text of the message shown when it
-// is something else.
+// A stored number: decimal only. Throws ConvertError when it is something else.
 int readNumber(const SettingsKey &key, const QString &name, const QString &def)
 {
     const QString text = key.value(name, def);
     bool ok = false;
     const int n = text.trimmed().toInt(&ok, 10);
     if (!ok)
-        throw QStringLiteral("'%1' is not a valid integer value").arg(text);
+        throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return n;
 }
 
@@ -81,7 +80,9 @@ QString decryptText(const QString &text)
     return QString::fromUtf8(plain);
 }
 
-bool loadProfiles(QList<VornServerData> &profileList)
+const QString saveProfilesError = QStringLiteral("Error 1: Could not save the server profiles.");
+
+bool loadProfiles(QList<VornServerData> &profileList, QString *why)
 {
     auto settings = openUserSettings();
     const SettingsKey profiles(*settings, profilesKeyPath);
@@ -106,8 +107,9 @@ bool loadProfiles(QList<VornServerData> &profileList)
             p.UseNoop = strToBool(key.value(QStringLiteral("UseNoop")));
             p.Secure = strToBool(key.value(QStringLiteral("Secure")));
             p.Protocol = readNumber(key, QStringLiteral("Protocol"), QStringLiteral("0"));
-        } catch (const QString &message) {
-            dialogs::message(message);
+        } catch (const ConvertError &e) {
+            if (why)
+                *why = e.text();
             return false;
         }
         for (int i = 0;; ++i) {
@@ -121,11 +123,12 @@ bool loadProfiles(QList<VornServerData> &profileList)
     return true;
 }
 
-bool saveProfiles(const QList<VornServerData> &profileList)
+bool saveProfiles(const QList<VornServerData> &profileList, QString *why)
 {
     auto settings = openUserSettings();
     if (!settings->isWritable() || settings->status() != QSettings::NoError) {
-        dialogs::message(QStringLiteral("Error 1: Could not save the server profiles."));
+        if (why)
+            *why = saveProfilesError;
         return false;
     }
     SettingsKey profiles(*settings, profilesKeyPath);
@@ -162,7 +165,8 @@ bool saveProfiles(const QList<VornServerData> &profileList)
     }
     settings->sync();
     if (settings->status() != QSettings::NoError) {
-        dialogs::message(QStringLiteral("Error 1: Could not save the server profiles."));
+        if (why)
+            *why = saveProfilesError;
         return false;
     }
     return true;

@@ -33,14 +33,15 @@ extern const QString profilesKeyPath;
 
 // Reads every profile of the settings store and appends it to the list, in the
 // order the store lists the keys. A port, time-out or protocol that is not a
-// whole number stops the reading at that profile with a message; the profiles
-// read before it stay. Returns false when it stopped that way.
-bool loadProfiles(QList<VornServerData> &profileList);
+// whole number stops the reading at that profile; the profiles read before it
+// stay. Returns false when it stopped that way, with the reason in why.
+bool loadProfiles(QList<VornServerData> &profileList, QString *why = nullptr);
 
 // Writes every profile under its name ("Untitled " and its position when it
-// has none). Shows "Error 1: Could not save the server profiles." and returns
-// false when the store cannot be written.
-bool saveProfiles(const QList<VornServerData> &profileList);
+// has none). Returns false when the store cannot be written, with
+// saveProfilesError in why.
+bool saveProfiles(const QList<VornServerData> &profileList, QString *why = nullptr);
+extern const QString saveProfilesError;
 
 // Removes one profile's key with all its values.
 void eraseProfile(const QString &itemName);

@@ -1,6 +1,9 @@
 // The published file set: every save writes all the files the web site needs
 // into the chat's folder, under the chat's base name.
+#include "publish.h"
+
 #include "designHistory.h"
+#include "embed.h"
 #include "errors.h"
 #include "flashDoc.h"
 #include "lib.h"
@@ -8,6 +11,8 @@
 #include "textfile.h"
 
 #include <QFile>
+
+#include <algorithm>
 
 namespace {
 // Copies a file unless the target already exists; a failure is silent, since
@@ -18,84 +23,122 @@ void copyWithoutOverwrite(const QString &from, const QString &to)
         return;
     QFile::copy(from, to);
 }
+
+// The order files are written in: the chat file first, so a chat whose paths
+// are too long is refused before anything else is written.
+int writeRank(PublishedFile::Kind kind)
+{
+    switch (kind) {
+    case PublishedFile::Kind::ChatFile:
+        return 0;
+    case PublishedFile::Kind::Page:
+        return 1;
+    case PublishedFile::Kind::Movie:
+        return 2;
+    case PublishedFile::Kind::ChatButton:
+        return 3;
+    case PublishedFile::Kind::Script:
+        return 4;
+    case PublishedFile::Kind::DesignFile:
+        break;
+    }
+    return 5;
+}
 } // namespace
 
-QString FflashMovie::makeOutputPath(const QString &outFolder, const QString &outBaseName, const QString &extension)
+QList<PublishedFile> publishedFiles(const FflashMovie &movie, const QString &B)
+{
+    using Kind = PublishedFile::Kind;
+    QList<PublishedFile> files{
+        {Kind::Movie, B + QStringLiteral(".swf"), swfDir + QStringLiteral("chat.swf")},
+        {Kind::Page, B + QStringLiteral(".html"), QString()},
+        {Kind::ChatFile, B + QStringLiteral(".xml"), QString()},
+        {Kind::Script, B + QStringLiteral(".php"), QString()},
+        {Kind::ChatButton, QStringLiteral("chat_button.jpg"), appDir + QStringLiteral("chat_button.jpg")},
+    };
+    auto design = [&](const QString &name, const QString &source) {
+        if (!name.isEmpty())
+            files.append({Kind::DesignFile, name, source});
+    };
+    if (movie.doImage)
+        design(movie.bgImageName, movie.bgImagePath);
+    design(movie.sendButton->imageName, movie.sendButton->imagePath);
+    design(movie.sendButton->soundName, movie.sendButton->soundPath);
+    for (FflashComponentBaseClass *c : std::as_const(movie.components))
+        if (auto *image = qobject_cast<FflashImage *>(c))
+            design(image->imageName, image->imagePath);
+    return files;
+}
+
+QStringList publishedNames(const FflashMovie &movie)
+{
+    QStringList names;
+    for (const PublishedFile &f : publishedFiles(movie, movie.baseName))
+        names << f.name;
+    return names;
+}
+
+QString makeOutputPath(const QString &outFolder, const QString &outBaseName, const QString &extension)
 {
     QString path = outFolder + outBaseName + extension;
-    return path.size() > 260 ? QString() : path;
+    return path.size() > maxPathLength ? QString() : path;
 }
 
-void FflashMovie::publishFiles(const QString &F, const QString &B, bool preview)
+void publishFiles(FflashMovie &movie, const QString &F, const QString &B, bool preview)
 {
-    const QString page = makeOutputPath(F, B, QStringLiteral(".html"));
-    const QString movie = makeOutputPath(F, B, QStringLiteral(".swf"));
-    const QString chatFile = makeOutputPath(F, B, QStringLiteral(".xml"));
-    const QString script = makeOutputPath(F, B, QStringLiteral(".php"));
+    QList<PublishedFile> files = publishedFiles(movie, B);
+    std::stable_sort(files.begin(), files.end(),
+                     [](const PublishedFile &a, const PublishedFile &b) { return writeRank(a.kind) < writeRank(b.kind); });
     // A path over the length limit cannot be created; say which one it was.
-    auto checked = [&](const QString &path, const char *extension) {
-        if (path.isEmpty())
-            throw IoError(QStringLiteral("Cannot create file \"%1\". The path is longer than 260 characters.")
-                              .arg(F + B + QLatin1String(extension)));
+    auto checked = [&](const QString &name) {
+        const QString path = F + name;
+        if (path.size() > maxPathLength)
+            throw IoError(QStringLiteral("Cannot create file \"%1\". The path is longer than %2 characters.")
+                              .arg(path)
+                              .arg(maxPathLength));
         return path;
     };
-
-    writeTextFile(checked(chatFile, ".xml"), getXML());
     const QString movieRef = B + QStringLiteral(".swf");
-    writeTextFile(checked(page, ".html"), preview ? getPreviewHTML(movieRef) : getHTML(movieRef));
-    if (!movie.isEmpty()) {
-        QFile::remove(movie);
-        copyWithoutOverwrite(swfDir + QStringLiteral("chat.swf"), movie);
+    for (const PublishedFile &f : std::as_const(files)) {
+        switch (f.kind) {
+        case PublishedFile::Kind::ChatFile:
+            writeTextFile(checked(f.name), movie.getXML());
+            break;
+        case PublishedFile::Kind::Page:
+            writeTextFile(checked(f.name), preview ? getPreviewHTML(movie, movieRef) : getHTML(movie, movieRef));
+            break;
+        case PublishedFile::Kind::Movie:
+            // The movie is always the program's own: an older copy is replaced.
+            if (const QString path = F + f.name; path.size() <= maxPathLength) {
+                QFile::remove(path);
+                copyWithoutOverwrite(f.source, path);
+            }
+            break;
+        case PublishedFile::Kind::Script: {
+            const QString path = checked(f.name);
+            QFile::remove(path);
+            writePhpFile(movie, path);
+            break;
+        }
+        case PublishedFile::Kind::ChatButton:
+        case PublishedFile::Kind::DesignFile:
+            copyWithoutOverwrite(f.source, F + f.name);
+            break;
+        }
     }
-    copyWithoutOverwrite(appDir + QStringLiteral("chat_button.jpg"), F + QStringLiteral("chat_button.jpg"));
-    if (!script.isEmpty())
-        QFile::remove(script);
-    writePhpFile(checked(script, ".php"));
-    if (doImage && !bgImageName.isEmpty())
-        copyWithoutOverwrite(bgImagePath, F + bgImageName);
-    if (!sendButton->soundName.isEmpty())
-        copyWithoutOverwrite(sendButton->soundPath, F + sendButton->soundName);
-    if (!sendButton->imagePath.isEmpty())
-        copyWithoutOverwrite(sendButton->imagePath, F + sendButton->imageName);
-    for (FflashComponentBaseClass *c : std::as_const(components))
-        if (auto *image = qobject_cast<FflashImage *>(c); image && !image->imageName.isEmpty())
-            copyWithoutOverwrite(image->imagePath, F + image->imageName);
 }
 
-void FflashMovie::clearModifiedMarks()
+void saveChat(FflashMovie &movie)
 {
-    modified = false;
-    for (FflashComponentBaseClass *c : std::as_const(components))
-        c->modified = false;
-}
-
-void FflashMovie::saveChat()
-{
-    publishFiles(folder, baseName, false);
-    clearModifiedMarks();
+    publishFiles(movie, movie.folder, movie.baseName, false);
+    movie.clearModifiedMarks();
     // Undoing back to this point leaves the chat unmodified.
-    if (designHistory && currentMovie == this)
+    if (designHistory && currentMovie == &movie)
         designHistory->markSaved();
-    addRecent(baseName + QStringLiteral(" : ") + folder + baseName + QStringLiteral(".xml"));
+    addRecent(movie.baseName + QStringLiteral(" : ") + movie.folder + movie.baseName + QStringLiteral(".xml"));
 }
 
-std::optional<QStringList> FflashMovie::getFileList()
+void writePhpFile(const FflashMovie &movie, const QString &path)
 {
-    if (baseName.isEmpty() || modified)
-        saveAs();
-    if (baseName.isEmpty())
-        return std::nullopt;
-    const QString &B = baseName;
-    QStringList list{B + QStringLiteral(".swf"), B + QStringLiteral(".html"), B + QStringLiteral(".xml"),
-                     B + QStringLiteral(".php"), QStringLiteral("chat_button.jpg")};
-    if (doImage && !bgImageName.isEmpty())
-        list << bgImageName;
-    if (!sendButton->imageName.isEmpty())
-        list << sendButton->imageName;
-    if (!sendButton->soundName.isEmpty())
-        list << sendButton->soundName;
-    for (FflashComponentBaseClass *c : std::as_const(components))
-        if (auto *image = qobject_cast<FflashImage *>(c); image && !image->imageName.isEmpty())
-            list << image->imageName;
-    return list;
+    writeTextFile(path, movie.scriptWithLogin());
 }

@@ -1,0 +1,82 @@
+#include "commands.h"
+
+#include "dialogs.h"
+#include "errors.h"
+#include "flashDoc.h"
+#include "lib.h"
+#include "publish.h"
+#include "upload/wServers.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool runCommand(const std::function<void()> &command)
+{
+    try {
+        command();
+        return true;
+    } catch (const RivuError &e) {
+        dialogs::message(e.text());
+    } catch (const std::exception &e) {
+        dialogs::message(QString::fromUtf8(e.what()));
+    } catch (...) {
+        dialogs::message(QStringLiteral("An unexpected error occurred."));
+    }
+    return false;
+}
+
+bool saveAs(FflashMovie &movie)
+{
+    QString startFolder = movie.folder.isEmpty() ? getMyDocumentsDir() : movie.folder;
+    QString name = movie.baseName.isEmpty() ? QStringLiteral("chat.xml") : movie.baseName + QStringLiteral(".xml");
+    QString chosen = dialogs::saveFileName(QStringLiteral("Save As"), startFolder, name,
+                                           QStringLiteral("My Chat Files|*.xml*"));
+    if (chosen.isEmpty())
+        return false;
+    QFileInfo info(chosen);
+    if (!info.absoluteDir().exists()) {
+        dialogs::message(QStringLiteral("The folder \"%1\" does not exist.").arg(folderPart(chosen)));
+        return false;
+    }
+    QString chosenFolder = addBackslash(QDir::toNativeSeparators(info.absolutePath()));
+    QString previousFolder = movie.folder;
+    movie.setFolder(chosenFolder);
+    if (movie.folder != addBackslash(cleanFolderPath(chosenFolder))) {
+        // The folder could not be taken (its path is too long): saving now would
+        // write the chat somewhere the user did not choose.
+        movie.folder = previousFolder;
+        dialogs::message(QStringLiteral("The folder path \"%1\" is too long. Choose a folder with a shorter path.")
+                             .arg(chosenFolder));
+        return false;
+    }
+    QString previousBase = movie.baseName;
+    movie.setBaseName(info.fileName());
+    if (movie.baseName.isEmpty()) {
+        movie.baseName = previousBase;
+        dialogs::message(QStringLiteral("\"%1\" is not a usable chat file name.").arg(info.fileName()));
+        return false;
+    }
+    saveChat(movie);
+    return true;
+}
+
+std::optional<QStringList> getFileList(FflashMovie &movie)
+{
+    if (movie.baseName.isEmpty() || movie.modified)
+        saveAs(movie);
+    if (movie.baseName.isEmpty())
+        return std::nullopt;
+    return publishedNames(movie);
+}
+
+void uploadChat()
+{
+    runCommand([] {
+        if (!currentMovie)
+            return;
+        // Saves first when the chat was never saved or has unsaved changes;
+        // nothing to upload when the user declines.
+        if (const std::optional<QStringList> files = getFileList(*currentMovie))
+            startUpload(*files, currentMovie->modified ? QString() : currentMovie->folder);
+    });
+}

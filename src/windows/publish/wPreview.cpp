@@ -1,0 +1,92 @@
+#include "wPreview.h"
+
+#include "flashDoc.h"
+#include "lib.h"
+#include "publish.h"
+#include "ui_wPreview.h"
+#include "webView.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QShowEvent>
+
+namespace {
+QPointer<TpreviewWindow> thePreview;
+
+// The main window the preview belongs to: the window that holds the chat.
+QWidget *ownerWindow()
+{
+    if (!currentMovie)
+        return nullptr;
+    QWidget *w = currentMovie->window();
+    return w == currentMovie ? nullptr : w;
+}
+
+// A copy for the preview replaces an older one of the same name, so the
+// preview always shows the pictures and sound the design uses now. Only the
+// temporary folder is treated so; the user's folders keep their files.
+void clearOldCopy(const QString &source, const QString &name)
+{
+    if (source.isEmpty() || name.isEmpty())
+        return;
+    const QString target = tempDir + name;
+    const QFileInfo t(target);
+    if (!t.exists())
+        return;
+    const QFileInfo s(source);
+    if (s.exists() && s.canonicalFilePath() == t.canonicalFilePath())
+        return;
+    QFile::remove(target);
+}
+} // namespace
+
+TpreviewWindow::TpreviewWindow(QWidget *owner) : QWidget(owner, Qt::Window), ui(std::make_unique<Ui::TpreviewWindow>())
+{
+    ui->setupUi(this);
+    WebBrowser1 = ui->WebBrowser1;
+    WebBrowser1->usePreviewProfile();
+    setMinimumSize(minimumWidth, minimumHeight);
+}
+
+TpreviewWindow::~TpreviewWindow() = default;
+
+void TpreviewWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The minimum counts the frame; the client area may be that much smaller.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    setMinimumSize(std::max(0, minimumWidth - frame.width()), std::max(0, minimumHeight - frame.height()));
+    if (!centred) {
+        centred = true;
+        if (QWidget *main = parentWidget())
+            move(main->frameGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    }
+}
+
+TpreviewWindow *previewWindow()
+{
+    return thePreview;
+}
+
+void showPreview(const QString &path, int width, int height)
+{
+    if (!thePreview)
+        thePreview = new TpreviewWindow(ownerWindow());
+    thePreview->WebBrowser1->openFile(path);
+    thePreview->resize(width + previewWindowMargin.width(), height + previewWindowMargin.height());
+    thePreview->show();
+    thePreview->raise();
+    thePreview->activateWindow();
+}
+
+void previewChat(FflashMovie &movie)
+{
+    const QString base = QStringLiteral("temp");
+    for (const PublishedFile &f : publishedFiles(movie, base))
+        if (f.kind == PublishedFile::Kind::DesignFile)
+            clearOldCopy(f.source, f.name);
+    publishFiles(movie, tempDir, base, true);
+    showPreview(makeOutputPath(tempDir, base, QStringLiteral(".html")), movie.width() + previewMargin.width(),
+                movie.height() + previewMargin.height());
+}

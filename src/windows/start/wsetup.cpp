@@ -1,0 +1,131 @@
+#include "wsetup.h"
+
+#include "artwork.h"
+#include "wizardPages.h"
+#include "errors.h"
+#include "flashDoc.h"
+#include "lib.h"
+#include "chatHost.h"
+#include "modal.h"
+#include "ui_wsetup.h"
+#include "commands.h"
+#include "publish.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMouseEvent>
+#include <QScreen>
+
+TsetupWin *setupWin = nullptr;
+
+TsetupWin::TsetupWin(ChatHost *main) : ui(std::make_unique<Ui::TsetupWin>()), mainWindow(main)
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("setupWin"));
+    wizard::styleHeaders(this, artwork::Picture::NewChat);
+    wizard::wireClosingPage(this, ui->Label14, ui->RzEdit1, ui->SpeedButton1);
+    wizard::onClick(ui->Label22, [this] { Label22Click(); });
+    // The note shows its first two lines.
+    ui->Label22->setFixedHeight(2 * ui->Label22->fontMetrics().lineSpacing());
+
+    connect(ui->ewww, &QLineEdit::textEdited, this, &TsetupWin::ewwwChange);
+    connect(ui->Button4, &QPushButton::clicked, this, &TsetupWin::Button4Click);
+    connect(ui->Button13, &QPushButton::clicked, this, &TsetupWin::Button13Click);
+    connect(ui->RzBitBtn1, &QPushButton::clicked, this, &TsetupWin::RzBitBtn1Click);
+    connect(ui->Button3, &QPushButton::clicked, this, [this] { showPage(1); });
+    connect(ui->Button5, &QPushButton::clicked, this, [this] { showPage(3); });
+    connect(ui->Button14, &QPushButton::clicked, this, &TsetupWin::Button13Click);
+    connect(ui->Button6, &QPushButton::clicked, this, [this] { showPage(2); });
+    connect(ui->Button7, &QPushButton::clicked, this, &TsetupWin::Button7Click);
+    setupWin = this;
+}
+
+TsetupWin::~TsetupWin()
+{
+    if (setupWin == this)
+        setupWin = nullptr;
+}
+
+void TsetupWin::execute()
+{
+    showPage(1);
+    ui->Label14->clear();
+    ui->RzEdit1->clear();
+    ui->ewww->setText(QStringLiteral("http://"));
+    ui->Button4->setEnabled(false);
+    modal::exec(this);
+}
+
+int TsetupWin::currentPage() const
+{
+    return ui->PageControl1->currentIndex() + 1;
+}
+
+void TsetupWin::showPage(int page)
+{
+    ui->PageControl1->setCurrentIndex(page - 1);
+    QPushButton *def = page == 1 ? ui->Button4 : page == 2 ? ui->RzBitBtn1 : ui->Button7;
+    def->setDefault(true);
+    if (page == 1)
+        ui->ewww->setFocus();
+    else
+        def->setFocus();
+}
+
+void TsetupWin::ewwwChange()
+{
+    ui->Button4->setEnabled(true);
+}
+
+void TsetupWin::Button4Click()
+{
+    runCommand([this] {
+        if (currentMovie && saveAs(*currentMovie)) {
+            const QString U = addSlash(ui->ewww->text());
+            currentMovie->setChatPath(U + currentMovie->baseName + QStringLiteral(".html"));
+            currentMovie->setPhpPath(U + currentMovie->baseName + QStringLiteral(".php"));
+            currentMovie->siteFolderUrl = U;
+            wizard::fillClosingPage(ui->Label14, ui->RzEdit1);
+            // The chat file, the page and the script carry the new addresses.
+            saveChat(*currentMovie);
+        }
+    });
+    showPage(2);
+}
+
+void TsetupWin::RzBitBtn1Click()
+{
+    uploadChat();
+    showPage(3);
+}
+
+void TsetupWin::Button7Click()
+{
+    // The start dialog that ran the wizard closes once the wizard is done.
+    accept();
+    runCommand([this] { mainWindow->showAdminPage(); });
+}
+
+void TsetupWin::Label22Click()
+{
+    // As its text says: the wizard is complete and the chat opens for editing.
+    accept();
+    mainWindow->xddgfdfdgClick();
+}
+
+void TsetupWin::Button13Click()
+{
+    if (currentMovie)
+        currentMovie->closeDocument();
+    QDialog::reject();
+}
+
+void TsetupWin::reject()
+{
+    // The close box and Escape cancel like "Cancel" while there is one; on the
+    // last page the chat is saved and set up, so they only close.
+    if (currentPage() < 3)
+        Button13Click();
+    else
+        QDialog::reject();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class TsetupWin;
+}
+class FflashMovie;
+class QLabel;
+class QAbstractButton;
+class QLineEdit;
+class ChatHost;
+
+// "RivuVivo Setup": leads a new chat onto the user's site. Asks for the web
+// address of the folder the chat will live in, has the chat saved, derives
+// the chat's page and script addresses from that address, offers the upload,
+// and ends with the address visitors use and the link snippet. Cancel throws
+// the new chat away. Made once at start-up, shown modally at each use.
+class TsetupWin : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TsetupWin(ChatHost *mainWindow);
+    ~TsetupWin() override;
+
+    std::unique_ptr<Ui::TsetupWin> ui;
+
+    // Opens on page 1 with the address "http://" and "Next >>" disabled.
+    void execute();
+    void showPage(int page);
+    int currentPage() const;
+
+    void ewwwChange();
+    void Button4Click();   // "Next >>" on page 1
+    void RzBitBtn1Click(); // "FTP and Select Folder"
+    void Button7Click();   // "Finish"
+    void Button13Click();  // "Cancel"
+    void Label22Click();
+
+protected:
+    void reject() override;
+
+private:
+    ChatHost *mainWindow;
+};
+
+// The one setup wizard, while it exists.
+extern TsetupWin *setupWin;

@@ -1,0 +1,637 @@
+#include "wFTP.h"
+
+#include "dialogs.h"
+#include "ftpTransfer.h"
+#include "trustPrompt.h"
+#include "ui_wFTP.h"
+#include "wProxy.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QLocale>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+
+#include <cmath>
+
+std::unique_ptr<QStringList> uploadList;
+QString uploadListFolder;
+
+const QString TwinFTP::anonymousPassword = QStringLiteral("rivuvivo@marrowind.net");
+
+namespace {
+QPointer<TwinFTP> theFtpWindow;
+
+const QColor commandColor(0, 0, 255);
+const QColor replyColor(0, 0, 0);
+const QColor uploadColor(0, 128, 0);
+// Our own notes in the log (failures, the summary) stand out from the dialogue.
+const QColor noteColor(160, 0, 0);
+
+// A count of megabytes or gigabytes to seven significant digits, shown with
+// two decimals and the locale's separators.
+QString largeSize(double value, const char *unit)
+{
+    const int digits = value >= 1 ? int(std::floor(std::log10(value))) + 1 : 1;
+    const double scale = std::pow(10.0, 7 - digits);
+    const double rounded = std::round(value * scale) / scale;
+    return QLocale().toString(rounded, 'f', 2) + QLatin1Char(' ') + QLatin1String(unit);
+}
+
+// The trimming of host names and credentials: blanks and control characters
+// at either end go.
+QString trimmed(const QString &text)
+{
+    qsizetype start = 0, end = text.size();
+    while (start < end && text.at(start) <= QLatin1Char(' '))
+        ++start;
+    while (end > start && text.at(end - 1) <= QLatin1Char(' '))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QString lastComponent(const QString &entry)
+{
+    QString e = entry;
+    e.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return e.section(QLatin1Char('/'), -1);
+}
+} // namespace
+
+QString formatSize(qint64 n)
+{
+    if (n < 1)
+        return QStringLiteral("0");
+    if (n < 1024)
+        return QString::number(n) + QStringLiteral(" Bytes");
+    if (n < 1048576)
+        return QString::number(n / 1024) + QStringLiteral(" KB");
+    if (n < 1073741824)
+        return largeSize(double(n) / 1048576.0, "MB");
+    return largeSize(double(n) / 1073741824.0, "GB");
+}
+
+int progressUnits(qint64 n)
+{
+    const qint64 units = n / 1000;
+    return units < 0 ? 0 : int(qMin<qint64>(units, INT_MAX));
+}
+
+TwinFTP::TwinFTP(QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint),
+      ui(std::make_unique<Ui::TwinFTP>())
+{
+    ui->setupUi(this);
+    ui->fileProgress->setVisible(false);
+    ui->remoteFolder->header()->setStretchLastSection(true);
+    ui->remoteFolder->setColumnWidth(0, 220);
+    ui->remoteFolder->setColumnWidth(1, 90);
+
+    viewTimer = new QTimer(this);
+    viewTimer->setSingleShot(true);
+    viewTimer->setInterval(40);
+    connect(viewTimer, &QTimer::timeout, this, &TwinFTP::flushView);
+
+    transfer = new FtpTransfer(this);
+    transfer->setObjectName(QStringLiteral("transfer"));
+    transfer->setTrustAsker(askUserToTrust);
+    connect(transfer, &FtpTransfer::connected, this, &TwinFTP::onConnected);
+    connect(transfer, &FtpTransfer::listItems, this, &TwinFTP::onListItems);
+    connect(transfer, &FtpTransfer::disconnected, this, &TwinFTP::onDisconnected);
+    connect(transfer, &FtpTransfer::preTranslateCommand, this, &TwinFTP::onPreTranslateCommand);
+    connect(transfer, &FtpTransfer::ftpReply, this, &TwinFTP::onFTPReply);
+    connect(transfer, &FtpTransfer::done, this, &TwinFTP::onDone);
+    connect(transfer, &FtpTransfer::progress, this, &TwinFTP::onProgress);
+    QScrollBar *logBar = ui->loglistview->verticalScrollBar();
+    connect(logBar, &QScrollBar::actionTriggered, this,
+            [this, logBar] { followLog = logBar->sliderPosition() >= logBar->maximum() - 1; });
+    connect(ui->RzPageControl1, &QTabWidget::currentChanged, this, &TwinFTP::followLogEnd);
+    connect(ui->RzBitBtn1, &QPushButton::clicked, this, &TwinFTP::RzBitBtn1Click);
+    connect(ui->RzBitBtn2, &QPushButton::clicked, this, &TwinFTP::RzBitBtn2Click);
+}
+
+TwinFTP::~TwinFTP()
+{
+    if (waitLoop)
+        waitLoop->quit();
+    for (QObject *child : findChildren<QObject *>()) {
+        child->removeEventFilter(this);
+        QObject::disconnect(child, nullptr, this, nullptr);
+    }
+}
+
+void TwinFTP::setStatus(const QString &text)
+{
+    // During an upload the status, like the progress and the log, is shown a
+    // few times a second instead of at every event: the window then keeps up
+    // with any number of small files.
+    pendingStatus = text;
+    if (uploading)
+        scheduleView();
+    else
+        flushView();
+}
+
+void TwinFTP::setProgressText(const QString &text)
+{
+    pendingProgress = text;
+    if (uploading)
+        scheduleView();
+    else
+        flushView();
+}
+
+void TwinFTP::addLog(const QString &text)
+{
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    pendingLog.append({line, logColor});
+    scheduleView();
+}
+
+void TwinFTP::scheduleView()
+{
+    if (!viewTimer->isActive())
+        viewTimer->start();
+}
+
+void TwinFTP::flushView()
+{
+    viewTimer->stop();
+    if (!pendingStatus.isNull()) {
+        ui->Label2->setText(pendingStatus);
+        pendingStatus = QString();
+    }
+    if (!pendingProgress.isNull()) {
+        ui->Label3->setText(pendingProgress);
+        pendingProgress = QString();
+    }
+    if (pendingBar.first >= 0) {
+        ui->fileProgress->setMaximum(pendingBar.first);
+        ui->fileProgress->setValue(pendingBar.second);
+        pendingBar = {-1, 0};
+    }
+    if (pendingLog.isEmpty())
+        return;
+    // Each line goes in with its line break at the end of the document: an
+    // insertion that costs the same however long the log has grown (putting
+    // the break first, as a new block, makes the layout redo more and more).
+    QPlainTextEdit *log = ui->loglistview;
+    QTextCursor cursor(log->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    for (const auto &[text, color] : std::as_const(pendingLog)) {
+        QTextCharFormat format;
+        format.setForeground(color);
+        cursor.insertText(text + QLatin1Char('\n'), format);
+    }
+    cursor.endEditBlock();
+    pendingLog.clear();
+    followLogEnd();
+}
+
+void TwinFTP::followLogEnd()
+{
+    // Once the new lines are laid out, show the last one, unless the user has
+    // scrolled up to read.
+    QTimer::singleShot(0, this, [this] {
+        if (!followLog)
+            return;
+        QScrollBar *bar = ui->loglistview->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    });
+}
+
+bool TwinFTP::connectSite(const QString &host, const QString &user, const QString &password,
+                          const VornServerData &profile, int port)
+{
+    startFolder = profile.HostDirName;
+    folderReady = false;
+    folderError.clear();
+    lastErrorReply.clear();
+    if (transfer->State() != 0)
+        transfer->Disconnect();
+    setStatus(QStringLiteral("Connecting to ") + host);
+    pendingLog.clear();
+    ui->loglistview->clear();
+    followLog = true;
+    ui->remoteFolder->clear();
+    ui->Label1->setText(QStringLiteral("Remote Path:"));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale;
+    setLogColor(replyColor);
+    addLog(QStringLiteral("Connecting to ") + host + QStringLiteral("         ") +
+           locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(now.time(), QLocale::LongFormat));
+
+    transfer->Hostname = trimmed(host);
+    if (profile.Anonymous) {
+        transfer->Login = QStringLiteral("anonymous");
+        transfer->Password = anonymousPassword;
+    } else if (!user.isEmpty() && !password.isEmpty()) {
+        transfer->Login = trimmed(user);
+        transfer->Password = trimmed(password);
+    } else {
+        // Never the login of an earlier connection to another server.
+        transfer->Login.clear();
+        transfer->Password.clear();
+    }
+    // A profile marked secure is an SFTP profile, as the manager shows it.
+    transfer->Protocol = profile.Secure ? int(FtpTransfer::ProtocolSftp) : profile.Protocol;
+    transfer->Port = port;
+    transfer->Passive = profile.PassiveMode;
+    timeoutSecs = profile.Timeout > 0 ? profile.Timeout : 60;
+    transfer->Timeout = timeoutSecs;
+
+    if (QString why; !loadProxyOnce(&why))
+        dialogs::message(why);
+    transfer->ProxyType = ProxySettings.type;
+    transfer->ProxyHostname = ProxySettings.hostName;
+    transfer->ProxyPort = ProxySettings.port.toInt();
+    transfer->ProxyLogin = ProxySettings.login;
+    transfer->ProxyPassword = ProxySettings.password;
+
+    try {
+        transfer->Connect();
+    } catch (const FtpError &) {
+        transfer->Disconnect();
+        setStatus(QStringLiteral("Error Connecting"));
+        setLogColor(noteColor);
+        const QString text = FtpTransfer::DescribeError(transfer->LastError());
+        addLog(text);
+        flushView();
+        if (text == QLatin1String("Host not found."))
+            dialogs::message(QStringLiteral(
+                "Site not found. Make sure you are connected to the internet and your hostname is spelled correctly."));
+        return false;
+    }
+    setWindowTitle(QStringLiteral("Remote Server - ") + profile.ItemName);
+    setStatus(QStringLiteral("Connected"));
+    setLogColor(replyColor);
+    addLog(QStringLiteral("Connected."));
+    flushView();
+    return true;
+}
+
+void TwinFTP::onConnected(int errorCode, const QString &)
+{
+    if (errorCode != 0)
+        return;
+    // The folder listing shows where the files will go; with no host folder
+    // that is the folder the server put us in.
+    openFolderOp = opsSubmitted + 1;
+    pathBeforeOpen = transfer->RemotePath();
+    transfer->OpenFolder(startFolder.isEmpty() ? QStringLiteral(".") : startFolder);
+    submitted();
+}
+
+void TwinFTP::onListItems(const QList<FtpItem> &items)
+{
+    ui->Label1->setText(QStringLiteral("Remote Path: ") + transfer->RemotePath());
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(items.size());
+    for (const FtpItem &item : items) {
+        auto *row = new QTreeWidgetItem;
+        row->setText(0, item.isFolder ? item.name + QLatin1Char('/') : item.name);
+        row->setText(1, item.isFolder ? QString() : formatSize(item.size));
+        row->setText(2, item.line);
+        rows << row;
+    }
+    ui->remoteFolder->clear();
+    ui->remoteFolder->addTopLevelItems(rows);
+}
+
+void TwinFTP::onDisconnected()
+{
+    setStatus(QStringLiteral("Disconnected"));
+}
+
+void TwinFTP::onPreTranslateCommand(const QString &command)
+{
+    setLogColor(commandColor);
+    if (command.startsWith(QLatin1String("PASS")))
+        addLog(QStringLiteral("PASS ****"));
+    else
+        addLog(command);
+}
+
+void TwinFTP::onFTPReply(const QString &, int replyCode, const QString &replyText)
+{
+    setLogColor(replyColor);
+    addLog(replyText);
+    if (replyCode >= 400)
+        lastErrorReply = replyText;
+    if (replyCode == 530)
+        dialogs::message(QStringLiteral("Login Error: The Username and/or Password supplied are incorrect.") +
+                         QStringLiteral("\n\r") + QStringLiteral("Please check your server settings and try again."));
+    // The answer to a permission command settles it at once; its done()
+    // follows on its own.
+    if (replyText.contains(QLatin1String("SITE CHMOD"))) {
+        const qsizetype running = qsizetype(opsDone + 1) - qsizetype(firstOp);
+        if (running >= 0 && running < ops.size() && ops[running].kind == UploadOp::Chmod)
+            settle(running, replyCode < 400 ? 0 : replyCode, replyText);
+    }
+}
+
+void TwinFTP::onDone(int errorCode, const QString &errorText)
+{
+    ++opsDone;
+    addLog(QString());
+    if (opsDone == openFolderOp) {
+        // A folder the server let us into is current even when its listing
+        // failed; one it refused is not, and nothing may land elsewhere.
+        const QString path = transfer->RemotePath();
+        folderReady = errorCode == 0 || startFolder.isEmpty() || path != pathBeforeOpen ||
+                      QString(startFolder).remove(QLatin1Char('/')) == QString(path).remove(QLatin1Char('/'));
+        if (!folderReady) {
+            folderError = lastErrorReply.isEmpty() ? errorText : lastErrorReply;
+            setStatus(QStringLiteral("The folder ") + startFolder + QStringLiteral(" could not be opened"));
+        }
+    }
+    const qsizetype index = qsizetype(opsDone) - qsizetype(firstOp);
+    if (index >= 0 && index < ops.size()) {
+        settle(index, errorCode, lastErrorReply.isEmpty() ? errorText : lastErrorReply);
+        lastErrorReply.clear();
+        // The transfer goes straight on with the next one.
+        if (index + 1 < ops.size() && ops[index + 1].kind == UploadOp::Upload && !cancelRequested)
+            beginFile(ops[index + 1].file);
+    }
+}
+
+void TwinFTP::onProgress(qint64 position, qint64 total)
+{
+    activity = true;
+    pendingBar = {progressUnits(total), progressUnits(position)};
+    if (position >= total && fileInFlight) {
+        // Everything is handed to the network; the file is not there until
+        // the server says so.
+        setProgressText(formatSize(position) + QStringLiteral(" of ") + formatSize(total) +
+                        QStringLiteral(" sent, waiting for the server"));
+        setStatus(QStringLiteral("Waiting for the server to confirm ") + currentRemote + QStringLiteral("..."));
+    } else {
+        setProgressText(formatSize(position) + QStringLiteral(" of ") + formatSize(total) +
+                        QStringLiteral(" complete"));
+    }
+}
+
+void TwinFTP::settle(qsizetype index, int code, const QString &text)
+{
+    UploadOp &op = ops[index];
+    if (op.settled)
+        return;
+    op.settled = true;
+    op.code = code;
+    op.text = text;
+    activity = true;
+    if (op.kind == UploadOp::Upload) {
+        fileInFlight = false;
+        const QString remote = lastComponent(files[op.file]);
+        if (code == 0) {
+            ++sentCount;
+            setProgressText(remote + QStringLiteral(" sent"));
+        } else {
+            failures << remote + QStringLiteral(": ") + text;
+            setLogColor(noteColor);
+            addLog(QStringLiteral("FAILED: ") + remote + QStringLiteral(" - ") + text);
+        }
+    }
+    if (++settledCount == ops.size()) {
+        waitDone = true;
+        if (waitLoop)
+            waitLoop->quit();
+    }
+}
+
+void TwinFTP::beginFile(int file)
+{
+    const QString local = uploadFolder + files[file];
+    currentRemote = lastComponent(files[file]);
+    fileInFlight = true;
+    setStatus(QStringLiteral("Uploading ") + local + QStringLiteral("..."));
+    setLogColor(uploadColor);
+    addLog(QStringLiteral("UPLOADING: ") + local);
+    pendingBar = {ui->fileProgress->maximum(), 0};
+}
+
+void TwinFTP::prepareWait()
+{
+    waitDone = false;
+    ops.clear();
+    settledCount = 0;
+    firstOp = opsSubmitted + 1;
+}
+
+void TwinFTP::doFTPwait()
+{
+    if (waitDone || ops.isEmpty())
+        return;
+    // The transfer ends every operation by the time-out on its own; this
+    // guard only makes sure the window never waits longer than the time-out
+    // without any sign of the server, whatever happens beneath.
+    QEventLoop loop;
+    waitLoop = &loop;
+    QTimer guard;
+    guard.setSingleShot(true);
+    const int guardMs = (timeoutSecs + 10) * 1000;
+    bool cancelledByGuard = false;
+    connect(&guard, &QTimer::timeout, &loop, [&] {
+        if (activity) {
+            activity = false;
+            guard.start(guardMs);
+            return;
+        }
+        if (!cancelledByGuard) {
+            cancelledByGuard = true;
+            transfer->Cancel();
+            guard.start(5000);
+            return;
+        }
+        for (qsizetype i = 0; i < ops.size(); ++i)
+            settle(i, FtpTransfer::ErrorCancelled, QStringLiteral("The server did not answer in time."));
+    });
+    activity = false;
+    guard.start(guardMs);
+    if (!waitDone)
+        loop.exec();
+    waitLoop = nullptr;
+}
+
+void TwinFTP::uploadFile(const QString &remoteName, const QString &localPath)
+{
+    UploadOp op;
+    op.kind = UploadOp::Upload;
+    op.file = int(ops.size() / 2);
+    ops.append(op);
+    transfer->SendFile(localPath, remoteName);
+    submitted();
+}
+
+void TwinFTP::chmod(const QString &remoteName, const QString &mode)
+{
+    UploadOp op;
+    op.kind = UploadOp::Chmod;
+    op.file = int(ops.size() / 2);
+    ops.append(op);
+    transfer->SendCommand(QStringLiteral("SITE CHMOD ") + mode + QLatin1Char(' ') + remoteName +
+                          QStringLiteral("\r\n"));
+    submitted();
+}
+
+void TwinFTP::RzBitBtn1Click()
+{
+    if (uploading)
+        return;
+    if (!uploadList || uploadList->isEmpty()) {
+        dialogs::message(QStringLiteral("There are no files to upload!"));
+        return;
+    }
+    if (transfer->State() != FtpTransfer::StateConnected) {
+        setStatus(QStringLiteral("Not connected to the server."));
+        dialogs::message(QStringLiteral("Not connected to the server."));
+        return;
+    }
+    if (!folderReady && !folderError.isEmpty()) {
+        const QString text = QStringLiteral("The folder ") + startFolder +
+                             QStringLiteral(" could not be opened on the server, so nothing was uploaded.\n") +
+                             folderError;
+        setStatus(QStringLiteral("Nothing uploaded."));
+        dialogs::message(text);
+        return;
+    }
+    uploadFolder = uploadListFolder;
+    // A copy: the list may be replaced by a new publish while we upload.
+    files = *uploadList;
+
+    uploading = true;
+    cancelRequested = false;
+    sentCount = 0;
+    failures.clear();
+    ui->fileProgress->setValue(0);
+    ui->fileProgress->setVisible(true);
+    // Every file and its permission command go to the transfer at once, in
+    // list order; it works through them one after the other without waiting
+    // for the window, which follows along as their done() signals come.
+    prepareWait();
+    beginFile(0);
+    for (const QString &entry : std::as_const(files)) {
+        const QString remote = lastComponent(entry);
+        uploadFile(remote, uploadFolder + entry);
+        chmod(remote, QStringLiteral("644"));
+    }
+    QPointer<TwinFTP> self(this);
+    doFTPwait();
+    if (!self)
+        return; // the program is ending
+    transfer->FinishTransfers();
+    uploading = false;
+    fileInFlight = false;
+    pendingBar = {-1, 0};
+    pendingProgress = QString();
+    flushView();
+    ui->fileProgress->setVisible(false);
+    ui->Label3->clear();
+
+    QStringList modeFailures;
+    for (const UploadOp &op : std::as_const(ops))
+        if (op.kind == UploadOp::Chmod && op.code != 0 && ops[2 * op.file].code == 0)
+            modeFailures << lastComponent(files[op.file]) + QStringLiteral(": ") + op.text;
+
+    const int total = int(files.size());
+    setLogColor(noteColor);
+    if (cancelRequested) {
+        setStatus(QStringLiteral("Upload cancelled: %1 of %2 files sent.").arg(sentCount).arg(total));
+        addLog(QStringLiteral("Upload cancelled."));
+        flushView();
+        if (closeAfterUpload) {
+            closeAfterUpload = false;
+            reject();
+        }
+        return;
+    }
+    QString summary = QStringLiteral("%1 of %2 files uploaded.").arg(sentCount).arg(total);
+    if (failures.isEmpty())
+        summary = QStringLiteral("Done. All %1 files uploaded.").arg(total);
+    setStatus(summary);
+    addLog(summary);
+    flushView();
+    QString text = summary;
+    if (!failures.isEmpty())
+        text += QStringLiteral("\n\nNot uploaded:\n") + failures.join(QLatin1Char('\n'));
+    if (!modeFailures.isEmpty())
+        text += QStringLiteral("\n\nThe permissions could not be set for:\n") + modeFailures.join(QLatin1Char('\n'));
+    if (failures.isEmpty() && modeFailures.isEmpty()) {
+        RzBitBtn2Click();
+        return;
+    }
+    dialogs::message(text, QStringLiteral("Upload"));
+    if (failures.isEmpty()) {
+        RzBitBtn2Click();
+        return;
+    }
+    // Show what is on the server now, beside the log that says what failed.
+    if (transfer->State() == FtpTransfer::StateConnected) {
+        transfer->OpenFolder(QStringLiteral("."));
+        submitted();
+    }
+}
+
+void TwinFTP::RzBitBtn2Click()
+{
+    reject();
+}
+
+// "Close", Esc and the close box all end here.
+void TwinFTP::reject()
+{
+    if (uploading) {
+        // Stop the running transfer; the upload ends on its done() and then
+        // closes the window.
+        cancelRequested = true;
+        closeAfterUpload = true;
+        setStatus(QStringLiteral("Cancelling the upload..."));
+        transfer->Cancel();
+        return;
+    }
+    closeDown();
+    QDialog::reject();
+}
+
+void TwinFTP::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ui->Label3->clear();
+    ui->fileProgress->setValue(0);
+}
+
+void TwinFTP::closeEvent(QCloseEvent *event)
+{
+    if (uploading) {
+        reject();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event); // hides through reject()
+}
+
+void TwinFTP::closeDown()
+{
+    flushView();
+    transfer->Disconnect();
+    uploadList.reset();
+    uploadListFolder.clear();
+}
+
+TwinFTP *ftpWindow(QWidget *owner)
+{
+    if (!theFtpWindow)
+        theFtpWindow = new TwinFTP(owner);
+    return theFtpWindow;
+}
+
+TwinFTP *existingFtpWindow()
+{
+    return theFtpWindow;
+}

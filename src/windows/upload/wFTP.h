@@ -1,0 +1,161 @@
+#pragma once
+
+#include "serverProfiles.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+namespace Ui {
+class TwinFTP;
+}
+class FtpTransfer;
+class QEventLoop;
+class QTimer;
+struct FtpItem;
+
+// The files of the chat waiting to be uploaded, relative to the chat's
+// folder (uploadListFolder); absent when there are none. Kept from
+// startUpload until the upload window closes.
+extern std::unique_ptr<QStringList> uploadList;
+extern QString uploadListFolder;
+
+// A byte count as the upload window shows it: "0", "512 Bytes", "12 KB",
+// "1.50 MB", "2.00 GB" (megabytes and gigabytes with the locale's separators).
+QString formatSize(qint64 n);
+// Units of the progress bar: thousands of bytes, never below zero.
+int progressUnits(qint64 n);
+
+// "Remote Server": connects to the server of one profile, shows the remote
+// folder and a coloured log of the dialogue, and uploads the pending file
+// list into that folder.
+//
+// Nothing here blocks the window. The transfer works on a thread of its own;
+// each step of an upload waits for the transfer's done() in an event loop that
+// keeps the window live and ends at the latest when the profile's time-out
+// passes without any sign of the server. A file counts as sent only once the
+// server has confirmed it. Closing the window during an upload cancels the
+// running transfer and waits for it to end before the file list is let go.
+class TwinFTP : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TwinFTP(QWidget *parent = nullptr);
+    ~TwinFTP() override;
+
+    std::unique_ptr<Ui::TwinFTP> ui;
+    FtpTransfer *transfer = nullptr;
+
+    // Connects with the profile's settings (the proxy settings too); true when
+    // the login succeeded.
+    bool connectSite(const QString &host, const QString &user, const QString &password,
+                     const VornServerData &profile, int port);
+    // Hand one file, and one permission command, to the transfer; each ends
+    // with its own done(), in the order handed over.
+    void uploadFile(const QString &remoteName, const QString &localPath);
+    void chmod(const QString &remoteName, const QString &mode);
+
+    // Arms the wait for the operations handed over next, and waits until
+    // every one of them has ended.
+    void prepareWait();
+    void doFTPwait();
+
+    // "Upload Files Here" and "Close".
+    void RzBitBtn1Click();
+    void RzBitBtn2Click();
+
+    // Adds one line to the log in the colour set last. Lines reach the
+    // screen a few times a second, and at once with flushView().
+    void addLog(const QString &text);
+    void flushView();
+    void setLogColor(const QColor &color) { logColor = color; }
+
+    bool isUploading() const { return uploading; }
+    // What the last upload did, for the status line and the closing message.
+    int filesSent() const { return sentCount; }
+    QStringList failedFiles() const { return failures; }
+
+    static const QString anonymousPassword;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    // Handlers of the transfer's signals.
+    void onConnected(int errorCode, const QString &errorText);
+    void onListItems(const QList<FtpItem> &items);
+    void onDisconnected();
+    void onPreTranslateCommand(const QString &command);
+    void onFTPReply(const QString &command, int replyCode, const QString &replyText);
+    void onDone(int errorCode, const QString &errorText);
+    void onProgress(qint64 position, qint64 total);
+
+    void setStatus(const QString &text);
+    void setProgressText(const QString &text);
+    void scheduleView();
+    void followLogEnd();
+    bool followLog = true; // the log shows its last line as lines come
+    // An operation handed to the transfer; each one ends with one done().
+    void submitted() { ++opsSubmitted; }
+    // Lets go of the connection and the file list as the window closes.
+    void closeDown();
+
+    QString startFolder;
+    bool folderReady = false; // the host folder is current on the server
+    QString folderError;      // why it is not
+    quint64 openFolderOp = 0; // the operation that opens it
+    QString pathBeforeOpen;
+    QColor logColor = Qt::black;
+    int timeoutSecs = 60;
+
+    // The wait: operations are numbered in the order they were handed over,
+    // and done() arrives for each in that order.
+    struct UploadOp
+    {
+        enum Kind { Upload, Chmod } kind = Upload;
+        int file = 0; // position in `files`
+        bool settled = false;
+        int code = 0;
+        QString text;
+    };
+    // One operation has ended with this result.
+    void settle(qsizetype index, int code, const QString &text);
+    // The transfer starts on a file: status and log say so.
+    void beginFile(int file);
+    quint64 opsSubmitted = 0;
+    quint64 opsDone = 0;
+    quint64 firstOp = 0;
+    QList<UploadOp> ops;
+    qsizetype settledCount = 0;
+    bool waitDone = true;
+    QString lastErrorReply; // the last reply of 400 and above since the last done()
+    QEventLoop *waitLoop = nullptr;
+    bool activity = false; // a sign of the server since the guard last looked
+    bool fileInFlight = false;
+    QStringList files;
+    QString uploadFolder;
+
+    // What waits to be shown.
+    QTimer *viewTimer = nullptr;
+    QList<QPair<QString, QColor>> pendingLog;
+    QString pendingStatus;
+    QString pendingProgress;
+    QPair<int, int> pendingBar{-1, 0};
+
+    bool uploading = false;
+    bool cancelRequested = false;
+    bool closeAfterUpload = false;
+    QString currentRemote;
+    int sentCount = 0;
+    QStringList failures;
+};
+
+// The upload window of the run, made on first use.
+TwinFTP *ftpWindow(QWidget *owner = nullptr);
+// The one that exists, or none.
+TwinFTP *existingFtpWindow();

@@ -1,0 +1,102 @@
+#include "wizardPages.h"
+
+#include "artwork.h"
+#include "flashDoc.h"
+#include "lib.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStyle>
+
+QString linkSnippet(const FflashMovie &movie)
+{
+    return QStringLiteral("<a href=\"%1\"><img alt=\"RivuVivo\" src=\"%2chat_button.jpg\"></a>")
+        .arg(movie.chatPath.toHtmlEscaped(), movie.siteFolderUrl.toHtmlEscaped());
+}
+
+namespace wizard {
+
+namespace {
+// Runs an action when a label is clicked.
+class LabelClick : public QObject
+{
+public:
+    LabelClick(QLabel *label, std::function<void()> run) : QObject(label), run(std::move(run))
+    {
+        label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            run();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> run;
+};
+} // namespace
+
+void onClick(QLabel *label, std::function<void()> run)
+{
+    new LabelClick(label, std::move(run));
+}
+
+void fillClosingPage(QLabel *link, QLineEdit *snippet)
+{
+    if (!currentMovie)
+        return;
+    link->setText(currentMovie->chatPath);
+    snippet->setText(linkSnippet(*currentMovie));
+    snippet->setCursorPosition(0);
+}
+
+void copySnippet(QLineEdit *snippet)
+{
+    snippet->selectAll();
+    QApplication::clipboard()->setText(snippet->text());
+}
+
+void wireClosingPage(QDialog *window, QLabel *link, QLineEdit *snippet, QAbstractButton *copyButton)
+{
+    link->setTextFormat(Qt::PlainText);
+    onClick(link, [link] {
+        if (!link->text().isEmpty())
+            shellOpen(link->text());
+    });
+    copyButton->setIcon(window->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    QObject::connect(copyButton, &QAbstractButton::clicked, window, [snippet] { copySnippet(snippet); });
+}
+
+void styleHeaders(QDialog *window, artwork::Picture picture)
+{
+    window->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint);
+    window->setFixedSize(447, 289);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+    for (int n = 1; n <= 3; ++n) {
+        if (auto *band = window->findChild<QFrame *>(QStringLiteral("headerBand%1").arg(n))) {
+            band->setAutoFillBackground(true);
+            QPalette p = band->palette();
+            p.setColor(QPalette::Window, Qt::white);
+            band->setPalette(p);
+        }
+        if (auto *icon = window->findChild<QLabel *>(QStringLiteral("stepIcon%1").arg(n)))
+            icon->setPixmap(artwork::toolbarIcon(picture).pixmap(48, 48));
+    }
+}
+
+} // namespace wizard
+
