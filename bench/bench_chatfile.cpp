@@ -1,9 +1,8 @@
 // Opening and re-writing a chat with 2,000 labels through the program's own
 // reader and writer, against a bare DOM parse of the same file that visits
 // every attribute: the floor any reader has to pay. Prints the ratio.
-#include "../tests/common/programFolders.h"
+#include "common/programFolders.h"
 #include "benchQuick.h"
-#include "dialogs.h"
 #include "flashDoc.h"
 #include "lib.h"
 #include "textfile.h"
@@ -45,7 +44,6 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     pointProgramFolders(QStringLiteral(RIVU_PROGRAM_DIR));
-    dialogs::setResponder([](const dialogs::Request &) { return dialogs::Reply(); });
     QTemporaryDir dir;
     const QString path = addBackslash(dir.path()) + QStringLiteral("big.xml");
     const int labels = benchQuick() ? 100 : 2000;

@@ -3,9 +3,8 @@
 // Before the reader looked at the markup first, the XML parser spent seconds
 // on each. Measured against opening the chat file of a new design in the same
 // run; the goal is well under a second for each refusal.
-#include "../tests/common/programFolders.h"
+#include "common/programFolders.h"
 #include "benchQuick.h"
-#include "dialogs.h"
 #include "errors.h"
 #include "flashDoc.h"
 #include "lib.h"
@@ -51,7 +50,6 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     pointProgramFolders(QStringLiteral(RIVU_PROGRAM_DIR));
-    dialogs::setResponder([](const dialogs::Request &) { return dialogs::Reply(); });
     const bool quick = benchQuick();
     QTemporaryDir dir;
     const QString base = addBackslash(dir.path());

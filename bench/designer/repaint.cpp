@@ -6,7 +6,8 @@
 // not grow; the whole time of a move also holds Qt's own walk over the
 // canvas's children, which grows slowly with their number.
 #include "../benchQuick.h"
-#include "../../tests/common/programFolders.h"
+#include "common/programFolders.h"
+#include "common/unscriptedDialogs.h"
 #include "dialogs.h"
 #include "flashDoc.h"
 
@@ -101,6 +102,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TimingApplication app(argc, argv);
     useBuildProgramFolder();
+    answerUnscriptedDialogs();
     dialogs::Script quiet;
     // Another count may be given to see how the time grows.
     const bool quick = benchQuick();

@@ -6,7 +6,8 @@
 // Windows of 20 undos at both ends and several rounds smooth the noise of
 // single timings.
 #include "../benchQuick.h"
-#include "../../tests/common/programFolders.h"
+#include "common/programFolders.h"
+#include "common/unscriptedDialogs.h"
 #include "designHistory.h"
 #include "dialogs.h"
 #include "flashDoc.h"
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     useBuildProgramFolder();
+    answerUnscriptedDialogs();
     dialogs::Script quiet;
     const bool quick = benchQuick();
     const int components = quick ? 60 : 500;

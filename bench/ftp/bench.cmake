@@ -8,7 +8,7 @@ rivu_bench_quick(bench_quick_ftpupload bench_ftpupload)
 
 # The upload window against the transfer alone, and the log's cost as it grows.
 add_executable(bench_uploadwindow ${CMAKE_CURRENT_LIST_DIR}/bench_uploadwindow.cpp)
-target_link_libraries(bench_uploadwindow PRIVATE rivulib)
+target_link_libraries(bench_uploadwindow PRIVATE rivuwindows)
 target_include_directories(bench_uploadwindow PRIVATE ${CMAKE_SOURCE_DIR}/tests/ftp)
 target_compile_definitions(bench_uploadwindow PRIVATE RIVU_FTP_TOOLS="${CMAKE_SOURCE_DIR}/tests/ftp"
     RIVU_PROGRAM_DIR="${RIVU_PROGRAM_DIR}")

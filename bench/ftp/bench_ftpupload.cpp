@@ -7,7 +7,7 @@
 
 #include "../benchQuick.h"
 #include "ftpTransfer.h"
-#include "loopbackServer.h"
+#include "ftp/loopbackServer.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,14 +9,15 @@
 // counts; the second argument runs one part alone)
 
 #include "../benchQuick.h"
-#include "../../tests/common/programFolders.h"
+#include "common/programFolders.h"
+#include "common/unscriptedDialogs.h"
 #include "dialogs.h"
 #include "flashDoc.h"
 #include "ftpTransfer.h"
-#include "loopbackServer.h"
+#include "ftp/loopbackServer.h"
 #include "ui_wFTP.h"
-#include "wFTP.h"
-#include "wServers.h"
+#include "upload/wFTP.h"
+#include "upload/wServers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -100,6 +101,7 @@ qint64 runWindow(int port, const QStringList &names)
     TwinFTP *w = ftpWindow();
     w->show();
     uploadList = std::make_unique<QStringList>(names);
+    uploadListFolder = currentMovie->folder;
     const VornServerData p = profileFor(port);
     if (!w->connectSite(p.HostName, p.Username, p.Password, p, p.Port))
         return -1;
@@ -162,6 +164,7 @@ int main(int argc, char **argv)
     const int fileCount = quick ? 5 : 50;
     const QString part = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     useBuildProgramFolder();
+    answerUnscriptedDialogs();
     QStandardPaths::setTestModeEnabled(false);
     QTemporaryDir home, root, local;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());

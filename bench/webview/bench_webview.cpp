@@ -12,12 +12,14 @@
 // Every measurement runs in a fresh process of its own (this program started
 // again in one of its roles), so each "first time" really is the first.
 // RIVU_BENCH_QUICK=1: one round, no goal judged.
-#include "../../tests/common/programFolders.h"
+#include "common/programFolders.h"
+#include "publish.h"
+#include "common/unscriptedDialogs.h"
 #include "../benchQuick.h"
 #include "flashDoc.h"
-#include "main.h"
+#include "designer/main.h"
 #include "ui_main.h"
-#include "wPreview.h"
+#include "publish/wPreview.h"
 #include "webView.h"
 
 #include <QApplication>
@@ -70,6 +72,7 @@ int previewRole(bool bare)
 {
     QTemporaryDir own;
     useBuildProgramFolder();
+    answerUnscriptedDialogs();
     tempDir = own.path() + QStringLiteral("/temp/");
     QDir().mkpath(tempDir);
     TwMain w;
@@ -80,7 +83,7 @@ int previewRole(bool bare)
         return 1;
     const QString page = tempDir + QStringLiteral("temp.html");
     if (bare)
-        currentMovie->publishFiles(tempDir, QStringLiteral("temp"), true);
+        publishFiles(*currentMovie, tempDir, QStringLiteral("temp"), true);
     std::unique_ptr<QWebEngineView> plain;
     for (int round = 0; round < 2; ++round) {
         QElapsedTimer clock;

@@ -4,12 +4,13 @@
 // program folder and no single-instance guard. Prints "shown" once the main
 // window is on the screen. Links what the program links, so the browser's
 // module is not loaded here either.
-#include "../../tests/common/programFolders.h"
-#include "main.h"
+#include "common/programFolders.h"
+#include "common/unscriptedDialogs.h"
+#include "designer/main.h"
 #include "webView.h"
-#include "wNewOpen.h"
-#include "wsave.h"
-#include "wsetup.h"
+#include "start/wNewOpen.h"
+#include "publish/wsave.h"
+#include "start/wsetup.h"
 
 #include <QApplication>
 #include <QTest>
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
     WebView::prepareApplication();
     QApplication app(argc, argv);
     useBuildProgramFolder();
+    answerUnscriptedDialogs();
     TwMain mainWindow;
     TsetupWin setupWindow(&mainWindow);
     TwinNewOpen startDialog(&mainWindow);

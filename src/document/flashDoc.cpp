@@ -32,7 +32,7 @@ FflashMovie::FflashMovie(QWidget *parent) : FflashObjectBaseClass(parent)
     setBorderVisible(true);
     setBorderColor(QColor(0, 0, 0));
     setBorderSolid(true);
-    readAdminLogin(phpDir + QStringLiteral("chat.php"));
+    templateRead = readAdminLogin(phpDir + QStringLiteral("chat.php"));
     setDefaultLogin();
     setWelcomeMsg(QStringLiteral("Welcome to RivuVivo!"));
     setUnavailableMsg(QStringLiteral("RivuVivo Unavailable."));

@@ -77,6 +77,9 @@ public:
     QString siteFolderUrl;
     // The whole server script as last read.
     QString phpTemplate;
+    // False when the program's script template could not be read as the
+    // document was made: the script stays empty until a chat's script is read.
+    bool templateRead = true;
 
     // Ends the document: it and every component are freed.
     void closeDocument();

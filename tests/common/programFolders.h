@@ -1,6 +1,5 @@
 #pragma once
 
-#include "dialogs.h"
 #include "lib.h"
 
 #include <QDir>
@@ -27,16 +26,8 @@ inline void pointProgramFolders(const QString &program)
 // settings in test mode. The two folders the program writes into (the operator
 // page beside the movies, the preview's throw-away files) are this process's
 // own copies, so tests running side by side never see each other's files.
-// A dialog that a test did not script is answered (OK, or Cancel for a
-// question) and noted on the test log, so no test ever waits on one.
 inline void useBuildProgramFolder()
 {
-    dialogs::setResponder([](const dialogs::Request &r) {
-        qInfo("dialog not scripted: %s", qPrintable(r.text));
-        dialogs::Reply reply;
-        reply.answer = r.kind == dialogs::Kind::Message ? dialogs::Answer::Ok : dialogs::Answer::Cancel;
-        return reply;
-    });
     QStandardPaths::setTestModeEnabled(true);
     const QChar sep = QDir::separator();
     pointProgramFolders(QStringLiteral(RIVU_PROGRAM_DIR));

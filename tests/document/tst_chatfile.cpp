@@ -1,5 +1,4 @@
-#include "../common/programFolders.h"
-#include "dialogs.h"
+#include "common/programFolders.h"
 #include "errors.h"
 #include "flashDoc.h"
 #include "panelHost.h"
@@ -451,15 +450,13 @@ void TestChatFile::refusedBeforeParsing()
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
     f.close();
-    dialogs::Script script;
     try {
         movie->loadFromFile(media + "refused.xml");
         QFAIL("the file was not refused");
     } catch (const RivuError &e) {
         QCOMPARE(e.text(), "This file cannot be opened in Marrowind Rivu Vivo!\n" + reason);
     }
-    // The error is the one message; nothing of the document changed.
-    QCOMPARE(script.messages(), QStringList());
+    // The error is all there is to say; nothing of the document changed.
     QCOMPARE(movie->baseName, QString("mine"));
     QCOMPARE(movie->welcomeMsg, QString("my welcome"));
     QCOMPARE(movie->size(), QSize(320, 200));
@@ -517,10 +514,15 @@ void TestChatFile::acceptedByThePrescan()
 
 void TestChatFile::notWellFormed()
 {
-    dialogs::Script script;
     writeTextFile(media + "broken.xml", "<marrowindchat mainwidth=\"500\"");
-    QVERIFY_THROWS_EXCEPTION(RivuError, movie->loadFromFile(media + "broken.xml"));
-    QCOMPARE(script.messages(), QStringList{"This file cannot be opened in Marrowind Rivu Vivo!"});
+    try {
+        movie->loadFromFile(media + "broken.xml");
+        QFAIL("no error raised");
+    } catch (const RivuError &e) {
+        // The refusal first, then where the parser stopped.
+        QVERIFY2(e.text().startsWith("This file cannot be opened in Marrowind Rivu Vivo!\n"), qPrintable(e.text()));
+        QVERIFY2(e.text().endsWith("(line 1, column 30)"), qPrintable(e.text()));
+    }
     QCOMPARE(movie->size(), QSize(300, 300));
     QCOMPARE(movie->baseName, QString("broken"));
     QCOMPARE(movie->folder, media);
@@ -529,10 +531,14 @@ void TestChatFile::notWellFormed()
 
 void TestChatFile::wrongRootName()
 {
-    dialogs::Script script;
-    FflashMovie *m = load("<MarrowindChat mainwidth=\"500\" bkdobk=\"false\"><label lblfntsize=\"10\"/></MarrowindChat>",
-                          "wrongroot");
-    QCOMPARE(script.messages().first(), QString("This file cannot be opened in Marrowind Rivu Vivo!"));
+    writeTextFile(media + "wrongroot.xml",
+                  "<MarrowindChat mainwidth=\"500\" bkdobk=\"false\"><label lblfntsize=\"10\"/></MarrowindChat>");
+    movie->closeDocument();
+    movie = new FflashMovie;
+    FflashMovie *m = movie;
+    const FflashMovie::ReadResult read = m->loadFromFile(media + "wrongroot.xml");
+    QVERIFY(!read.holdsChat);
+    QCOMPARE(read.notices().first(), QString("This file cannot be opened in Marrowind Rivu Vivo!"));
     QCOMPARE(m->size(), QSize(300, 300));
     QVERIFY(m->doSolid);
     QCOMPARE(m->components.size(), 3);
@@ -542,7 +548,6 @@ void TestChatFile::wrongRootName()
 
 void TestChatFile::labelFontSizeMustBeNumber()
 {
-    dialogs::Script script;
     try {
         load("<marrowindchat><label lbltext=\"one\" lblfntsize=\"10\"/><label lbltext=\"two\" lblfntsize=\"10pt\"/>"
              "<label lbltext=\"three\" lblfntsize=\"10\"/></marrowindchat>");

@@ -1,5 +1,4 @@
-#include "../common/programFolders.h"
-#include "dialogs.h"
+#include "common/programFolders.h"
 #include "flashDoc.h"
 
 #include <QRegularExpression>
@@ -384,10 +383,9 @@ void TestDocument::missingTemplateReported()
 {
     const QString saved = phpDir;
     phpDir = "/no/such/folder/";
-    dialogs::Script script;
     FflashMovie fresh;
     phpDir = saved;
-    QCOMPARE(script.messages(), QStringList{"Error! Cannot find PHP File!"});
+    QVERIFY(!fresh.templateRead);
     QVERIFY(fresh.phpTemplate.isEmpty());
     QCOMPARE(fresh.adminUser, QString("Administrator"));
     QCOMPARE(fresh.adminPass.size(), 12);

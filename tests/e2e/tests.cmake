@@ -37,12 +37,9 @@ add_custom_command(
     VERBATIM)
 add_custom_target(e2edriver ALL DEPENDS ${RIVU_E2E_NPM}/installed.stamp)
 
-# The design is published with the program's own core when the chatfile tool
-# is part of the build; otherwise the test lays out the same file set itself.
-set(RIVU_E2E_ARGS --program ${RIVU_PROGRAM_DIR} --shots ${CMAKE_BINARY_DIR}/tests/e2e-shots)
-if(TARGET chatfile)
-    list(APPEND RIVU_E2E_ARGS --chatfile $<TARGET_FILE:chatfile>)
-endif()
+# The design is published with the program's own publishing (the chatfile tool).
+set(RIVU_E2E_ARGS --program ${RIVU_PROGRAM_DIR} --shots ${CMAKE_BINARY_DIR}/tests/e2e-shots
+    --chatfile $<TARGET_FILE:chatfile>)
 add_test(NAME chat_end_to_end COMMAND ${RIVU_NODE} ${CMAKE_SOURCE_DIR}/tests/e2e/chat_e2e.js ${RIVU_E2E_ARGS})
 set_tests_properties(chat_end_to_end PROPERTIES TIMEOUT 600
     ENVIRONMENT "NODE_PATH=${RIVU_E2E_NPM}/node_modules;QT_QPA_PLATFORM=offscreen")

@@ -5,10 +5,10 @@
 // LIST holds one chat a line: chat file, output folder and base name,
 // separated by tabs. Writes OUT/BASE.canvas.png and the published set
 // OUT/BASE.xml, .html, .swf, ...; a failure ends with its message.
-#include "../common/programFolders.h"
-#include "dialogs.h"
+#include "common/programFolders.h"
 #include "errors.h"
 #include "flashDoc.h"
+#include "publish.h"
 #include "lib.h"
 
 #include <QApplication>
@@ -27,12 +27,6 @@ int main(int argc, char **argv)
         return 2;
     }
     pointProgramFolders(QStringLiteral(RIVU_PROGRAM_DIR));
-    dialogs::setResponder([](const dialogs::Request &r) {
-        std::fprintf(stderr, "%s\n", r.text.toUtf8().constData());
-        dialogs::Reply reply;
-        reply.answer = r.kind == dialogs::Kind::Message ? dialogs::Answer::Ok : dialogs::Answer::Cancel;
-        return reply;
-    });
     QFile list(QString::fromLocal8Bit(argv[1]));
     if (!list.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
@@ -46,7 +40,8 @@ int main(int argc, char **argv)
             return 2;
         }
         const QString out = addBackslash(QFileInfo(f[1]).absoluteFilePath());
-        bool ok = runCommand([&] {
+        bool ok = true;
+        try {
             currentMovie = new FflashMovie;
             currentMovie->loadFromFile(QFileInfo(f[0]).absoluteFilePath());
             currentMovie->setShowGrid(false);
@@ -55,8 +50,11 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
             if (!currentMovie->grab().save(out + f[2] + QStringLiteral(".canvas.png")))
                 throw IoError(QStringLiteral("Cannot write the picture of %1").arg(f[0]));
-            currentMovie->publishFiles(out, f[2], false);
-        });
+            publishFiles(*currentMovie, out, f[2], false);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            ok = false;
+        }
         if (currentMovie)
             currentMovie->closeDocument();
         if (!ok)

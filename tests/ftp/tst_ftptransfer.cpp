@@ -1,10 +1,10 @@
 // The transfer against real servers on 127.0.0.1: FTP, FTP over TLS (explicit
 // and implicit), SFTP, through proxies, and the ways a session goes wrong.
 
-#include "dialogs.h"
 #include "ftpTransfer.h"
 #include "loopbackServer.h"
 #include "settingsKey.h"
+#include "trustScript.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -85,14 +85,6 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-int countChoices(const dialogs::Script &script)
-{
-    int n = 0;
-    for (const auto &r : script.seen)
-        n += r.kind == dialogs::Kind::Choice;
-    return n;
 }
 
 const QString trustedHosts = QStringLiteral("Software\\Marrowind Software\\Internet\\Trusted Hosts");
@@ -201,9 +193,10 @@ void FtpTransferTest::uploadSession()
     LoopbackServer server(mode, root.path());
     QVERIFY2(server.ready(), qPrintable(server.errors()));
 
-    dialogs::Script script;
-    script.choice(0); // trust once
+    TrustScript script;
+    script.answer(TrustAnswer::Once);
     FtpTransfer t;
+    script.attach(t);
     configure(t, server.port(), protocol);
     t.Passive = passive;
     Recorder rec;
@@ -215,12 +208,12 @@ void FtpTransferTest::uploadSession()
     QVERIFY(t.State() != 0);
     QCOMPARE(t.RemotePath(), QStringLiteral("/"));
     if (asksTrust) {
-        QCOMPARE(countChoices(script), 1);
-        const QString prompt = script.seen.front().text;
-        QVERIFY2(prompt.contains(server.fingerprint()), qPrintable(prompt));
-        QVERIFY(prompt.contains(QStringLiteral("127.0.0.1:%1").arg(server.port())));
+        QCOMPARE(script.asked.size(), size_t(1));
+        const TrustQuestion &q = script.asked.front();
+        QVERIFY2(q.fingerprint.contains(server.fingerprint()), qPrintable(q.fingerprint));
+        QCOMPARE(q.host, QStringLiteral("127.0.0.1:%1").arg(server.port()));
     } else {
-        QCOMPARE(countChoices(script), 0);
+        QCOMPARE(script.asked.size(), size_t(0));
     }
 
     t.OpenFolder(QStringLiteral("site"));
@@ -462,9 +455,10 @@ void FtpTransferTest::connectFails()
         port = server->port();
     }
 
-    dialogs::Script script;
-    script.choice(0);
+    TrustScript script;
+    script.answer(TrustAnswer::Once);
     FtpTransfer t;
+    script.attach(t);
     configure(t, port, protocol, timeout);
     t.Hostname = host;
     t.Password = password;
@@ -511,9 +505,10 @@ void FtpTransferTest::failedRequestsKeepSession()
     QTemporaryDir root, local;
     LoopbackServer server(mode, root.path());
     QVERIFY(server.ready());
-    dialogs::Script script;
-    script.choice(0);
+    TrustScript script;
+    script.answer(TrustAnswer::Once);
     FtpTransfer t;
+    script.attach(t);
     configure(t, server.port(), protocol);
     Recorder rec;
     rec.attach(t);
@@ -690,8 +685,9 @@ void FtpTransferTest::unknownIdentityRefused()
     QTemporaryDir root;
     LoopbackServer server(mode, root.path());
     QVERIFY(server.ready());
-    dialogs::Script script; // nothing queued: the prompt is dismissed
+    TrustScript script; // nothing queued: the prompt is dismissed
     FtpTransfer t;
+    script.attach(t);
     configure(t, server.port(), protocol);
     Recorder rec;
     rec.attach(t);
@@ -702,9 +698,8 @@ void FtpTransferTest::unknownIdentityRefused()
         thrown = e.code();
     }
     QCOMPARE(thrown, code);
-    QCOMPARE(countChoices(script), 1);
-    QVERIFY(script.seen.front().text.contains(server.fingerprint()));
-    QCOMPARE(script.seen.front().buttons, QStringList({QStringLiteral("Trust once"), QStringLiteral("Trust always")}));
+    QCOMPARE(script.asked.size(), size_t(1));
+    QVERIFY(script.asked.front().fingerprint.contains(server.fingerprint()));
     QVERIFY(rememberedTrust(server.port(), valueName).isEmpty());
     QVERIFY(!rec.commands.contains(QStringLiteral("PASS secret")));
 }
@@ -732,16 +727,18 @@ void FtpTransferTest::trustIsRemembered()
     QTemporaryDir root;
     LoopbackServer server(mode, root.path());
     QVERIFY(server.ready());
-    dialogs::Script script;
-    script.choice(choice).choice(choice);
+    TrustScript script;
+    const TrustAnswer answer = choice == 1 ? TrustAnswer::Always : TrustAnswer::Once;
+    script.answer(answer).answer(answer);
     FtpTransfer t;
+    script.attach(t);
     configure(t, server.port(), protocol);
     for (int i = 0; i < 2; ++i) {
         const QString failure = tryConnect(t);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         t.Disconnect();
     }
-    QCOMPARE(countChoices(script), choice == 1 ? 1 : 2);
+    QCOMPARE(script.asked.size(), size_t(choice == 1 ? 1 : 2));
     const QString remembered = rememberedTrust(server.port(), valueName);
     if (choice == 1)
         QVERIFY2(remembered.endsWith(server.fingerprint()), qPrintable(remembered));
@@ -777,9 +774,10 @@ void FtpTransferTest::changedIdentityRefused()
             .subKey(QStringLiteral("127.0.0.1:%1").arg(server.port()))
             .setValue(valueName, old);
     }
-    dialogs::Script script;
-    script.choice(1); // would trust, if it were asked
+    TrustScript script;
+    script.answer(TrustAnswer::Always); // would trust, if it were asked
     FtpTransfer t;
+    script.attach(t);
     configure(t, server.port(), protocol);
     int thrown = 0;
     try {
@@ -788,10 +786,10 @@ void FtpTransferTest::changedIdentityRefused()
         thrown = e.code();
     }
     QCOMPARE(thrown, code);
-    QCOMPARE(countChoices(script), 0);
-    QCOMPARE(script.messages().size(), 1);
-    QVERIFY(script.messages()[0].contains(QLatin1String("has changed")));
-    QVERIFY(script.messages()[0].contains(server.fingerprint()));
+    QCOMPARE(script.asked.size(), size_t(0));
+    QCOMPARE(script.told.size(), size_t(1));
+    QCOMPARE(script.told[0].remembered, old);
+    QVERIFY(script.told[0].fingerprint.contains(server.fingerprint()));
     QCOMPARE(rememberedTrust(server.port(), valueName), old);
 }
 

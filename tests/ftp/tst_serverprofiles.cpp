@@ -1,6 +1,5 @@
 // The server profile store on a settings store in a temporary folder.
 
-#include "dialogs.h"
 #include "serverProfiles.h"
 #include "settingsKey.h"
 
@@ -111,17 +110,17 @@ void ServerProfilesTest::roundTripOfEveryField()
     second.SavePassword = true;
     second.Password = QStringLiteral("x");
     const QList<VornServerData> profiles{fullProfile(), second};
-    dialogs::Script script;
-    QVERIFY(saveProfiles(profiles));
+    QString why;
+    QVERIFY(saveProfiles(profiles, &why));
     QList<VornServerData> loaded;
-    QVERIFY(loadProfiles(loaded));
+    QVERIFY(loadProfiles(loaded, &why));
     QCOMPARE(loaded.size(), 2);
     // The store lists keys in its own order; match by name.
     if (loaded[0].ItemName != profiles[0].ItemName)
         std::swap(loaded[0], loaded[1]);
     QVERIFY(loaded[0] == profiles[0]);
     QVERIFY(loaded[1] == profiles[1]);
-    QVERIFY(script.seen.empty());
+    QVERIFY(why.isEmpty());
 }
 
 // The value texts other programs and older versions read: flags "1"/"0",
@@ -291,13 +290,12 @@ void ServerProfilesTest::badNumberStopsReading()
     seed(QStringLiteral("A"), {{QStringLiteral("HostName"), QStringLiteral("a")}});
     seed(QStringLiteral("B"), {{QStringLiteral("HostName"), QStringLiteral("b")}, {name, text}});
     seed(QStringLiteral("C"), {{QStringLiteral("HostName"), QStringLiteral("c")}});
-    dialogs::Script script;
     QList<VornServerData> loaded;
-    QVERIFY(!loadProfiles(loaded));
+    QString why;
+    QVERIFY(!loadProfiles(loaded, &why));
     QCOMPARE(loaded.size(), 1);
     QCOMPARE(loaded[0].HostName, QStringLiteral("a"));
-    QCOMPARE(script.messages().size(), 1);
-    QVERIFY(script.messages()[0].contains(text));
+    QVERIFY2(why.contains(text), qPrintable(why));
 }
 
 // A key whose ItemName is not its own name is written back under the
@@ -373,9 +371,9 @@ void ServerProfilesTest::storeNotWritable()
     const QString file = settings->fileName();
     settings.reset();
     QVERIFY(QDir().mkpath(file));
-    dialogs::Script script;
-    QVERIFY(!saveProfiles({fullProfile()}));
-    QCOMPARE(script.messages(), QStringList{QStringLiteral("Error 1: Could not save the server profiles.")});
+    QString why;
+    QVERIFY(!saveProfiles({fullProfile()}, &why));
+    QCOMPARE(why, QStringLiteral("Error 1: Could not save the server profiles."));
 }
 
 void ServerProfilesTest::cipherRoundTrip_data()

@@ -1,7 +1,7 @@
 # The chat file round trip, replayed by the normal build over the seed corpus
 # and every input that once failed (a fault found once stays found).
-add_executable(replay_chatfile tests/fuzz/fuzz_chatfile.cpp)
-target_link_libraries(replay_chatfile PRIVATE rivudoc)
+add_executable(replay_chatfile ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_chatfile.cpp)
+target_link_libraries(replay_chatfile PRIVATE rivudocument)
 target_compile_definitions(replay_chatfile PRIVATE RIVU_PROGRAM_DIR="${RIVU_PROGRAM_DIR}")
 set_target_properties(replay_chatfile PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_dependencies(replay_chatfile programfolder)

@@ -8,7 +8,6 @@
 //   (CMake option RIVU_FUZZ, target fuzz_chatfile, run by scripts/fuzz.sh);
 // - with the normal build as replay_chatfile, which runs the seed corpus and
 //   every input that once failed (tests/fuzz/regressions) as a test.
-#include "dialogs.h"
 #include "errors.h"
 #include "flashDoc.h"
 #include "lib.h"
@@ -85,12 +84,6 @@ void setUp(int *argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication *app = new QApplication(*argc, argv);
     Q_UNUSED(app);
-    // Messages the program would show are answered at once.
-    dialogs::setResponder([](const dialogs::Request &r) {
-        dialogs::Reply reply;
-        reply.answer = r.kind == dialogs::Kind::Message ? dialogs::Answer::Ok : dialogs::Answer::Cancel;
-        return reply;
-    });
     workDir = new QTemporaryDir;
     if (!workDir->isValid())
         fail("no temporary folder", workDir->errorString());

@@ -1,7 +1,8 @@
-#include "../common/programFolders.h"
-#include "dialogs.h"
+#include "common/programFolders.h"
 #include "errors.h"
+#include "embed.h"
 #include "flashDoc.h"
+#include "publish.h"
 #include "lightChat.h"
 #include "recent.h"
 #include "textfile.h"
@@ -41,8 +42,6 @@ private slots:
     void previewUsesPreviewPage();
     void lightChatTag();
     void pathLengthLimit();
-    void fileListOffersSaveAsFirst();
-    void saveAsDialog();
     void writeTextFileEncodingAndErrors();
     void embedPages();
     void keptPageFollowsItsKeys();
@@ -97,10 +96,10 @@ void TestPublish::saveWritesTheFileSet()
     movie->setFolder(out);
     movie->setBaseName("mychat");
     movie->setAdminPass("Pw12");
-    movie->saveChat();
+    saveChat(*movie);
 
     QCOMPARE(readAll(out + "mychat.xml"), movie->getXML().toUtf8());
-    QCOMPARE(readAll(out + "mychat.html"), movie->getHTML("mychat.swf").toUtf8());
+    QCOMPARE(readAll(out + "mychat.html"), getHTML(*movie, "mychat.swf").toUtf8());
     QCOMPARE(readAll(out + "mychat.swf"), readAll(swfDir + "chat.swf"));
     QCOMPARE(readAll(out + "chat_button.jpg"), readAll(appDir + "chat_button.jpg"));
     const QByteArray php = readAll(out + "mychat.php");
@@ -114,9 +113,7 @@ void TestPublish::saveWritesTheFileSet()
         QVERIFY(!c->modified);
     QCOMPARE(recent, QStringList{"mychat : " + out + "mychat.xml"});
 
-    std::optional<QStringList> list = movie->getFileList();
-    QVERIFY(list);
-    QCOMPARE(*list, (QStringList{"mychat.swf", "mychat.html", "mychat.xml", "mychat.php", "chat_button.jpg",
+    QCOMPARE(publishedNames(*movie), (QStringList{"mychat.swf", "mychat.html", "mychat.xml", "mychat.php", "chat_button.jpg",
                                  "bg32.png", "button120x40.png", "ding.mp3", "picture64x48.png"}));
 }
 
@@ -125,7 +122,7 @@ void TestPublish::copiesNeverOverwrite()
     movie->sendButton->setImageFile(media + "button120x40.png");
     movie->setFolder(out);
     movie->setBaseName("mychat");
-    movie->saveChat();
+    saveChat(*movie);
     // A new picture of the same name: the one in the site folder stays.
     QDir().mkpath(media + "other");
     QFile::copy(media + "picture64x48.png", media + "other/button120x40.png");
@@ -134,14 +131,14 @@ void TestPublish::copiesNeverOverwrite()
     writeBytes(out + "chat_button.jpg", "edited");
     writeBytes(out + "mychat.swf", "stale");
     writeBytes(out + "mychat.php", "stale");
-    movie->saveChat();
+    saveChat(*movie);
     QCOMPARE(readAll(out + "button120x40.png"), readAll(media + "button120x40.png"));
     QCOMPARE(readAll(out + "chat_button.jpg"), QByteArray("edited"));
     QCOMPARE(readAll(out + "mychat.swf"), readAll(swfDir + "chat.swf"));
     QVERIFY(readAll(out + "mychat.php").startsWith("<?php"));
     // A deleted chat button comes back.
     QFile::remove(out + "chat_button.jpg");
-    movie->saveChat();
+    saveChat(*movie);
     QCOMPARE(readAll(out + "chat_button.jpg"), readAll(appDir + "chat_button.jpg"));
 }
 
@@ -151,32 +148,32 @@ void TestPublish::imageBackgroundOffPublishesNoPicture()
     QVERIFY(!movie->doImage);
     movie->setFolder(out);
     movie->setBaseName("b");
-    movie->saveChat();
+    saveChat(*movie);
     QVERIFY(!QFile::exists(out + "bg32.png"));
-    QVERIFY(!movie->getFileList()->contains("bg32.png"));
+    QVERIFY(!publishedNames(*movie).contains("bg32.png"));
 }
 
 void TestPublish::previewUsesPreviewPage()
 {
-    movie->publishFiles(out, "temp", true);
-    QCOMPARE(readAll(out + "temp.html"), movie->getPreviewHTML("temp.swf").toUtf8());
+    publishFiles(*movie, out, "temp", true);
+    QCOMPARE(readAll(out + "temp.html"), getPreviewHTML(*movie, "temp.swf").toUtf8());
     QVERIFY(readAll(out + "temp.html").contains("FLASHVAR"));
     QVERIFY(QFile::exists(out + "temp.xml") && QFile::exists(out + "temp.php"));
 }
 
 void TestPublish::pathLengthLimit()
 {
-    QCOMPARE(FflashMovie::makeOutputPath("/a/", "b", ".xml"), QString("/a/b.xml"));
+    QCOMPARE(makeOutputPath("/a/", "b", ".xml"), QString("/a/b.xml"));
     // Folder and base name so that the chat file's path is exactly 260 long:
     // it is written; the page's path would be 261, so the page fails.
     QString folder = out + QString(200, 'f') + QDir::separator();
     QDir().mkpath(folder);
     QString base(260 - folder.size() - 4, 'b');
     QVERIFY(base.size() > 0 && base.size() < 255);
-    QCOMPARE(FflashMovie::makeOutputPath(folder, base, ".xml").size(), 260);
-    QCOMPARE(FflashMovie::makeOutputPath(folder, base, ".html"), QString());
+    QCOMPARE(makeOutputPath(folder, base, ".xml").size(), 260);
+    QCOMPARE(makeOutputPath(folder, base, ".html"), QString());
     try {
-        movie->publishFiles(folder, base, false);
+        publishFiles(*movie, folder, base, false);
         QFAIL("no error raised");
     } catch (const IoError &e) {
         QCOMPARE(e.text(), QString("Cannot create file \"%1\". The path is longer than 260 characters.")
@@ -184,51 +181,6 @@ void TestPublish::pathLengthLimit()
     }
     QVERIFY(QFile::exists(folder + base + ".xml"));
     QVERIFY(!QFile::exists(folder + base + ".html"));
-}
-
-void TestPublish::fileListOffersSaveAsFirst()
-{
-    {
-        dialogs::Script script; // Save As dismissed
-        QCOMPARE(movie->getFileList(), std::nullopt);
-        QCOMPARE(script.seen.size(), size_t(1));
-        QCOMPARE(script.seen.at(0).kind, dialogs::Kind::SaveFile);
-    }
-    {
-        dialogs::Script script;
-        script.path(out + "web.chat.xml");
-        std::optional<QStringList> list = movie->getFileList();
-        QVERIFY(list);
-        QCOMPARE(list->first(), QString("web.swf"));
-        QVERIFY(QFile::exists(out + "web.xml"));
-    }
-    // Saved and unchanged: no dialog.
-    dialogs::Script script;
-    QVERIFY(movie->getFileList());
-    QVERIFY(script.seen.empty());
-}
-
-void TestPublish::saveAsDialog()
-{
-    dialogs::Script script;
-    script.answer(dialogs::Answer::Cancel).path(out + "first.xml").path(out + "nofolder/x.xml");
-    QVERIFY(!movie->saveAs());
-    QCOMPARE(script.seen.at(0).folder, getMyDocumentsDir());
-    QCOMPARE(script.seen.at(0).fileName, QString("chat.xml"));
-    QCOMPARE(script.seen.at(0).filter, QString("My Chat Files|*.xml*"));
-    QVERIFY(movie->baseName.isEmpty());
-
-    QVERIFY(movie->saveAs());
-    QCOMPARE(movie->folder, out);
-    QCOMPARE(movie->baseName, QString("first"));
-    QVERIFY(QFile::exists(out + "first.html"));
-    // The second dialog starts in the chat's folder with its name.
-    QVERIFY(!movie->saveAs());
-    QCOMPARE(script.seen.at(2).folder, out);
-    QCOMPARE(script.seen.at(2).fileName, QString("first.xml"));
-    // A folder that does not exist: said so, nothing changes.
-    QCOMPARE(script.messages().size(), 1);
-    QCOMPARE(movie->folder, out);
 }
 
 void TestPublish::writeTextFileEncodingAndErrors()
@@ -253,22 +205,22 @@ void TestPublish::writeTextFileEncodingAndErrors()
 void TestPublish::embedPages()
 {
     movie->setMovieSize(400, 300);
-    QCOMPARE(movie->getHTML("mychat.swf").toUtf8(), readAll(QString(RIVU_TEST_DATA) + "/page_published.html"));
+    QCOMPARE(getHTML(*movie, "mychat.swf").toUtf8(), readAll(QString(RIVU_TEST_DATA) + "/page_published.html"));
     QCOMPARE(movie->keptSnippet.split("\r\n").at(2),
              QString(" width=\"400\" height=\"316\" id=\"Marrowind\" align=\"middle\">"));
-    QCOMPARE(movie->getPreviewHTML("mychat.swf").toUtf8(), readAll(QString(RIVU_TEST_DATA) + "/page_preview.html"));
+    QCOMPARE(getPreviewHTML(*movie, "mychat.swf").toUtf8(), readAll(QString(RIVU_TEST_DATA) + "/page_preview.html"));
     QCOMPARE(movie->keptSnippet.split("\r\n").size(), 12);
 }
 
 void TestPublish::keptPageFollowsItsKeys()
 {
-    const QString published = movie->getHTML("a.swf");
-    QCOMPARE(movie->getHTML("a.swf"), published);
-    QVERIFY(movie->getPreviewHTML("a.swf") != published);
-    QCOMPARE(movie->getHTML("a.swf"), published);
-    QVERIFY(movie->getHTML("b.swf") != published);
+    const QString published = getHTML(*movie, "a.swf");
+    QCOMPARE(getHTML(*movie, "a.swf"), published);
+    QVERIFY(getPreviewHTML(*movie, "a.swf") != published);
+    QCOMPARE(getHTML(*movie, "a.swf"), published);
+    QVERIFY(getHTML(*movie, "b.swf") != published);
     movie->setMovieSize(320, 300);
-    QVERIFY(movie->getHTML("a.swf").contains(" width=\"320\" height=\"316\" "));
+    QVERIFY(getHTML(*movie, "a.swf").contains(" width=\"320\" height=\"316\" "));
     // The chat file carries the snippet kept for its own movie name.
     movie->setBaseName("c");
     QVERIFY(movie->getXML().contains("value=&quot;c.swf&quot;"));
@@ -278,7 +230,7 @@ void TestPublish::adminTexts()
 {
     movie->setPhpPath("http://example.com/chat/mychat.php");
     movie->setAdminPass("Secret123");
-    movie->writeAdminPage(out + "admin.html");
+    writeAdminPage(*movie, out + "admin.html");
     QCOMPARE(readAll(out + "admin.html"), readAll(QString(RIVU_TEST_DATA) + "/admin_page.html"));
     const QString object = movie->getAdminObject();
     QCOMPARE(object.split("\r\n").size(), 2);
@@ -294,11 +246,11 @@ void TestPublish::unsafeValuesAreEncoded()
     movie->setPhpPath("http://x/chat.php?a=1&b=2");
     movie->setAdminUser("Ann Lee");
     movie->setAdminPass("p&q=\"r\"#%+");
-    movie->writeAdminPage(out + "admin.html");
+    writeAdminPage(*movie, out + "admin.html");
     const QByteArray page = readAll(out + "admin.html");
     QVERIFY(page.contains("VALUE=\"phppath=http://x/chat.php%3Fa%3D1%26b%3D2&phpuser=Ann%20Lee"
                           "&phppass=p%26q%3D%22r%22%23%25%2B\"/>"));
-    const QString html = movie->getHTML("my \"chat\".swf");
+    const QString html = getHTML(*movie, "my \"chat\".swf");
     QVERIFY(html.contains("<param name=\"movie\" value=\"my%20%22chat%22.swf\"/>"));
     QVERIFY(html.contains("<embed src=\"my%20%22chat%22.swf\" "));
     // Each value decodes back to exactly what was put in.
@@ -338,7 +290,7 @@ void TestPublish::loginPatterns()
     QCOMPARE(movie->adminUser, user);
     movie->setAdminUser("U");
     movie->setAdminPass("P");
-    movie->writePhpFile(out + "w.php");
+    writePhpFile(*movie, out + "w.php");
     QCOMPARE(QString::fromUtf8(readAll(out + "w.php")), written);
 }
 
@@ -349,9 +301,7 @@ void TestPublish::templateLineEnds()
     QCOMPARE(movie->phpTemplate, QString("<?php\r\n$THE_ADMIN_USER = 'a';\r\n$THE_ADMIN_PASS = 'b';\r\n\r\necho 1;"));
     QCOMPARE(movie->adminPass, QString("b"));
     // A missing script is reported and changes nothing.
-    dialogs::Script script;
-    movie->readAdminLogin(out + "none.php");
-    QCOMPARE(script.messages(), QStringList{"Error! Cannot find PHP File!"});
+    QVERIFY(!movie->readAdminLogin(out + "none.php"));
     QCOMPARE(movie->adminUser, QString("a"));
     // The program's own template holds both assignments.
     FflashMovie fresh;
@@ -364,7 +314,7 @@ void TestPublish::templateLineEnds()
 // whose bytes otherwise stay as they are; the program folder holds the script.
 void TestPublish::lightChatTag()
 {
-    const QString page = movie->getHTML(QStringLiteral("mychat.swf"));
+    const QString page = getHTML(*movie, QStringLiteral("mychat.swf"));
     const QString shown = withLightChat(page, QStringLiteral("/js/rivuchat.js?v=1&x=\"2\""));
     const QString tag = QStringLiteral("<script src=\"/js/rivuchat.js?v=1&amp;x=&quot;2&quot;\"></script>");
     QCOMPARE(shown, QString(page).insert(page.indexOf(QLatin1String("</head>")), tag));

@@ -7,11 +7,12 @@
 //                                          (login from the script beside FILE)
 // Messages the program would show go to standard error; a failure ends with a
 // non-zero exit code and its message.
-#include "../common/programFolders.h"
-#include "dialogs.h"
+#include "common/programFolders.h"
+#include "embed.h"
 #include "errors.h"
 #include "flashDoc.h"
 #include "lib.h"
+#include "publish.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,14 +38,13 @@ int main(int argc, char **argv)
     if (args.isEmpty())
         return usage();
     pointProgramFolders(QStringLiteral(RIVU_PROGRAM_DIR));
-    dialogs::setResponder([](const dialogs::Request &r) {
-        std::fprintf(stderr, "%s\n", r.text.toUtf8().constData());
-        dialogs::Reply reply;
-        reply.answer = r.kind == dialogs::Kind::Message ? dialogs::Answer::Ok : dialogs::Answer::Cancel;
-        return reply;
-    });
     int status = 0;
-    bool ok = runCommand([&] {
+    // What the program would tell the user about a chat file it reads.
+    auto load = [](const QString &path) {
+        for (const QString &notice : currentMovie->loadFromFile(path).notices())
+            std::fprintf(stderr, "%s\n", notice.toUtf8().constData());
+    };
+    auto run = [&] {
         currentMovie = new FflashMovie;
         const QString command = args.at(0);
         if (command == QLatin1String("new") && args.size() == 1) {
@@ -52,7 +52,7 @@ int main(int argc, char **argv)
         } else if (command == QLatin1String("roundtrip") && args.size() == 2) {
             if (!QFileInfo(args.at(1)).isFile())
                 throw IoError(QStringLiteral("No such file: %1").arg(args.at(1)));
-            currentMovie->loadFromFile(QFileInfo(args.at(1)).absoluteFilePath());
+            load(QFileInfo(args.at(1)).absoluteFilePath());
         } else if (command == QLatin1String("publish") && (args.size() == 3 || args.size() == 4)) {
             bool preview = args.size() == 4 && args.at(3) == QLatin1String("--preview");
             if (args.size() == 4 && !preview) {
@@ -62,19 +62,19 @@ int main(int argc, char **argv)
             const QString file = QFileInfo(args.at(1)).absoluteFilePath();
             if (!QFileInfo(file).isFile())
                 throw IoError(QStringLiteral("No such file: %1").arg(args.at(1)));
-            currentMovie->loadFromFile(file);
+            load(file);
             QDir().mkpath(args.at(2));
             const QString out = addBackslash(QDir::toNativeSeparators(QFileInfo(args.at(2)).absoluteFilePath()));
-            currentMovie->publishFiles(out, fileBaseName(file), preview);
+            publishFiles(*currentMovie, out, fileBaseName(file), preview);
             return;
         } else if (command == QLatin1String("adminpage") && (args.size() == 3 || args.size() == 4)) {
             const QString file = QFileInfo(args.at(1)).absoluteFilePath();
             if (!QFileInfo(file).isFile())
                 throw IoError(QStringLiteral("No such file: %1").arg(args.at(1)));
-            currentMovie->loadFromFile(file);
+            load(file);
             if (args.size() == 4)
                 currentMovie->setPhpPath(args.at(3));
-            currentMovie->writeAdminPage(QFileInfo(args.at(2)).absoluteFilePath());
+            writeAdminPage(*currentMovie, QFileInfo(args.at(2)).absoluteFilePath());
             return;
         } else {
             status = usage();
@@ -82,7 +82,14 @@ int main(int argc, char **argv)
         }
         const QByteArray bytes = currentMovie->getXML().toUtf8();
         std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
-    });
+    };
+    bool ok = true;
+    try {
+        run();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        ok = false;
+    }
     if (currentMovie)
         currentMovie->closeDocument();
     if (!ok)

@@ -10,13 +10,13 @@
 //   preview: STATUS | signed-in | ready | alert: TITLE | TEXT | seen | answered
 // A step that does not happen in time ends the tool with "failed: ..." and
 // exit code 1. Messages the program would show go to standard error.
-#include "../webview/webFixture.h"
+#include "windows/webFixture.h"
 #include "dialogs.h"
 #include "flashDoc.h"
 #include "lib.h"
-#include "main.h"
+#include "designer/main.h"
 #include "ui_main.h"
-#include "wPreview.h"
+#include "publish/wPreview.h"
 #include "webView.h"
 
 #include <QApplication>

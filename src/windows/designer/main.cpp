@@ -355,6 +355,8 @@ void TwMain::newDocument()
     {
         PanelsUpdatingGuard building;
         auto *movie = new FflashMovie(ui->movieHolder);
+        if (!movie->templateRead)
+            dialogs::message(FflashMovie::noScriptText);
         movie->setObjectName(QStringLiteral("currentMovie"));
         currentMovie = movie;
         movie->move(movie->x(), -1000);
@@ -464,6 +466,8 @@ void TwMain::openChat(const QString &path)
         currentMovie->closeDocument();
     currentMovie = fresh;
     showDocument(fresh);
+    if (!fresh->templateRead)
+        dialogs::message(FflashMovie::noScriptText);
     for (const QString &notice : read.notices())
         dialogs::message(notice);
 }

@@ -1,0 +1,125 @@
+// Takes pictures of the designer window for looking at by eye: every kind of
+// component, a gradient background, a dashed border, a selection and each
+// property panel. Usage: designer_shots <output folder>
+#include "common/programFolders.h"
+#include "common/unscriptedDialogs.h"
+#include "dialogs.h"
+#include "flashDoc.h"
+#include "designer/main.h"
+#include "ui_main.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QTabWidget>
+
+static void save(QWidget *w, const QString &folder, const QString &name)
+{
+    QCoreApplication::processEvents();
+    w->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QDir().mkpath(out);
+    useBuildProgramFolder();
+    answerUnscriptedDialogs();
+    dialogs::Script script;
+    TwMain w;
+    w.show();
+    w.actionNewExecute();
+    FflashMovie *m = currentMovie;
+    m->setMovieSize(420, 360);
+    w.layoutCanvas();
+    m->setGradientBackground(true);
+    m->setFillColor(QColor(230, 240, 255));
+    m->setGradColor(QColor(120, 160, 220));
+    m->setBorderSolid(false);
+    m->setBorderColor(QColor(200, 0, 0));
+    m->sendButton->move(240, 300);
+    m->sendButton->positionChanged();
+    m->inputBox->move(10, 300);
+    m->inputBox->positionChanged();
+    FflashLabel *label = m->addLabel();
+    label->setText(QStringLiteral("Live help is here"));
+    label->setFontSize(16);
+    label->setFontWeight(QStringLiteral("bold"));
+    label->move(300, 20);
+    label->positionChanged();
+    FflashImage *image = m->addImage(imagesDir + QStringLiteral("support_logo.png"));
+    image->move(300, 60);
+    image->positionChanged();
+    Fimodicons *emo = m->addEmoticons();
+    emo->move(300, 200);
+    emo->positionChanged();
+    Ftexticons *acr = m->addAcronyms();
+    acr->move(300, 230);
+    acr->positionChanged();
+    m->chatBox->resize(280, 280);
+    m->chatBox->resizeHandler();
+    m->selectComponent(label, true);
+    m->updateProperties();
+    save(&w, out, QStringLiteral("1-label-selected"));
+    m->selectComponent(m->chatBox, true);
+    save(&w, out, QStringLiteral("2-chatbox-panel"));
+    m->selectComponent(m->inputBox, true);
+    save(&w, out, QStringLiteral("3-inputbox-panel"));
+    m->selectComponent(m->sendButton, true);
+    save(&w, out, QStringLiteral("4-button-panel"));
+    m->selectComponent(emo, true);
+    save(&w, out, QStringLiteral("5-palette-selected"));
+    w.ui->RzPageControl2->setCurrentIndex(1);
+    save(&w, out, QStringLiteral("6-advanced"));
+    w.ui->RzPageControl2->setCurrentIndex(0);
+    m->setImageBackground(true);
+    m->setBgImageFile(backgroundsDir + QStringLiteral("pastel_clouds.jpg"));
+    m->setBorderSolid(true);
+    m->updateProperties();
+    m->deselectAll();
+    save(&w, out, QStringLiteral("7-image-background"));
+    // The send button and a palette, four times larger, to check the small pictures.
+    m->setSolidBackground(true);
+    m->selectComponent(nullptr, false);
+    QCoreApplication::processEvents();
+    QImage canvas = m->grab().toImage();
+    QRect area(m->sendButton->x() - 4, m->sendButton->y() - 4, 60, 30);
+    canvas.copy(area)
+        .scaled(area.size() * 6, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        .save(QDir(out).filePath(QStringLiteral("8-button-zoom.png")));
+    QRect pal(emo->x() - 4, emo->y() - 4, 90, 30);
+    canvas.copy(pal)
+        .scaled(pal.size() * 6, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        .save(QDir(out).filePath(QStringLiteral("9-palette-zoom.png")));
+
+    // Long texts in the panels, and the Edit menu naming the last step. The
+    // whole screen is taken so the open menu shows (run it under Xvfb).
+    FflashLabel *longLabel = m->addLabel();
+    m->deselectAll();
+    m->selectComponent(longLabel, true);
+    w.ui->RzEdit8->setFocus();
+    w.ui->RzEdit8->selectAll();
+    w.ui->RzEdit8->insert(QStringLiteral("Talk to us live: we answer within a minute"));
+    w.ui->RzFontComboBox1->setCurrentIndex(w.ui->RzFontComboBox1->count() - 1);
+    m->setFocus();
+    m->deselectAll();
+    m->selectComponent(m->chatBox, true);
+    m->selectComponent(longLabel, true);
+    save(&w, out, QStringLiteral("10-long-texts"));
+    w.ui->menuEdit->popup(w.mapToGlobal(w.ui->MainMenu1->actionGeometry(w.ui->menuEdit->menuAction()).bottomLeft()));
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(QDir(out).filePath(QStringLiteral("11-edit-menu.png")));
+    w.ui->menuEdit->hide();
+    w.ui->RzFontComboBox1->showPopup();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(QDir(out).filePath(QStringLiteral("12-font-list.png")));
+    return 0;
+}

@@ -1,0 +1,461 @@
+// Undo and redo of design steps, as the user makes them: panels, keys, mouse
+// and menus, with the Edit menu's entries and shortcuts.
+#include "designer/colorPicker.h"
+#include "designHistory.h"
+#include "designerFixture.h"
+
+#include <QAbstractItemView>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QUndoStack>
+
+class TestUndo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { f.start(); }
+    void cleanup() { f.stop(); }
+
+    void editMenu();
+    void undoRestoresBytes_data();
+    void undoRestoresBytes();
+    void typingIsOneStep();
+    void fieldKeepsItsOwnUndo();
+    void savePointClearsModified();
+    void newAndOpenClearSteps();
+    void addedComponentIsSelected_data();
+    void addedComponentIsSelected();
+    void pictureOverChatBoxStaysReachable();
+    void longTextsShowTheirStart();
+
+private:
+    QAction *undo() const { return f.w->undoAction; }
+    QAction *redo() const { return f.w->redoAction; }
+    QUndoStack *stack() const { return f.w->history->stack(); }
+    QByteArray chat() const { return f.movie()->getXML().toUtf8(); }
+    FflashLabel *addLabel()
+    {
+        f.w->ui->actionAddLabel->trigger();
+        return qobject_cast<FflashLabel *>(f.movie()->components.last());
+    }
+    void perform(const QString &edit);
+    DesignerFixture f;
+};
+
+void TestUndo::editMenu()
+{
+    auto *menu = f.control<QMenu>("menuEdit");
+    QVERIFY(menu);
+    QCOMPARE(menu->title(), QStringLiteral("&Edit"));
+    QCOMPARE(menu->actions().value(0), undo());
+    QCOMPARE(menu->actions().value(1), redo());
+    QCOMPARE(undo()->shortcut(), QKeySequence(QKeySequence::Undo));
+    QVERIFY(redo()->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Y"))));
+    QVERIFY(redo()->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Shift+Z"))));
+    // Nothing to undo in a new chat.
+    QCOMPARE(undo()->text(), QStringLiteral("&Undo"));
+    QVERIFY(!undo()->isEnabled());
+    QVERIFY(!redo()->isEnabled());
+    // Each entry names its step.
+    FflashLabel *label = addLabel();
+    QCOMPARE(undo()->text(), QStringLiteral("&Undo Add Text"));
+    const QPoint at = label->pos();
+    DesignerFixture::drag(label, QPoint(2, 2), QPoint(40, 40));
+    const QPoint moved = label->pos();
+    QVERIFY(moved != at);
+    QCOMPARE(undo()->text(), QStringLiteral("&Undo Move"));
+    undo()->trigger();
+    QCOMPARE(label->pos(), at);
+    QCOMPARE(undo()->text(), QStringLiteral("&Undo Add Text"));
+    QCOMPARE(redo()->text(), QStringLiteral("&Redo Move"));
+    // The keys reach the commands from the canvas.
+    QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+    DesignerFixture::click(label);
+    QTest::keyClick(label, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(label->pos(), moved);
+    QTest::keyClick(label, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(label->pos(), at);
+    QTest::keyClick(label, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(label->pos(), moved);
+}
+
+void TestUndo::undoRestoresBytes_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("step");
+    const char *rows[][2] = {
+        {"add text", "Add Text"},
+        {"add image", "Add Image"},
+        {"add emoticons", "Add Emoticons"},
+        {"add acronyms", "Add Text Acronyms"},
+        {"delete key", "Delete"},
+        {"delete menu", "Delete"},
+        {"drag", "Move"},
+        {"nudge", "Move"},
+        {"align", "Align to Left"},
+        {"resize box", "Resize"},
+        {"resize canvas", "Resize"},
+        {"width", "Width"},
+        {"label text", "Label"},
+        {"font face", "Font Face"},
+        {"font size", "Font Size"},
+        {"font style", "Font Style"},
+        {"font color", "Font Color"},
+        {"box background", "Background"},
+        {"gradient", "Style"},
+        {"fill color", "Background Color"},
+        {"border", "Show Border"},
+        {"dashed", "Dashed"},
+        {"welcome", "Welcome Message"},
+        {"background image", "Background Image"},
+        {"button image", "Button Image"},
+        {"clear image", "Clear Image"},
+        {"button sound", "Button Sound"},
+    };
+    for (const auto &r : rows)
+        QTest::newRow(r[0]) << QString::fromLatin1(r[0]) << QString::fromLatin1(r[1]);
+}
+
+// Each edit is made on a chat that already holds a label, a picture and a
+// sound, so deleting, aligning and clearing have something to act on.
+void TestUndo::perform(const QString &edit)
+{
+    FflashMovie *m = f.movie();
+    TwMain *w = f.w.get();
+    auto *label = qobject_cast<FflashLabel *>(m->components.at(3));
+    auto *image = qobject_cast<FflashImage *>(m->components.at(4));
+    QVERIFY(label && image);
+    if (edit == "add text") {
+        w->ui->actionAddLabel->trigger();
+    } else if (edit == "add image") {
+        f.script->path(buttonsDir + QStringLiteral("send_silver.jpg"));
+        w->ui->actionAddImage->trigger();
+    } else if (edit == "add emoticons") {
+        w->ui->actionAddEmoticons->trigger();
+    } else if (edit == "add acronyms") {
+        w->ui->actionAddAcronyms->trigger();
+    } else if (edit == "delete key") {
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        DesignerFixture::click(label);
+        QTest::keyClick(label, Qt::Key_Delete);
+    } else if (edit == "delete menu") {
+        DesignerFixture::click(image);
+        w->compPopup->findChild<QAction *>(QStringLiteral("Delete1"))->trigger();
+    } else if (edit == "drag") {
+        DesignerFixture::drag(label, QPoint(2, 2), QPoint(63, 47));
+    } else if (edit == "nudge") {
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        DesignerFixture::click(m->chatBox);
+        QTest::keyClick(m->chatBox, Qt::Key_Right);
+    } else if (edit == "align") {
+        DesignerFixture::click(m->inputBox);
+        DesignerFixture::click(label, Qt::ControlModifier);
+        w->compPopup->findChild<QAction *>(QStringLiteral("AligntoLeft1"))->trigger();
+    } else if (edit == "resize box") {
+        DesignerFixture::drag(m->chatBox, QPoint(278, 248), QPoint(-30, -20));
+    } else if (edit == "resize canvas") {
+        DesignerFixture::drag(m, QPoint(m->width() - 2, m->height() - 2), QPoint(40, 25));
+    } else if (edit == "width") {
+        f.control<QSpinBox>("RzSpinEdit4")->setValue(420);
+    } else if (edit == "label text") {
+        DesignerFixture::click(label);
+        auto *field = f.control<QLineEdit>("RzEdit8");
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral(" & more"));
+    } else if (edit == "font face") {
+        DesignerFixture::click(label);
+        auto *faces = f.control<QFontComboBox>("RzFontComboBox1");
+        QVERIFY(faces->count() > 1);
+        faces->setCurrentIndex(faces->currentIndex() == 0 ? 1 : 0);
+    } else if (edit == "font size") {
+        DesignerFixture::click(label);
+        f.control<QComboBox>("RzComboBox1")->setCurrentIndex(12);
+    } else if (edit == "font style") {
+        DesignerFixture::click(m->inputBox);
+        f.control<QComboBox>("RzComboBox4j")->setCurrentIndex(3);
+    } else if (edit == "font color") {
+        DesignerFixture::click(m->sendButton);
+        f.control<ColorPicker>("RzColorEdit6")->choose(QColor(10, 120, 30));
+    } else if (edit == "box background") {
+        DesignerFixture::click(m->chatBox);
+        f.control<ColorPicker>("RzColorEdit2")->choose(QColor(250, 240, 200));
+    } else if (edit == "gradient") {
+        f.control<QComboBox>("ComboBox2")->setCurrentIndex(1);
+    } else if (edit == "fill color") {
+        f.control<ColorPicker>("RzColorEdit10")->choose(QColor(1, 2, 3));
+    } else if (edit == "border") {
+        f.control<QCheckBox>("RzCheckBox2")->click();
+    } else if (edit == "dashed") {
+        f.control<QCheckBox>("RzCheckBox3")->click();
+    } else if (edit == "welcome") {
+        auto *wel = f.control<QPlainTextEdit>("wel");
+        wel->setFocus();
+        QTest::keyClicks(wel, QStringLiteral("Hi"));
+        QTest::keyClick(wel, Qt::Key_Return);
+    } else if (edit == "background image") {
+        f.script->path(backgroundsDir + QStringLiteral("soft_blue.jpg"));
+        f.control<QPushButton>("BitBtn1")->click();
+    } else if (edit == "button image") {
+        f.script->path(buttonsDir + QStringLiteral("send_silver.jpg"));
+        f.control<QPushButton>("BitBtn2")->click();
+    } else if (edit == "clear image") {
+        f.script->answer(dialogs::Answer::Yes);
+        f.control<QToolButton>("SpeedButton3")->click();
+    } else if (edit == "button sound") {
+        f.script->path(soundsDir + QStringLiteral("pop.mp3"));
+        f.control<QPushButton>("BitBtn3")->click();
+    } else {
+        QFAIL(qPrintable("unknown edit " + edit));
+    }
+}
+
+void TestUndo::undoRestoresBytes()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, step);
+    FflashMovie *m = f.movie();
+    // The starting chat: a label, a picture, a button picture and sound.
+    addLabel()->setText(QStringLiteral("Your Text Here, and then some"));
+    f.script->path(buttonsDir + QStringLiteral("send_silver.jpg"));
+    f.w->ui->actionAddImage->trigger();
+    QCOMPARE(m->components.size(), 5);
+    m->components.at(4)->move(120, 90);
+    m->components.at(4)->positionChanged();
+    m->sendButton->setImageFile(buttonsDir + QStringLiteral("send_blue.png"));
+    m->sendButton->setSoundFile(soundsDir + QStringLiteral("ding.mp3"));
+    f.w->history->clear();
+
+    const QByteArray before = chat();
+    perform(edit);
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray after = chat();
+    QVERIFY2(after != before, "the edit changed nothing");
+    QCOMPARE(stack()->count(), 1);
+    QCOMPARE(undo()->text(), QStringLiteral("&Undo ") + step);
+
+    undo()->trigger();
+    QCOMPARE(chat(), before);
+    QVERIFY(!undo()->isEnabled());
+    redo()->trigger();
+    QCOMPARE(chat(), after);
+    // Back and forth once more: a step undone twice still finds its components.
+    undo()->trigger();
+    QCOMPARE(chat(), before);
+    redo()->trigger();
+    QCOMPARE(chat(), after);
+}
+
+void TestUndo::typingIsOneStep()
+{
+    FflashLabel *label = addLabel();
+    DesignerFixture::click(label);
+    auto *field = f.control<QLineEdit>("RzEdit8");
+    field->setFocus();
+    const int steps = stack()->count();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Hello there"));
+    QCOMPARE(label->text, QStringLiteral("Hello there"));
+    QCOMPARE(stack()->count(), steps + 1);
+    QCOMPARE(undo()->text(), QStringLiteral("&Undo Label"));
+    // The field loses the focus: typing there again is a step of its own.
+    f.control<QSpinBox>("RzSpinEdit4")->setFocus();
+    field->setFocus();
+    field->end(false);
+    QTest::keyClicks(field, QStringLiteral("!!"));
+    QCOMPARE(stack()->count(), steps + 2);
+    undo()->trigger();
+    QCOMPARE(label->text, QStringLiteral("Hello there"));
+    QCOMPARE(field->text(), QStringLiteral("Hello there"));
+    undo()->trigger();
+    QCOMPARE(label->text, QStringLiteral("Your Text Here"));
+    QCOMPARE(field->text(), QStringLiteral("Your Text Here"));
+}
+
+void TestUndo::fieldKeepsItsOwnUndo()
+{
+    QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+    FflashLabel *label = addLabel();
+    DesignerFixture::drag(label, QPoint(2, 2), QPoint(40, 30));
+    const QPoint moved = label->pos();
+    auto *field = f.control<QLineEdit>("RzEdit8");
+    field->setFocus();
+    field->end(false);
+    QTest::keyClicks(field, QStringLiteral("xyz"));
+    QCOMPARE(label->text, QStringLiteral("Your Text Herexyz"));
+    // Ctrl+Z in the field undoes the typing there, not the move.
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(field->text(), QStringLiteral("Your Text Here"));
+    QCOMPARE(label->text, QStringLiteral("Your Text Here"));
+    QCOMPARE(label->pos(), moved);
+    // The same key on the canvas undoes design steps: the typing run (now
+    // back where it began), then the move.
+    DesignerFixture::click(label);
+    QTest::keyClick(label, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(label, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(label->pos() != moved);
+}
+
+void TestUndo::savePointClearsModified()
+{
+    FflashMovie *m = f.movie();
+    QTemporaryDir dir;
+    FflashLabel *label = addLabel();
+    QVERIFY(m->modified);
+    f.script->path(dir.filePath(QStringLiteral("saved.xml")));
+    f.w->ui->actionSaveAs->trigger();
+    QVERIFY(!m->modified);
+    const QByteArray saved = chat();
+    DesignerFixture::drag(label, QPoint(2, 2), QPoint(40, 30));
+    QVERIFY(m->modified);
+    undo()->trigger();
+    QVERIFY(!m->modified);
+    QCOMPARE(chat(), saved);
+    // Before the save point the chat differs from the file again.
+    undo()->trigger();
+    QVERIFY(m->modified);
+    redo()->trigger();
+    QVERIFY(!m->modified);
+    redo()->trigger();
+    QVERIFY(m->modified);
+    // A change made outside any step (the setup windows set the web paths)
+    // keeps the chat modified even back at the save point.
+    undo()->trigger();
+    QVERIFY(!m->modified);
+    m->setPhpPath(QStringLiteral("http://example.test/chat.php"));
+    redo()->trigger();
+    undo()->trigger();
+    QVERIFY(m->modified);
+    // Saving writes no trace of the steps into the chat file.
+    f.script->path(dir.filePath(QStringLiteral("saved.xml")));
+    f.w->ui->actionSaveAs->trigger();
+    QFile file(dir.filePath(QStringLiteral("saved.xml")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), chat());
+}
+
+void TestUndo::newAndOpenClearSteps()
+{
+    QTemporaryDir dir;
+    addLabel();
+    f.script->path(dir.filePath(QStringLiteral("one.xml")));
+    f.w->ui->actionSaveAs->trigger();
+    addLabel();
+    QVERIFY(stack()->count() > 0);
+    f.script->answer(dialogs::Answer::No).path(dir.filePath(QStringLiteral("one.xml")));
+    f.w->ui->actionOpen->trigger();
+    QCOMPARE(f.movie()->components.size(), 4);
+    QCOMPARE(stack()->count(), 0);
+    QVERIFY(!undo()->isEnabled());
+    // An opened chat shows its chat desk; the design is one click away.
+    f.w->ui->xddgfdfdgAction->trigger();
+    addLabel();
+    QVERIFY(stack()->count() > 0);
+    f.script->answer(dialogs::Answer::No);
+    f.w->ui->actionNew->trigger();
+    QCOMPARE(stack()->count(), 0);
+    QCOMPARE(undo()->text(), QStringLiteral("&Undo"));
+}
+
+void TestUndo::addedComponentIsSelected_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("panel");
+    QTest::newRow("label") << "actionAddLabel"
+                           << "labelPanel";
+    QTest::newRow("picture") << "actionAddImage"
+                             << "buttonPanel";
+}
+
+void TestUndo::addedComponentIsSelected()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, panel);
+    FflashMovie *m = f.movie();
+    // Another component selected first: the new one is selected alone.
+    DesignerFixture::click(m->chatBox);
+    QVERIFY(f.control<QWidget>("CHATPANEL")->isVisible());
+    f.script->path(buttonsDir + QStringLiteral("send_silver.jpg"));
+    f.w->findChild<QAction *>(action)->trigger();
+    FflashComponentBaseClass *added = m->components.last();
+    QCOMPARE(m->components.size(), 4);
+    QCOMPARE(m->selectedComponent, added);
+    QVERIFY(added->isSelected);
+    QVERIFY(!m->chatBox->isSelected);
+    QVERIFY(f.control<QWidget>(panel.toLatin1())->isVisible());
+}
+
+// A picture added at 0,0 that covers the chat box lies in front of it and
+// stays there through a drag and through undo and redo of both steps.
+void TestUndo::pictureOverChatBoxStaysReachable()
+{
+    FflashMovie *m = f.movie();
+    f.script->path(backgroundsDir + QStringLiteral("soft_blue.jpg"));
+    f.w->ui->actionAddImage->trigger();
+    QPointer<FflashImage> picture = qobject_cast<FflashImage *>(m->components.last());
+    QVERIFY(picture);
+    QVERIFY(picture->geometry().contains(m->chatBox->geometry()));
+    const QPoint inside = m->chatBox->geometry().center();
+    QCOMPARE(m->childAt(inside), picture.data());
+    // Where a drag no longer sends the dragged object to the back, the
+    // picture stays in front through a drag and its undo.
+    // Where it still does, undoing the drag brings the picture back in front.
+    const bool dragKeepsStacking = !picture->toBackAfterDrag;
+    DesignerFixture::drag(picture, QPoint(50, 50), QPoint(30, 20));
+    QCOMPARE(picture->pos(), QPoint(30, 20));
+    QCOMPARE(m->childAt(inside), dragKeepsStacking ? static_cast<QWidget *>(picture.data()) : m->chatBox);
+    undo()->trigger();
+    QVERIFY(picture);
+    QCOMPARE(picture->pos(), QPoint(0, 0));
+    QCOMPARE(m->childAt(inside), picture.data());
+    undo()->trigger();
+    QCOMPARE(m->childAt(inside), m->chatBox);
+    redo()->trigger();
+    auto *back = qobject_cast<FflashImage *>(m->childAt(inside));
+    QVERIFY(back);
+    QCOMPARE(back, m->components.last());
+    // A click there reaches the picture.
+    DesignerFixture::click(m->chatBox);
+    QTest::mouseClick(back, Qt::LeftButton, Qt::NoModifier, back->mapFrom(m, inside));
+    QCOMPARE(m->selectedComponent, back);
+}
+
+void TestUndo::longTextsShowTheirStart()
+{
+    FflashLabel *label = addLabel();
+    label->setText(QStringLiteral("Talk to us live, we answer within a minute during office hours"));
+    label->setFontName(QStringLiteral("A font name far too long for the list to show whole"));
+    f.movie()->sendButton->setText(QStringLiteral("Send your message to our team now"));
+    DesignerFixture::click(f.movie()->chatBox);
+    DesignerFixture::click(label);
+    auto *text = f.control<QLineEdit>("RzEdit8");
+    QVERIFY(text->fontMetrics().horizontalAdvance(text->text()) > text->width());
+    QCOMPARE(text->cursorPosition(), 0);
+    auto *faces = f.control<QFontComboBox>("RzFontComboBox1");
+    QCOMPARE(faces->lineEdit()->text(), label->fontName);
+    QCOMPARE(faces->lineEdit()->cursorPosition(), 0);
+    DesignerFixture::click(f.movie()->sendButton);
+    QCOMPARE(f.control<QLineEdit>("RzEdit1")->cursorPosition(), 0);
+    // A face chosen from the list shows its start too.
+    faces = f.control<QFontComboBox>("RzFontComboBox3");
+    faces->setCurrentIndex(faces->count() - 1);
+    QCOMPARE(faces->lineEdit()->cursorPosition(), 0);
+    // The drop-down list is as wide as its widest name needs.
+    faces->showPopup();
+    QTRY_VERIFY(faces->view()->isVisible());
+    QVERIFY2(faces->view()->viewport()->width() >= faces->view()->sizeHintForColumn(0),
+             qPrintable(QString::number(faces->view()->viewport()->width())));
+    faces->hidePopup();
+    // Typed in and then left, the field shows its start again when the label is shown.
+    DesignerFixture::click(label);
+    text->setFocus();
+    text->end(false);
+    QTest::keyClicks(text, QStringLiteral(" and more"));
+    QVERIFY(text->cursorPosition() > 0);
+    DesignerFixture::click(f.movie()->chatBox);
+    DesignerFixture::click(label);
+    QCOMPARE(text->cursorPosition(), 0);
+}
+
+QTEST_MAIN(TestUndo)
+#include "tst_undo.moc"

@@ -1,0 +1,316 @@
+// The operator view of the main window: the two views and their switching,
+// the console page that lives on while the user designs, the page written
+// for the chat that is open, a program folder that cannot be written, and
+// the alerts that call the operator.
+#include "windows/designer/designerFixture.h"
+#include "commands.h"
+#include "publish.h"
+#include "windows/webFixture.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QToolBar>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+class TestOperatorView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void views_data();
+    void views();
+    void editThenOperatorKeepsPage();
+    void outOfSightPageRuns();
+    void noChatStillOpens();
+    void openingAnotherChatWritesItsPage();
+    void unsavedChangesOfferSaveAs();
+    void programFolderNotWritable_data();
+    void programFolderNotWritable();
+    void alerts_data();
+    void alerts();
+
+private:
+    // Shows the operator page of the open chat and waits until it has loaded.
+    bool showPage();
+    QString saveChat(const QString &name, const QString &phpPath);
+    DesignerFixture f;
+    QTemporaryDir tmp;
+};
+
+void TestOperatorView::initTestCase()
+{
+    QVERIFY(tmp.isValid());
+}
+
+void TestOperatorView::init()
+{
+    f.start();
+    QVERIFY(webtest::useOwnWritableFolders(tmp.path()));
+}
+
+void TestOperatorView::cleanup()
+{
+    f.stop();
+    QFile::setPermissions(swfDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir(swfDir + QStringLiteral("admin.html")).removeRecursively();
+    QFile::remove(swfDir + QStringLiteral("admin.html"));
+}
+
+bool TestOperatorView::showPage()
+{
+    f.w->showAdminPage();
+    if (!f.w->adminBrowser)
+        return false;
+    QSignalSpy loaded(f.w->adminBrowser, &WebView::loadFinished);
+    return loaded.wait(30000) && loaded.first().first().toBool();
+}
+
+QString TestOperatorView::saveChat(const QString &name, const QString &phpPath)
+{
+    f.movie()->setPhpPath(phpPath);
+    const QString path = tmp.filePath(name);
+    f.script->path(path);
+    if (!saveAs(*f.movie()))
+        return QString();
+    return path;
+}
+
+void TestOperatorView::views_data()
+{
+    QTest::addColumn<bool>("operatorView");
+    QTest::newRow("operator view") << true;
+    QTest::newRow("editing view") << false;
+}
+
+void TestOperatorView::views()
+{
+    QFETCH(bool, operatorView);
+    QVERIFY(showPage());
+    // Switch away first, so each row shows the switch into its view.
+    if (operatorView)
+        f.w->ui->xddgfdfdgAction->trigger();
+    else
+        f.w->ui->admibToolButton8Action->trigger();
+    (operatorView ? f.w->ui->admibToolButton8Action : f.w->ui->xddgfdfdgAction)->trigger();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(f.w->operatorView(), operatorView);
+    QCOMPARE(f.w->ui->admibToolButton8Action->isChecked(), operatorView);
+    QCOMPARE(f.w->ui->xddgfdfdgAction->isChecked(), !operatorView);
+    QCOMPARE(f.w->ui->RzPageControl2->isVisible(), !operatorView);
+    QCOMPARE(f.w->ui->moviePanel->isVisible(), !operatorView);
+    WebView *browser = f.w->adminBrowser;
+    QVERIFY(browser->isVisible()); // out of sight, never hidden
+    if (operatorView) {
+        // Fills the client area under the tool bar.
+        const QRect area = f.w->ui->centralwidget->contentsRect();
+        QVERIFY(browser->geometry().width() >= area.width() - 8);
+        QVERIFY(browser->geometry().height() >= area.height() - 8);
+        QVERIFY(browser->geometry().top() >= 0);
+    } else {
+        QCOMPARE(browser->geometry().top(), -10000);
+    }
+    for (const char *button : {"RzToolButton1", "RzToolButton2", "RzToolButton6", "RzToolButton7", "RzToolButton12"})
+        QVERIFY2(f.control(button)->isVisible() == !operatorView, button);
+    for (const char *always : {"admibToolButton8", "xddgfdfdg", "RzToolButton1kkk1", "RzToolButton13"})
+        QVERIFY2(f.control(always)->isVisible(), always);
+    for (QAction *item : {f.w->ui->actionAddLabel, f.w->ui->actionAddImage, f.w->ui->actionAddEmoticons,
+                          f.w->ui->actionAddAcronyms})
+        QCOMPARE(item->isEnabled(), !operatorView);
+    // The button hints.
+    QCOMPARE(f.w->ui->admibToolButton8Action->toolTip(), QStringLiteral("Rivu Vivo with Users"));
+    QCOMPARE(f.w->ui->xddgfdfdgAction->toolTip(), QStringLiteral("Edit your Rivu Vivo "));
+}
+
+void TestOperatorView::editThenOperatorKeepsPage()
+{
+    QVERIFY(showPage());
+    QWebEnginePage *page = webtest::engineOf(f.w->adminBrowser)->page();
+    webtest::js(page, QStringLiteral("window.keptMark = 4711;"));
+    QSignalSpy started(f.w->adminBrowser, &WebView::loadStarted);
+    f.w->ui->xddgfdfdgAction->trigger();
+    f.w->ui->admibToolButton8Action->trigger();
+    QTest::qWait(300);
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(webtest::js(page, QStringLiteral("window.keptMark")).toInt(), 4711);
+}
+
+void TestOperatorView::outOfSightPageRuns()
+{
+    // The console runs on the player's frames and timers: out of sight, and
+    // with the window in the tray, the page still gets both.
+    QVERIFY(showPage());
+    QWebEnginePage *page = webtest::engineOf(f.w->adminBrowser)->page();
+    f.w->ui->xddgfdfdgAction->trigger();
+    for (bool windowHidden : {false, true}) {
+        if (windowHidden)
+            f.w->hide();
+        webtest::js(page, QStringLiteral("window.frames_ = 0; window.ticks_ = 0;"
+                                         "(function f(){ window.frames_++; requestAnimationFrame(f); })();"
+                                         "setInterval(function(){ window.ticks_++; }, 100);"));
+        QTest::qWait(1500);
+        const int frames = webtest::js(page, QStringLiteral("window.frames_")).toInt();
+        const int ticks = webtest::js(page, QStringLiteral("window.ticks_")).toInt();
+        QVERIFY2(frames > 10, qPrintable(QStringLiteral("%1 frames, window hidden: %2").arg(frames).arg(windowHidden)));
+        QVERIFY2(ticks > 5, qPrintable(QStringLiteral("%1 ticks, window hidden: %2").arg(ticks).arg(windowHidden)));
+        QVERIFY(webtest::js(page, QStringLiteral("document.visibilityState")).toString() == QLatin1String("visible"));
+    }
+}
+
+void TestOperatorView::noChatStillOpens()
+{
+    // Before any page: the operator view opens with its placeholder.
+    currentMovie->closeDocument();
+    f.w->ui->admibToolButton8Action->trigger();
+    QVERIFY(f.w->operatorView());
+    QVERIFY(!f.w->adminBrowser);
+    QVERIFY(f.control<QLabel>("adminPlaceholder")->isVisible());
+    QVERIFY(!f.w->ui->moviePanel->isVisible());
+    f.w->showAdminPage(); // nothing to show without a chat
+    QVERIFY(!f.w->adminBrowser);
+}
+
+void TestOperatorView::openingAnotherChatWritesItsPage()
+{
+    const QString first = saveChat(QStringLiteral("first.xml"), QStringLiteral("http://first.example/first.php"));
+    const QString second = saveChat(QStringLiteral("second.xml"), QStringLiteral("http://second.example/s.php"));
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    const QString page = swfDir + QStringLiteral("admin.html");
+    for (const QString &chat : {first, second}) {
+        f.script->path(chat);
+        f.w->ui->actionOpen->trigger();
+        QVERIFY(f.w->operatorView());
+        QVERIFY(f.w->adminBrowser);
+        QSignalSpy loaded(f.w->adminBrowser, &WebView::loadFinished);
+        QVERIFY(loaded.wait(30000));
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        const bool isFirst = chat == first;
+        QVERIFY(text.contains(isFirst ? QLatin1String("first.example") : QLatin1String("second.example")));
+        QVERIFY(!text.contains(isFirst ? QLatin1String("second.example") : QLatin1String("first.example")));
+        QCOMPARE(f.w->adminBrowser->url(), QUrl::fromLocalFile(page));
+        // The console got the chat's script address.
+        QString status;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                status = webtest::movieText(webtest::engineOf(f.w->adminBrowser)->page(), "rivuConsoleText");
+                return status.contains(QLatin1String("\"status\""));
+            },
+            60000));
+    }
+    // After no change at all, still one browser.
+    QCOMPARE(f.w->findChildren<WebView *>().size(), 1);
+}
+
+void TestOperatorView::unsavedChangesOfferSaveAs()
+{
+    QVERIFY(showPage());
+    f.w->ui->xddgfdfdgAction->trigger();
+    f.movie()->addLabel();
+    QVERIFY(f.movie()->modified);
+    const QUrl before = f.w->adminBrowser->url();
+    const size_t asked = f.script->seen.size();
+    // Save As is offered; cancelling it still switches, and the page stays.
+    f.w->ui->admibToolButton8Action->trigger();
+    QCOMPARE(f.script->seen.size(), asked + 1);
+    QCOMPARE(f.script->seen.back().kind, dialogs::Kind::SaveFile);
+    QVERIFY(f.w->operatorView());
+    QVERIFY(f.movie()->modified);
+    QCOMPARE(f.w->adminBrowser->url(), before);
+}
+
+void TestOperatorView::programFolderNotWritable_data()
+{
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("page cannot be replaced") << false;
+#ifdef Q_OS_UNIX
+    if (geteuid() != 0) // the super-user writes anywhere
+        QTest::newRow("read-only folder") << true;
+#endif
+}
+
+void TestOperatorView::programFolderNotWritable()
+{
+    QFETCH(bool, readOnlyFolder);
+    if (readOnlyFolder)
+        QVERIFY(QFile::setPermissions(swfDir, QFile::ReadOwner | QFile::ExeOwner));
+    else
+        QVERIFY(QDir().mkpath(swfDir + QStringLiteral("admin.html/blocked")));
+    f.movie()->setPhpPath(QStringLiteral("http://own.example/chat.php"));
+    f.movie()->modified = false;
+    const size_t asked = f.script->seen.size();
+    QVERIFY(showPage());
+    QCOMPARE(f.script->seen.size(), asked); // no error shown
+    const QString own =
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/operator/");
+    QCOMPARE(f.w->adminBrowser->url(), QUrl::fromLocalFile(own + QStringLiteral("admin.html")));
+    QFile page(own + QStringLiteral("admin.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    QVERIFY(text.contains(QLatin1String("own.example")));
+    QVERIFY(text.contains(QLatin1String("<embed src=\"admin.swf\"")));
+    QFile copy(own + QStringLiteral("admin.swf"));
+    QFile original(swfDir + QStringLiteral("admin.swf"));
+    QVERIFY(copy.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), original.readAll());
+    QVERIFY(f.w->operatorView());
+    // The console plays from there.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !webtest::movieText(webtest::engineOf(f.w->adminBrowser)->page(), "rivuConsoleText").isEmpty(); }, 60000));
+}
+
+void TestOperatorView::alerts_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("editing view, message") << "editing" << "message" << "Message from Ann" << "Is anyone there?";
+    QTest::newRow("editing view, visitor") << "editing" << "visitor" << "New visitor" << "Ann";
+    QTest::newRow("minimised, message") << "minimised" << "message" << "Message from Ann" << "Is anyone there?";
+    QTest::newRow("operator view in sight") << "operator" << "message" << "" << "";
+}
+
+void TestOperatorView::alerts()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QVERIFY(showPage());
+    QWebEnginePage *page = webtest::engineOf(f.w->adminBrowser)->page();
+    f.w->activateWindow();
+    if (where == QLatin1String("editing"))
+        f.w->ui->xddgfdfdgAction->trigger();
+    else if (where == QLatin1String("minimised"))
+        f.w->showMinimized();
+    QSignalSpy alerted(f.w.get(), &TwMain::operatorAlerted);
+    // What the console movie calls on its host page.
+    webtest::js(page, QStringLiteral("rivuConsoleEvent('%1', 'Ann', 'Is anyone there?')").arg(kind));
+    if (title.isEmpty()) {
+        QTest::qWait(500);
+        QCOMPARE(alerted.count(), 0);
+        QVERIFY(!f.w->visitorWaiting());
+        return;
+    }
+    QVERIFY(alerted.count() > 0 || alerted.wait(5000));
+    QCOMPARE(alerted.count(), 1);
+    QCOMPARE(alerted.first().at(0).toString(), title);
+    QCOMPARE(alerted.first().at(1).toString(), text);
+    QVERIFY(f.w->visitorWaiting());
+    // Someone waits until the operator view is in sight.
+    f.w->bringToFront();
+    f.w->ui->admibToolButton8Action->trigger();
+    QVERIFY(!f.w->visitorWaiting());
+}
+
+RIVU_WEB_TEST_MAIN(TestOperatorView)
+#include "tst_operatorview.moc"

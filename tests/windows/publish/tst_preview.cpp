@@ -1,0 +1,212 @@
+// The preview window: its size, the one window reused, a chat never saved,
+// and a picture replaced between two previews.
+#include "windows/designer/designerFixture.h"
+#include "publish/wPreview.h"
+#include "windows/webFixture.h"
+
+#include <QImage>
+#include <QImageWriter>
+#include <QSignalSpy>
+
+class TestPreview : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup() { f.stop(); }
+
+    void sizes_data();
+    void sizes();
+    void oneWindowReused();
+    void neverSavedChatPlays();
+    void replacedPictureShows();
+    void designWithPicturesPlays();
+    void commandWithoutChat();
+
+private:
+    // Runs the Preview command and waits for the page to load.
+    bool preview();
+    DesignerFixture f;
+    QTemporaryDir tmp;
+};
+
+void TestPreview::initTestCase()
+{
+    QVERIFY(tmp.isValid());
+}
+
+void TestPreview::init()
+{
+    f.start();
+    QVERIFY(webtest::useOwnWritableFolders(tmp.path()));
+}
+
+bool TestPreview::preview()
+{
+    TpreviewWindow *before = previewWindow();
+    std::unique_ptr<QSignalSpy> loaded;
+    if (before)
+        loaded = std::make_unique<QSignalSpy>(before->WebBrowser1, &WebView::loadFinished);
+    f.w->ui->actionPreview->trigger();
+    TpreviewWindow *w = previewWindow();
+    if (!w)
+        return false;
+    if (!loaded)
+        loaded = std::make_unique<QSignalSpy>(w->WebBrowser1, &WebView::loadFinished);
+    return loaded->wait(30000) && loaded->first().first().toBool();
+}
+
+void TestPreview::sizes_data()
+{
+    QTest::addColumn<QSize>("chat");
+    QTest::addColumn<QSize>("client");
+    QTest::newRow("400 x 300") << QSize(400, 300) << QSize(500, 390);
+    // Asks for 300 x 190; the window is never narrower than 400 (frame included).
+    QTest::newRow("200 x 100") << QSize(200, 100) << QSize(400, 200);
+}
+
+void TestPreview::sizes()
+{
+    QFETCH(QSize, chat);
+    QFETCH(QSize, client);
+    f.movie()->setMovieSize(chat.width(), chat.height());
+    QVERIFY(preview());
+    TpreviewWindow *w = previewWindow();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Preview"));
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->WebBrowser1->geometry(), w->rect());
+    if (client.width() == TpreviewWindow::minimumWidth) {
+        QVERIFY(w->frameGeometry().width() >= TpreviewWindow::minimumWidth);
+        QVERIFY(w->frameGeometry().height() >= TpreviewWindow::minimumHeight);
+    } else {
+        QCOMPARE(w->size(), client);
+    }
+    QCOMPARE(w->parentWidget(), f.w.get());
+}
+
+void TestPreview::oneWindowReused()
+{
+    f.movie()->setMovieSize(300, 200);
+    QVERIFY(preview());
+    QPointer<TpreviewWindow> first = previewWindow();
+    // Centred over the main window the first time.
+    QVERIFY(qAbs(first->frameGeometry().center().x() - f.w->frameGeometry().center().x()) <= 1);
+    first->move(first->pos() + QPoint(37, 21));
+    const QPoint movedTo = first->pos();
+    first->hide();
+    f.movie()->setMovieSize(420, 310);
+    QVERIFY(preview());
+    QCOMPARE(previewWindow(), first.data());
+    QCOMPARE(f.w->findChildren<TpreviewWindow *>().size(), 1);
+    QVERIFY(first->isVisible());
+    QCOMPARE(first->size(), QSize(520, 400));
+    QCOMPARE(first->pos(), movedTo);
+}
+
+void TestPreview::neverSavedChatPlays()
+{
+    QVERIFY(f.movie()->baseName.isEmpty());
+    f.movie()->setUnavailableMsg(QStringLiteral("Nobody here yet"));
+    QVERIFY(preview());
+    for (const char *file : {"temp.xml", "temp.html", "temp.swf", "temp.php", "chat_button.jpg"})
+        QVERIFY2(QFileInfo::exists(tempDir + QLatin1String(file)), file);
+    QVERIFY(f.movie()->baseName.isEmpty());
+    QWebEnginePage *page = webtest::engineOf(previewWindow()->WebBrowser1)->page();
+    QCOMPARE(page->url(), QUrl::fromLocalFile(tempDir + QStringLiteral("temp.html")));
+    // The chat plays and has read its chat file: it has left the loading state.
+    QString status;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            status = webtest::movieText(page, "rivuStatusText");
+            return !status.isEmpty() && status != QLatin1String("Loading the chat...");
+        },
+        60000));
+    QVERIFY2(!status.contains(QLatin1String("cannot")), qPrintable(status));
+}
+
+void TestPreview::replacedPictureShows()
+{
+    // The send button's picture, then another picture under the same name.
+    const QString picture = tmp.filePath(QStringLiteral("button.png"));
+    auto write = [&](QSize size, QColor colour) {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(colour);
+        QFile::remove(picture);
+        QVERIFY(QImageWriter(picture, "png").write(img));
+    };
+    write(QSize(60, 20), Qt::red);
+    f.movie()->sendButton->setImageFile(picture);
+    QVERIFY(preview());
+    QCOMPARE(QImage(tempDir + QStringLiteral("button.png")).size(), QSize(60, 20));
+
+    write(QSize(90, 30), Qt::blue);
+    f.movie()->sendButton->setImageFile(picture);
+    QVERIFY(preview());
+    const QImage copy(tempDir + QStringLiteral("button.png"));
+    QCOMPARE(copy.size(), QSize(90, 30));
+    QCOMPARE(copy.pixelColor(5, 5), QColor(Qt::blue));
+    // The page reads the new picture, not a copy kept from the first preview.
+    QWebEnginePage *page = webtest::engineOf(previewWindow()->WebBrowser1)->page();
+    const QVariant size = webtest::jsAwait(
+        page, QStringLiteral("fetch('button.png').then(function(r){return r.arrayBuffer();})"
+                             ".then(function(b){return b.byteLength;})"));
+    QCOMPARE(size.toLongLong(), QFileInfo(picture).size());
+    // And the chat of the second preview plays.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QString status = webtest::movieText(page, "rivuStatusText");
+            return !status.isEmpty() && status != QLatin1String("Loading the chat...");
+        },
+        60000));
+}
+
+void TestPreview::designWithPicturesPlays()
+{
+    // The design of the end-to-end test, with its picture and sound, opened
+    // and then previewed after the window went to the tray and came back.
+    const QString dir = tmp.filePath(QStringLiteral("design"));
+    QVERIFY(QDir().mkpath(dir));
+    QFile fixture(QStringLiteral(RIVU_TEST_DATA "/../e2e/data/design.xml"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QFile chat(dir + QStringLiteral("/mychat.xml"));
+    QVERIFY(chat.open(QIODevice::WriteOnly));
+    chat.write(fixture.readAll().replace("@PHPPATH@", "http://127.0.0.1:9/mychat.php"));
+    chat.close();
+    QVERIFY(QFile::copy(imagesDir + QStringLiteral("support_logo.png"), dir + QStringLiteral("/support_logo.png")));
+    QVERIFY(QFile::copy(soundsDir + QStringLiteral("pop.mp3"), dir + QStringLiteral("/pop.mp3")));
+    f.script->path(chat.fileName());
+    f.w->ui->actionOpen->trigger();
+    QVERIFY(f.w->operatorView());
+    f.w->ui->xddgfdfdgAction->trigger();
+    f.w->hide();
+    QTest::qWait(500);
+    f.w->show();
+    QVERIFY(preview());
+    QWebEnginePage *page = webtest::engineOf(previewWindow()->WebBrowser1)->page();
+    QString status;
+    const bool started = QTest::qWaitFor(
+        [&] {
+            status = webtest::movieText(page, "rivuStatusText");
+            return !status.isEmpty() && status != QLatin1String("Loading the chat...");
+        },
+        60000);
+    QVERIFY2(started, qPrintable(status + QLatin1Char(' ') + page->url().toString()));
+    QVERIFY2(!status.contains(QLatin1String("cannot be read")), qPrintable(status));
+}
+
+void TestPreview::commandWithoutChat()
+{
+    // With no chat open the command does nothing and makes no window.
+    TpreviewWindow *before = previewWindow();
+    currentMovie->closeDocument();
+    QVERIFY(!currentMovie);
+    QFile::remove(tempDir + QStringLiteral("temp.html"));
+    f.w->ui->actionPreview->trigger();
+    QCOMPARE(previewWindow(), before);
+    QVERIFY(!QFileInfo::exists(tempDir + QStringLiteral("temp.html")));
+    QVERIFY(f.w->ui->actionPreview->isEnabled());
+}
+
+RIVU_WEB_TEST_MAIN(TestPreview)
+#include "tst_preview.moc"

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "common/modalScript.h"
+#include "publish.h"
+#include "common/programFolders.h"
+#include "common/unscriptedDialogs.h"
+#include "dialogs.h"
+#include "flashDoc.h"
+#include "designer/main.h"
+#include "settingsKey.h"
+#include "ui_main.h"
+#include "start/wNewOpen.h"
+#include "publish/wsave.h"
+#include "start/wsetup.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The program as it starts: the main window and its long-lived windows (setup
+// wizard, start dialog, save wizard), made in that order, with dialogs and
+// modal windows answered from scripts. The user's settings live in a home
+// folder of the test's own.
+class StartFixture
+{
+public:
+    std::unique_ptr<dialogs::Script> script;
+    std::unique_ptr<TwMain> w;
+    std::unique_ptr<TsetupWin> setup;
+    std::unique_ptr<TwinNewOpen> newOpen;
+    std::unique_ptr<TsaveWin> save;
+    // A program folder of the test's own (for the tips file), or empty for the build's.
+    QString programFolder;
+
+    // Points the settings store at a fresh home folder; call once per test case.
+    static void isolateSettings(const QTemporaryDir &home)
+    {
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    }
+
+    // Makes the windows; with firstShowing the main window's first showing
+    // brings the tips and the start dialog as at a real start.
+    void start(bool firstShowing = false)
+    {
+        useBuildProgramFolder();
+        answerUnscriptedDialogs();
+        if (!programFolder.isEmpty())
+            appDir = addBackslash(programFolder);
+        script = std::make_unique<dialogs::Script>();
+        w = std::make_unique<TwMain>();
+        setup = std::make_unique<TsetupWin>(w.get());
+        newOpen = std::make_unique<TwinNewOpen>(w.get());
+        save = std::make_unique<TsaveWin>(w.get());
+        if (!firstShowing)
+            newOpen->shownAtStart = true;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    }
+
+    void stop()
+    {
+        if (currentMovie)
+            currentMovie->modified = false;
+        save.reset();
+        newOpen.reset();
+        setup.reset();
+        w.reset();
+        script.reset();
+    }
+
+    // The recent list as kept in the settings store.
+    static QStringList storedRecent()
+    {
+        const std::unique_ptr<QSettings> settings = openUserSettings();
+        const SettingsKey key(*settings, TwinNewOpen::settingsKeyPath);
+        QStringList entries;
+        const int count = key.value(QStringLiteral("Count")).toInt();
+        for (int i = 0; i < count; ++i)
+            entries << key.value(QStringLiteral("Item%1").arg(i));
+        return entries;
+    }
+    static void storeRecent(const QStringList &entries)
+    {
+        const std::unique_ptr<QSettings> settings = openUserSettings();
+        SettingsKey key(*settings, TwinNewOpen::settingsKeyPath);
+        key.setValue(QStringLiteral("Count"), QString::number(entries.size()));
+        for (int i = 0; i < entries.size(); ++i)
+            key.setValue(QStringLiteral("Item%1").arg(i), entries.at(i));
+    }
+
+    // A saved chat with one label, under the given base name in the folder.
+    static QString makeChat(const QString &folder, const QString &name)
+    {
+        auto *movie = new FflashMovie;
+        FflashMovie *kept = currentMovie;
+        currentMovie = movie;
+        movie->addLabel()->setText(name);
+        movie->setFolder(folder + QLatin1Char('/'));
+        movie->setBaseName(name + QStringLiteral(".xml"));
+        saveChat(*movie);
+        currentMovie = kept;
+        delete movie;
+        return folder + QLatin1Char('/') + name + QStringLiteral(".xml");
+    }
+    static QString entryFor(const QString &folder, const QString &name)
+    {
+        return name + QStringLiteral(" : ") + folder + QLatin1Char('/') + name + QStringLiteral(".xml");
+    }
+
+    bool operatorViewChosen() const { return w->ui->admibToolButton8Action->isChecked(); }
+};

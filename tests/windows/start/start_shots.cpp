@@ -1,0 +1,115 @@
+// Takes pictures of the start dialog (with recent chats), the tips window,
+// the about box and every page of the setup and save wizards, for looking at
+// by eye. Usage: start_shots <output folder>
+#include "common/modalScript.h"
+#include "commands.h"
+#include "common/programFolders.h"
+#include "common/unscriptedDialogs.h"
+#include "dialogs.h"
+#include "flashDoc.h"
+#include "designer/main.h"
+#include "ui_wsave.h"
+#include "ui_wsetup.h"
+#include "start/wAbout.h"
+#include "start/wNewOpen.h"
+#include "start/wTips.h"
+#include "publish/wsave.h"
+#include "start/wsetup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+namespace {
+QString out;
+
+// The window as it shows on the screen, frame included when the platform has one.
+void save(QWidget *w, const QString &name)
+{
+    QTest::qWait(150);
+    QPixmap shot;
+    if (QScreen *screen = w->screen())
+        shot = screen->grabWindow(0, w->frameGeometry().x(), w->frameGeometry().y(), w->frameGeometry().width(),
+                                  w->frameGeometry().height());
+    if (shot.isNull() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        shot = w->grab();
+    shot.save(QDir(out).filePath(name + QStringLiteral(".png")));
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    QApplication app(argc, argv);
+    out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QDir().mkpath(out);
+    useBuildProgramFolder();
+    answerUnscriptedDialogs();
+    dialogs::Script script;
+
+    TwMain w;
+    TsetupWin setup(&w);
+    TwinNewOpen newOpen(&w);
+    TsaveWin saveWindow(&w);
+    newOpen.shownAtStart = true;
+    w.show();
+    // A few recent chats, as saves leave them.
+    for (const char *name : {"support", "sales desk", "night shift"}) {
+        w.actionNewExecute();
+        script.path(home.filePath(QString::fromLatin1(name) + QStringLiteral(".xml")));
+        saveAs(*currentMovie);
+    }
+
+    ModalScript modal;
+    modal.then([](QDialog *d) {
+        save(d, QStringLiteral("startdialog"));
+        d->reject();
+    });
+    newOpen.execute();
+
+    modal.then([](QDialog *d) {
+        save(d, QStringLiteral("tips"));
+        d->accept();
+    });
+    showTips(nullptr);
+    modal.then([](QDialog *d) {
+        save(d, QStringLiteral("about"));
+        d->accept();
+    });
+    showAbout();
+
+    w.actionNewExecute();
+    modal.then([&](QDialog *d) {
+        auto *s = static_cast<TsetupWin *>(d);
+        save(d, QStringLiteral("setup1"));
+        s->ui->ewww->setText(QStringLiteral("http://www.example.org/chat"));
+        s->ui->Button4->setEnabled(true);
+        script.path(home.filePath(QStringLiteral("mychat.xml")));
+        s->Button4Click();
+        save(d, QStringLiteral("setup2"));
+        s->showPage(3);
+        save(d, QStringLiteral("setup3"));
+        d->hide();
+    });
+    setup.execute();
+
+    currentMovie->addLabel();
+    script.path(home.filePath(QStringLiteral("mychat.xml")));
+    modal.then([](QDialog *d) {
+        auto *s = static_cast<TsaveWin *>(d);
+        s->showPage(1);
+        save(d, QStringLiteral("save1"));
+        s->showPage(2);
+        save(d, QStringLiteral("save2"));
+        s->showPage(3);
+        save(d, QStringLiteral("save3"));
+        d->reject();
+    });
+    saveWindow.execute();
+    currentMovie->modified = false;
+    return 0;
+}

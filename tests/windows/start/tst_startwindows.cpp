@@ -1,0 +1,535 @@
+// The way in: start dialog and recent chats, tips, about box, and how the
+// main window shows them.
+#include "startFixture.h"
+#include "commands.h"
+#include "publish.h"
+#include "ui_wAbout.h"
+#include "ui_wNewOpen.h"
+#include "ui_wTips.h"
+#include "start/wAbout.h"
+#include "start/wTips.h"
+
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QListWidget>
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+class TestStartWindows : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir home;
+    QTemporaryDir chats;
+    StartFixture f;
+    UrlCatcher urls;
+
+    // A program folder of the test's own for the tips, with the given tips file.
+    std::unique_ptr<QTemporaryDir> tipsFolder(const QByteArray &tips)
+    {
+        auto dir = std::make_unique<QTemporaryDir>();
+        if (!tips.isNull()) {
+            QFile file(dir->filePath(QStringLiteral("TIPS.TXT")));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(tips);
+        }
+        appDir = addBackslash(dir->path());
+        return dir;
+    }
+    QListWidget *recentList() const { return f.newOpen->ui->RzListBox1; }
+    void select(const QString &entry)
+    {
+        const auto items = recentList()->findItems(entry, Qt::MatchExactly);
+        QVERIFY2(!items.isEmpty(), qPrintable(entry));
+        recentList()->setCurrentItem(items.first());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid() && chats.isValid());
+        StartFixture::isolateSettings(home);
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &urls, "open");
+    }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
+    void init()
+    {
+        const std::unique_ptr<QSettings> settings = openUserSettings();
+        settings->clear();
+    }
+    void cleanup()
+    {
+        f.stop();
+        f.programFolder.clear();
+    }
+
+    void startDialogForm();
+    void recentPrunedAtStart();
+    void recentExchange();
+    void openNothingSelected();
+    void openUnsavedCancel();
+    void openRecent();
+    void openEntryGoneMeanwhile();
+    void createNew();
+    void createNewUnsavedCancel();
+    void browse();
+    void firstShowing();
+    void toolbarNew();
+    void tipsForm();
+    void tipsLines_data();
+    void tipsLines();
+    void tipsSwitchedOff_data();
+    void tipsSwitchedOff();
+    void tipsUnreadable();
+    void about();
+};
+
+void TestStartWindows::startDialogForm()
+{
+    f.start();
+    TwinNewOpen *d = f.newOpen.get();
+    QCOMPARE(d->windowTitle(), QStringLiteral("Marrowind Rivu Vivo"));
+    QCOMPARE(d->size(), QSize(475, 243));
+    QCOMPARE(d->ui->Label1->text(), QStringLiteral("Marrowind RivuVivo"));
+    QVERIFY(d->ui->Label1->font().bold());
+    QCOMPARE(d->ui->Label2->text(), QStringLiteral("Where would you like to begin?"));
+    QCOMPARE(d->ui->Image1->height(), 52);
+    QCOMPARE(d->ui->RzGroupBox1->title(), QStringLiteral("Create a New RivuVivo"));
+    QCOMPARE(d->ui->RzGroupBox2->title(), QStringLiteral("Login to  Existing RivuVivo"));
+    QCOMPARE(d->ui->RzButton1->text(), QStringLiteral("Create a New Rivu Vivo"));
+    QVERIFY(d->ui->RzButton1->font().bold());
+    QCOMPARE(d->ui->BitBtn2->text(), QStringLiteral("Browse"));
+    QCOMPARE(d->ui->RzButton1jjj->text(), QStringLiteral("Open"));
+    QVERIFY(d->shownAtStart);
+}
+
+void TestStartWindows::recentPrunedAtStart()
+{
+    const QString dir = chats.filePath(QStringLiteral("pruned"));
+    QVERIFY(QDir().mkpath(dir));
+    StartFixture::makeChat(dir, QStringLiteral("alpha"));
+    const QString gone = StartFixture::makeChat(dir, QStringLiteral("gone"));
+    StartFixture::makeChat(dir, QStringLiteral("gamma"));
+    const QStringList stored{StartFixture::entryFor(dir, QStringLiteral("alpha")),
+                             StartFixture::entryFor(dir, QStringLiteral("gone")),
+                             StartFixture::entryFor(dir, QStringLiteral("gamma"))};
+    StartFixture::storeRecent(stored);
+    QVERIFY(QFile::remove(gone));
+
+    f.start();
+    const QStringList kept{stored.at(0), stored.at(2)};
+    QCOMPARE(f.newOpen->recentEntries(), kept);
+    // Still in the store until the dialog closes.
+    QCOMPARE(StartFixture::storedRecent(), stored);
+    ModalScript modal;
+    modal.then([](QDialog *d) { d->reject(); });
+    f.newOpen->execute();
+    QCOMPARE(modal.shown, QStringList{"winNewOpen"});
+    QCOMPARE(StartFixture::storedRecent(), kept);
+
+    // At program end the list is stored as well.
+    f.newOpen->addRecent(stored.at(1));
+    f.stop();
+    QCOMPARE(StartFixture::storedRecent(), (QStringList{stored.at(1), stored.at(0), stored.at(2)}));
+}
+
+void TestStartWindows::recentExchange()
+{
+    const QString dir = chats.filePath(QStringLiteral("exchange"));
+    QVERIFY(QDir().mkpath(dir));
+    f.start();
+    // Each save puts its chat first; saving the chat listed third exchanges
+    // it with the first, the middle one stays.
+    const QStringList names{"first", "second", "third"};
+    for (const QString &name : names) {
+        f.script->path(dir + QLatin1Char('/') + name + QStringLiteral(".xml"));
+        f.w->actionNewExecute();
+        QVERIFY(saveAs(*currentMovie));
+    }
+    const QString a = StartFixture::entryFor(dir, "first"), b = StartFixture::entryFor(dir, "second"),
+                  c = StartFixture::entryFor(dir, "third");
+    QCOMPARE(f.newOpen->recentEntries(), (QStringList{c, b, a}));
+    f.script->path(dir + QStringLiteral("/first.xml"));
+    QVERIFY(saveAs(*currentMovie));
+    QCOMPARE(f.newOpen->recentEntries(), (QStringList{a, b, c}));
+    // Saving the first one again changes nothing.
+    saveChat(*currentMovie);
+    QCOMPARE(f.newOpen->recentEntries(), (QStringList{a, b, c}));
+}
+
+void TestStartWindows::openNothingSelected()
+{
+    const QString dir = chats.filePath(QStringLiteral("nothing"));
+    QVERIFY(QDir().mkpath(dir));
+    StartFixture::makeChat(dir, QStringLiteral("one"));
+    StartFixture::storeRecent({StartFixture::entryFor(dir, QStringLiteral("one"))});
+    f.start();
+    QVERIFY(!currentMovie);
+    bool stayed = false;
+    ModalScript modal;
+    modal.then([&](QDialog *d) {
+        QVERIFY(!f.newOpen->ui->RzListBox1->currentItem());
+        ModalScript::click(d, "RzButton1jjj");
+        stayed = d->isVisible();
+        d->reject();
+    });
+    f.newOpen->execute();
+    QVERIFY(stayed);
+    QVERIFY(!currentMovie);
+    QVERIFY(f.script->seen.empty());
+}
+
+void TestStartWindows::openUnsavedCancel()
+{
+    const QString dir = chats.filePath(QStringLiteral("unsaved"));
+    QVERIFY(QDir().mkpath(dir));
+    StartFixture::makeChat(dir, QStringLiteral("other"));
+    StartFixture::storeRecent({StartFixture::entryFor(dir, QStringLiteral("other"))});
+    f.start();
+    f.w->actionNewExecute();
+    FflashMovie *mine = currentMovie;
+    mine->addLabel()->setText(QStringLiteral("mine"));
+    QVERIFY(mine->modified);
+    bool stayed = false;
+    ModalScript modal;
+    modal.then([&](QDialog *d) {
+        select(StartFixture::entryFor(dir, QStringLiteral("other")));
+        f.script->answer(dialogs::Answer::Cancel);
+        ModalScript::click(d, "RzButton1jjj");
+        stayed = d->isVisible();
+        d->reject();
+    });
+    f.newOpen->execute();
+    QVERIFY(stayed);
+    QCOMPARE(f.script->seen.size(), size_t(1));
+    QCOMPARE(f.script->seen.front().text, QStringLiteral("Save changes to your file?"));
+    QCOMPARE(currentMovie, mine);
+    QVERIFY(mine->modified);
+    QCOMPARE(mine->components.size(), 4);
+}
+
+void TestStartWindows::openRecent()
+{
+    const QString dir = chats.filePath(QStringLiteral("recent"));
+    QVERIFY(QDir().mkpath(dir));
+    StartFixture::makeChat(dir, QStringLiteral("wanted"));
+    StartFixture::storeRecent({StartFixture::entryFor(dir, QStringLiteral("wanted"))});
+    f.start();
+    f.w->ui->xddgfdfdgAction->setChecked(true);
+    ModalScript modal;
+    modal.then([&](QDialog *d) {
+        const QListWidget *list = f.newOpen->ui->RzListBox1;
+        // A double click does what Open does.
+        QListWidgetItem *item = list->item(0);
+        const QRect r = list->visualItemRect(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        QVERIFY(!d->isVisible());
+    });
+    f.newOpen->execute();
+    QVERIFY(currentMovie);
+    QCOMPARE(currentMovie->baseName, QStringLiteral("wanted"));
+    QCOMPARE(currentMovie->components.size(), 4);
+    QVERIFY(f.operatorViewChosen());
+}
+
+void TestStartWindows::openEntryGoneMeanwhile()
+{
+    const QString dir = chats.filePath(QStringLiteral("meanwhile"));
+    QVERIFY(QDir().mkpath(dir));
+    const QString path = StartFixture::makeChat(dir, QStringLiteral("vanishing"));
+    const QString entry = StartFixture::entryFor(dir, QStringLiteral("vanishing"));
+    StartFixture::storeRecent({entry});
+    f.start();
+    QCOMPARE(f.newOpen->recentEntries(), QStringList{entry});
+    QVERIFY(QFile::remove(path));
+    bool stayed = false;
+    ModalScript modal;
+    modal.then([&](QDialog *d) {
+        select(entry);
+        ModalScript::click(d, "RzButton1jjj");
+        stayed = d->isVisible();
+        d->reject();
+    });
+    f.newOpen->execute();
+    QVERIFY(stayed);
+    QCOMPARE(f.script->messages(), QStringList{QStringLiteral("The chat file %1 no longer exists.").arg(path)});
+    QVERIFY(f.newOpen->recentEntries().isEmpty());
+    QVERIFY(!currentMovie);
+    QVERIFY(StartFixture::storedRecent().isEmpty());
+}
+
+void TestStartWindows::createNew()
+{
+    f.start();
+    ModalScript modal;
+    bool startStillShown = false;
+    modal.then([](QDialog *d) { ModalScript::click(d, "RzButton1"); }).then([&](QDialog *d) {
+        // The start dialog waits behind the setup wizard.
+        startStillShown = f.newOpen->isVisible();
+        QVERIFY(currentMovie);
+        QVERIFY(!currentMovie->modified);
+        d->reject();
+    });
+    f.newOpen->execute();
+    QCOMPARE(modal.shown, (QStringList{"winNewOpen", "setupWin"}));
+    QVERIFY(startStillShown);
+    QVERIFY(!f.newOpen->isVisible());
+    // The wizard was cancelled: its chat is thrown away.
+    QVERIFY(!currentMovie);
+}
+
+void TestStartWindows::createNewUnsavedCancel()
+{
+    f.start();
+    f.w->actionNewExecute();
+    FflashMovie *mine = currentMovie;
+    mine->addLabel();
+    ModalScript modal;
+    bool stayed = false;
+    modal.then([&](QDialog *d) {
+        f.script->answer(dialogs::Answer::Cancel);
+        ModalScript::click(d, "RzButton1");
+        stayed = d->isVisible();
+        d->reject();
+    });
+    f.newOpen->execute();
+    QVERIFY(stayed);
+    // No wizard ran on the chat the user kept.
+    QCOMPARE(modal.shown, QStringList{"winNewOpen"});
+    QCOMPARE(currentMovie, mine);
+    QVERIFY(mine->modified);
+}
+
+void TestStartWindows::browse()
+{
+    const QString dir = chats.filePath(QStringLiteral("browse"));
+    QVERIFY(QDir().mkpath(dir));
+    const QString path = StartFixture::makeChat(dir, QStringLiteral("picked"));
+    f.start();
+    ModalScript modal;
+    bool stayedAfterCancel = false;
+    modal.then([&](QDialog *d) {
+        // Cancelled file dialog, no chat open: the dialog stays.
+        ModalScript::click(d, "BitBtn2");
+        stayedAfterCancel = d->isVisible();
+        f.script->path(path);
+        ModalScript::click(d, "BitBtn2");
+    });
+    f.newOpen->execute();
+    QVERIFY(stayedAfterCancel);
+    QVERIFY(!f.newOpen->isVisible());
+    QVERIFY(currentMovie);
+    QCOMPARE(currentMovie->baseName, QStringLiteral("picked"));
+    QCOMPARE(f.script->seen.size(), size_t(2));
+    QCOMPARE(f.script->seen.front().title, QStringLiteral("Open File"));
+}
+
+void TestStartWindows::firstShowing()
+{
+    auto tips = tipsFolder("One tip\n");
+    f.start(true);
+    ModalScript modal;
+    modal.then([](QDialog *d) { d->accept(); }).then([](QDialog *d) { d->reject(); });
+    QTRY_COMPARE(modal.shown, (QStringList{"TwinTips", "winNewOpen"}));
+    QVERIFY(f.newOpen->shownAtStart);
+    // Back from the tray: neither comes again.
+    f.w->hide();
+    f.w->show();
+    QTest::qWait(100);
+    QCOMPARE(modal.shown.size(), 2);
+}
+
+void TestStartWindows::toolbarNew()
+{
+    f.start();
+    ModalScript modal;
+    modal.then([](QDialog *d) { d->reject(); });
+    auto *button = f.w->findChild<QToolButton *>(QStringLiteral("RzToolButton1kkk1"));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(modal.shown, QStringList{"winNewOpen"});
+    // Not the New command: no chat was made.
+    QVERIFY(!currentMovie);
+}
+
+void TestStartWindows::tipsForm()
+{
+    auto tips = tipsFolder("Alpha\nBeta\n");
+    ModalScript modal;
+    modal.then([](QDialog *d) {
+        auto *t = static_cast<TwinTips *>(d);
+        QCOMPARE(d->windowTitle(), QStringLiteral("Quick Tips"));
+        QCOMPARE(d->size(), QSize(479, 236));
+        QVERIFY(d->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(t->ui->PageControl1->tabText(0), QStringLiteral("Tip of the Day"));
+        QCOMPARE(t->ui->CheckBox1->text(), QStringLiteral("Show Tips on Startup"));
+        QVERIFY(t->ui->CheckBox1->isChecked());
+        QCOMPARE(t->ui->btnPrev->text(), QStringLiteral("Previous"));
+        QCOMPARE(t->ui->btnNext->text(), QStringLiteral("Next"));
+        QCOMPARE(t->ui->btnClose->text(), QStringLiteral("Close"));
+        QVERIFY(t->ui->btnClose->isDefault());
+        QCOMPARE(t->ui->lblTip->font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(t->ui->lblTip->font().pointSize(), 10);
+        ModalScript::click(d, "btnClose");
+    });
+    QPointer<QDialog> window;
+    showTips(nullptr);
+    QCOMPARE(modal.shown, QStringList{"TwinTips"});
+    // Closing frees the window.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!qApp->findChild<TwinTips *>());
+    QVERIFY(QFile::exists(appDir + QStringLiteral("TIPS.TXT")));
+}
+
+void TestStartWindows::tipsLines_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("one line") << QByteArray("Only tip") << QStringList{"Only tip"};
+    QTest::newRow("three lines") << QByteArray("First\r\nSecond\r\nThird\r\n")
+                                 << QStringList{"First", "Second", "Third"};
+    QTest::newRow("empty line kept") << QByteArray("First\n\nThird") << QStringList{"First", "", "Third"};
+}
+
+void TestStartWindows::tipsLines()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, lines);
+    auto tips = tipsFolder(file);
+    const int n = int(lines.size());
+    QSet<QString> firstShown;
+    // The first tip is drawn from every line.
+    for (int round = 0; round < 60; ++round) {
+        ModalScript modal;
+        modal.then([&](QDialog *d) {
+            auto *t = static_cast<TwinTips *>(d);
+            firstShown << t->ui->lblTip->text();
+            d->accept();
+        });
+        showTips(nullptr);
+    }
+    QCOMPARE(firstShown, QSet<QString>(lines.begin(), lines.end()));
+
+    ModalScript modal;
+    modal.then([&](QDialog *d) {
+        auto *t = static_cast<TwinTips *>(d);
+        const int start = int(lines.indexOf(t->ui->lblTip->text()));
+        QVERIFY(start >= 0);
+        // Next walks through every line in file order and comes round again.
+        for (int k = 1; k <= n; ++k) {
+            ModalScript::click(d, "btnNext");
+            QCOMPARE(t->ui->lblTip->text(), lines.at((start + k) % n));
+        }
+        // Previous walks back, from the first line to the last.
+        for (int k = 1; k <= n; ++k) {
+            ModalScript::click(d, "btnPrev");
+            QCOMPARE(t->ui->lblTip->text(), lines.at(((start - k) % n + n) % n));
+        }
+        ModalScript::click(d, "btnClose");
+    });
+    showTips(nullptr);
+    QCOMPARE(modal.shown.size(), 1);
+}
+
+void TestStartWindows::tipsSwitchedOff_data()
+{
+    QTest::addColumn<bool>("renameBlocked");
+    QTest::newRow("file renamed") << false;
+    QTest::newRow("tips2.txt already there") << true;
+}
+
+void TestStartWindows::tipsSwitchedOff()
+{
+    QFETCH(bool, renameBlocked);
+    auto tips = tipsFolder("Alpha\nBeta\n");
+    if (renameBlocked) {
+        QFile old(appDir + QStringLiteral("tips2.txt"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+    }
+    useBuildProgramFolder();
+    answerUnscriptedDialogs();
+    appDir = addBackslash(tips->path());
+    f.script = std::make_unique<dialogs::Script>();
+    f.w = std::make_unique<TwMain>();
+    QAction *entry = f.w->ui->actionShowTips;
+    QVERIFY(entry->isChecked());
+    ModalScript modal;
+    modal.then([&](QDialog *d) {
+        auto *t = static_cast<TwinTips *>(d);
+        QTest::mouseClick(t->ui->CheckBox1, Qt::LeftButton);
+        QVERIFY(!t->ui->CheckBox1->isChecked());
+        QVERIFY(!entry->isChecked());
+        // The close box closes as "Close" does.
+        d->close();
+    });
+    entry->trigger();
+    QCOMPARE(modal.shown, QStringList{"TwinTips"});
+    QCOMPARE(QFile::exists(appDir + QStringLiteral("TIPS.TXT")), renameBlocked);
+    QVERIFY(QFile::exists(appDir + QStringLiteral("tips2.txt")));
+    QVERIFY(!tipsSwitchedOn() == renameBlocked);
+
+    // From now on: no tips at start, and "Show Tips" only clears its mark.
+    f.w.reset();
+    f.programFolder = tips->path();
+    f.start(true);
+    QTest::qWait(100);
+    QCOMPARE(modal.shown, (QStringList{"TwinTips", "winNewOpen"}));
+    f.w->ui->actionShowTips->trigger();
+    QCOMPARE(modal.shown.size(), 2);
+    QVERIFY(!f.w->ui->actionShowTips->isChecked());
+}
+
+void TestStartWindows::tipsUnreadable()
+{
+    // A folder in place of the tips file cannot be read.
+    auto tips = tipsFolder(QByteArray());
+    QVERIFY(QDir().mkpath(appDir + QStringLiteral("TIPS.TXT")));
+    useBuildProgramFolder();
+    answerUnscriptedDialogs();
+    appDir = addBackslash(tips->path());
+    f.script = std::make_unique<dialogs::Script>();
+    f.w = std::make_unique<TwMain>();
+    f.setup = std::make_unique<TsetupWin>(f.w.get());
+    f.newOpen = std::make_unique<TwinNewOpen>(f.w.get());
+    ModalScript modal;
+    modal.then([](QDialog *d) { d->reject(); });
+    f.w->show();
+    // The error is reported, and the start dialog still comes.
+    QTRY_COMPARE(modal.shown, QStringList{"winNewOpen"});
+    QCOMPARE(f.script->messages().size(), 1);
+    QVERIFY(f.script->messages().first().contains(QStringLiteral("TIPS.TXT")));
+}
+
+void TestStartWindows::about()
+{
+    f.start();
+    urls.opened.clear();
+    ModalScript modal;
+    modal.then([&](QDialog *d) {
+        auto *a = static_cast<TwinAbout *>(d);
+        QCOMPARE(d->windowTitle(), QStringLiteral("About"));
+        QCOMPARE(d->size(), QSize(266, 238));
+        QCOMPARE(a->ui->lblTitle->text(), QStringLiteral("Marrowind Rivu Vivo 4.0"));
+        QVERIFY(a->ui->lblTitle->font().bold());
+        QVERIFY(!a->ui->Label2->text().isEmpty());
+        QVERIFY(!a->ui->Label3->text().isEmpty());
+        QCOMPARE(a->ui->Button1->text(), QStringLiteral("Close"));
+        // Centred over the main window.
+        QVERIFY((d->frameGeometry().center() - f.w->frameGeometry().center()).manhattanLength() <= 4);
+        QTest::mouseClick(a->ui->Label4, Qt::LeftButton);
+        ModalScript::click(d, "Button1");
+    });
+    f.w->ui->actionAbout->trigger();
+    QCOMPARE(modal.shown, QStringList{"TwinAbout"});
+    QCOMPARE(urls.opened, QList<QUrl>{QUrl(TwinAbout::homePage)});
+}
+
+QTEST_MAIN(TestStartWindows)
+#include "tst_startwindows.moc"

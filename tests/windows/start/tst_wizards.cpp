@@ -1,0 +1,489 @@
+// The setup wizard and the save wizard: pages, texts, enabling, the chat's
+// web addresses, the link snippet, the hand-over to the upload and the
+// operator view.
+#include "startFixture.h"
+#include "wizardPages.h"
+#include "ui_wsave.h"
+#include "ui_wsetup.h"
+#include "upload/wServers.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QStackedWidget>
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+class TestWizards : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir home;
+    QTemporaryDir work;
+    StartFixture f;
+    UrlCatcher urls;
+    int folderCount = 0;
+
+    QString freshFolder()
+    {
+        const QString dir = work.filePath(QStringLiteral("f%1").arg(++folderCount));
+        QDir().mkpath(dir);
+        return dir;
+    }
+    static QStringList texts(QWidget *page)
+    {
+        QStringList all;
+        for (QLabel *l : page->findChildren<QLabel *>())
+            if (!l->text().isEmpty())
+                all << l->text();
+        for (QAbstractButton *b : page->findChildren<QAbstractButton *>())
+            if (!b->text().isEmpty())
+                all << b->text();
+        return all;
+    }
+    static int page(QDialog *d) { return d->findChild<QStackedWidget *>("PageControl1")->currentIndex() + 1; }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid() && work.isValid());
+        StartFixture::isolateSettings(home);
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &urls, "open");
+    }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
+    void init()
+    {
+        f.start();
+        f.w->actionNewExecute();
+    }
+    void cleanup()
+    {
+        if (TwinServers *m = existingServersWindow())
+            m->hide();
+        f.stop();
+    }
+
+    void setupPages();
+    void setupAddresses_data();
+    void setupAddresses();
+    void setupCancel_data();
+    void setupCancel();
+    void setupDeclinedSaveAs();
+    void ftpUnsavedDeclined();
+    void closingPage();
+    void setupFinish();
+    void setupNoteOpensEditing();
+    void savePages();
+    void saveDeclined();
+    void saveBrowseAndCancel();
+    void saveFinish();
+    void operatorViewOffersSave();
+};
+
+void TestWizards::setupPages()
+{
+    ModalScript modal;
+    modal.then([&](QDialog *d) {
+        auto *s = static_cast<TsetupWin *>(d);
+        QCOMPARE(d->windowTitle(), QStringLiteral("RivuVivo Setup"));
+        QCOMPARE(d->size(), QSize(447, 289));
+        QCOMPARE(page(d), 1);
+        QCOMPARE(s->ui->ewww->text(), QStringLiteral("http://"));
+        QVERIFY(!s->ui->Button4->isEnabled());
+        QVERIFY(s->ui->Button4->isDefault());
+        QCOMPARE(s->ui->headerBand1->height(), 69);
+        const QStringList one = texts(s->ui->TabSheet1);
+        for (const char *t : {"RivuVivo Setup (Step 1 of 3)", "Website URL",
+                              "Enter the URL of the site you want to add chat to?", "Important!",
+                              "You must upload your RivuVivo to this exact location. If you upload the files to a "
+                              "different folder your RivuVivo will not function!",
+                              "Next >>", "Cancel"})
+            QVERIFY2(one.contains(QString::fromUtf8(t)), t);
+        QVERIFY(s->ui->Label3->text().startsWith(QStringLiteral("Website URL: Name: (example: ")));
+        QVERIFY(s->ui->Label3->text().endsWith(QLatin1Char(')')));
+        QVERIFY(s->ui->stepTitle1->font().bold());
+        QVERIFY(s->ui->Label1->font().bold());
+
+        // Any change the user makes enables Next.
+        QTest::keyClicks(s->ui->ewww, QStringLiteral("x"));
+        QVERIFY(s->ui->Button4->isEnabled());
+        f.script->answer(dialogs::Answer::Cancel); // the Save As
+        ModalScript::click(d, "Button4");
+        QCOMPARE(page(d), 2);
+        QVERIFY(s->ui->RzBitBtn1->isDefault());
+        const QStringList two = texts(s->ui->TabSheet2);
+        for (const char *t :
+             {"RivuVivo Setup (Step 2 of 3)", "FTP Setup",
+              "Now select the folder on your Website where you want to store the files. Note: It has to be in the "
+              "same location you specified on Step 1.",
+              "You must upload your files or the administrative login will not work. We highly suggest you use the "
+              "built-in FTP program.",
+              "FTP and Select Folder", "<< Back", "Next >>", "Cancel"})
+            QVERIFY2(two.contains(QString::fromUtf8(t)), t);
+        ModalScript::click(d, "Button3");
+        QCOMPARE(page(d), 1);
+        ModalScript::click(d, "Button4");
+        ModalScript::click(d, "Button5");
+        QCOMPARE(page(d), 3);
+        QVERIFY(s->ui->Button7->isDefault());
+        const QStringList three = texts(s->ui->TabSheet3);
+        for (const char *t :
+             {"Server Profile Wizard (Step 3 of 3)", "Your RivuVivo setup is now complete. ",
+              "This is the URL that users need to go to chat with you:",
+              "You should copy and paste the code below on each page of your site that you want to link to your "
+              "RivuVivo.",
+              "<< Back", "Finish"})
+            QVERIFY2(three.contains(QString::fromUtf8(t)), t);
+        QVERIFY(s->ui->Label22->text().startsWith(QStringLiteral("When you click here it will complete the wizard")));
+        QCOMPARE(s->ui->SpeedButton1->toolTip(), QStringLiteral("Copy to Clipboard"));
+        ModalScript::click(d, "Button6");
+        QCOMPARE(page(d), 2);
+        ModalScript::click(d, "Button14");
+    });
+    f.setup->execute();
+    QCOMPARE(modal.shown, QStringList{"setupWin"});
+    // Next >> starts disabled again at the next opening.
+    ModalScript again;
+    again.then([](QDialog *d) {
+        auto *s = static_cast<TsetupWin *>(d);
+        QCOMPARE(page(d), 1);
+        QVERIFY(!s->ui->Button4->isEnabled());
+        QCOMPARE(s->ui->ewww->text(), QStringLiteral("http://"));
+        d->reject();
+    });
+    f.w->actionNewExecute();
+    f.setup->execute();
+    QCOMPARE(again.shown, QStringList{"setupWin"});
+}
+
+void TestWizards::setupAddresses_data()
+{
+    QTest::addColumn<QString>("typed"); // keys typed after selecting the whole address
+    QTest::addColumn<QString>("folderUrl");
+    QTest::newRow("no trailing slash") << "http://www.example.org/chat"
+                                       << "http://www.example.org/chat/";
+    QTest::newRow("trailing slash") << "http://www.example.org/chat/"
+                                    << "http://www.example.org/chat/";
+    QTest::newRow("http:// touched") << ""
+                                     << "http://";
+    QTest::newRow("needs escaping") << "http://example.org/a&b\"c"
+                                    << "http://example.org/a&b\"c/";
+}
+
+void TestWizards::setupAddresses()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, folderUrl);
+    const QString dir = freshFolder();
+    ModalScript modal;
+    modal.then([&](QDialog *d) {
+        auto *s = static_cast<TsetupWin *>(d);
+        if (typed.isEmpty()) {
+            // Typed and taken back: the text is "http://" again, but touched.
+            s->ui->ewww->setFocus();
+            s->ui->ewww->end(false);
+            QTest::keyClick(s->ui->ewww, Qt::Key_A);
+            QTest::keyClick(s->ui->ewww, Qt::Key_Backspace);
+            QCOMPARE(s->ui->ewww->text(), QStringLiteral("http://"));
+        } else {
+            s->ui->ewww->selectAll();
+            QTest::keyClicks(s->ui->ewww, typed);
+        }
+        f.script->path(dir + QStringLiteral("/mychat.xml"));
+        ModalScript::click(d, "Button4");
+        QCOMPARE(page(d), 2);
+        QCOMPARE(s->ui->Label14->text(), folderUrl + QStringLiteral("mychat.html"));
+        d->hide(); // leaves the chat as it is
+    });
+    f.setup->execute();
+    FflashMovie *m = currentMovie;
+    QVERIFY(m);
+    QCOMPARE(m->chatPath, folderUrl + QStringLiteral("mychat.html"));
+    QCOMPARE(m->phpPath, folderUrl + QStringLiteral("mychat.php"));
+    QCOMPARE(m->siteFolderUrl, folderUrl);
+    const QString snippet =
+        QStringLiteral("<a href=\"%1mychat.html\"><img alt=\"RivuVivo\" src=\"%1chat_button.jpg\"></a>")
+            .arg(folderUrl.toHtmlEscaped());
+    QCOMPARE(f.setup->ui->RzEdit1->text(), snippet);
+    QCOMPARE(linkSnippet(*m), snippet);
+    // Saved again with the addresses: nothing left unsaved, the chat file carries them.
+    QVERIFY(!m->modified);
+    QFile chatFile(dir + QStringLiteral("/mychat.xml"));
+    QVERIFY(chatFile.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(chatFile.readAll());
+    QVERIFY(xml.contains(xmlEscape(folderUrl + QStringLiteral("mychat.html"))));
+    QVERIFY(xml.contains(xmlEscape(folderUrl + QStringLiteral("mychat.php"))));
+}
+
+void TestWizards::setupCancel_data()
+{
+    QTest::addColumn<int>("onPage");
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("page 1") << 1 << false;
+    QTest::newRow("page 2") << 2 << false;
+    QTest::newRow("page 1, close box") << 1 << true;
+}
+
+void TestWizards::setupCancel()
+{
+    QFETCH(int, onPage);
+    QFETCH(bool, closeBox);
+    ModalScript modal;
+    modal.then([&](QDialog *d) {
+        if (onPage == 2) {
+            f.script->answer(dialogs::Answer::Cancel);
+            ModalScript::click(d, "Button4"); // Next is enabled only after a change
+            QCOMPARE(page(d), 1);
+            QTest::keyClicks(static_cast<TsetupWin *>(d)->ui->ewww, QStringLiteral("a"));
+            ModalScript::click(d, "Button4");
+            QCOMPARE(page(d), 2);
+        }
+        if (closeBox)
+            d->close();
+        else
+            ModalScript::click(d, onPage == 1 ? "Button13" : "Button14");
+    });
+    f.setup->execute();
+    QVERIFY(!currentMovie);
+    QVERIFY(f.w->isVisible());
+}
+
+void TestWizards::setupDeclinedSaveAs()
+{
+    currentMovie->setChatPath(QStringLiteral("http://before/x.html"));
+    currentMovie->modified = false;
+    ModalScript modal;
+    modal.then([&](QDialog *d) {
+        QTest::keyClicks(static_cast<TsetupWin *>(d)->ui->ewww, QStringLiteral("site.example/"));
+        f.script->answer(dialogs::Answer::Cancel);
+        ModalScript::click(d, "Button4");
+        // The wizard still goes on.
+        QCOMPARE(page(d), 2);
+        QVERIFY(static_cast<TsetupWin *>(d)->ui->Label14->text().isEmpty());
+        d->hide();
+    });
+    f.setup->execute();
+    QCOMPARE(currentMovie->chatPath, QStringLiteral("http://before/x.html"));
+    QVERIFY(currentMovie->siteFolderUrl.isEmpty());
+    QVERIFY(currentMovie->baseName.isEmpty());
+}
+
+void TestWizards::ftpUnsavedDeclined()
+{
+    const QString dir = freshFolder();
+    ModalScript modal;
+    modal.then([&](QDialog *d) {
+        auto *s = static_cast<TsetupWin *>(d);
+        QTest::keyClicks(s->ui->ewww, QStringLiteral("www.example.org"));
+        f.script->path(dir + QStringLiteral("/later.xml"));
+        ModalScript::click(d, "Button4");
+        // A change after the save, then Save As declined: no manager.
+        currentMovie->addLabel();
+        f.script->answer(dialogs::Answer::Cancel);
+        ModalScript::click(d, "RzBitBtn1");
+        QCOMPARE(page(d), 3);
+        d->hide();
+    });
+    f.setup->execute();
+    QCOMPARE(f.script->seen.at(1).kind, dialogs::Kind::SaveFile);
+    // The upload says why it does not start; the manager stays closed.
+    QCOMPARE(f.script->messages(), QStringList{"Please save the chat before uploading it."});
+    QVERIFY(!existingServersWindow() || !existingServersWindow()->isVisible());
+    QVERIFY(currentMovie->modified);
+}
+
+void TestWizards::closingPage()
+{
+    const QString dir = freshFolder();
+    urls.opened.clear();
+    ModalScript modal;
+    modal.then([&](QDialog *d) {
+        auto *s = static_cast<TsetupWin *>(d);
+        QTest::keyClicks(s->ui->ewww, QStringLiteral("www.example.org/live"));
+        f.script->path(dir + QStringLiteral("/desk.xml"));
+        ModalScript::click(d, "Button4");
+        ModalScript::click(d, "Button5");
+        QCOMPARE(page(d), 3);
+        QApplication::clipboard()->clear();
+        ModalScript::click(d, "SpeedButton1");
+        QCOMPARE(QApplication::clipboard()->text(), s->ui->RzEdit1->text());
+        QCOMPARE(s->ui->RzEdit1->selectedText(), s->ui->RzEdit1->text());
+        QTest::mouseClick(s->ui->Label14, Qt::LeftButton);
+        d->hide();
+    });
+    f.setup->execute();
+    QCOMPARE(urls.opened, QList<QUrl>{QUrl(QStringLiteral("http://www.example.org/live/desk.html"))});
+}
+
+void TestWizards::setupFinish()
+{
+    const QString dir = freshFolder();
+    f.w->xddgfdfdgClick();
+    ModalScript modal;
+    modal.then([&](QDialog *d) {
+        QTest::keyClicks(static_cast<TsetupWin *>(d)->ui->ewww, QStringLiteral("www.example.org"));
+        f.script->path(dir + QStringLiteral("/done.xml"));
+        ModalScript::click(d, "Button4");
+        ModalScript::click(d, "Button5");
+        ModalScript::click(d, "Button7");
+    });
+    f.setup->execute();
+    QVERIFY(!f.setup->isVisible());
+    QVERIFY(currentMovie);
+    QVERIFY(f.w->operatorView());
+    // The operator page was written for this chat.
+    QFile page(TwMain::adminPageFolder(QFileInfo(swfDir).isWritable()) + QStringLiteral("admin.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(page.readAll()).contains(QStringLiteral("done.php")));
+}
+
+void TestWizards::setupNoteOpensEditing()
+{
+    // The note on the last page completes the wizard and opens the chat for editing.
+    const QString dir = freshFolder();
+    f.w->admibToolButton8Click();
+    ModalScript modal;
+    modal.then([&](QDialog *d) {
+        auto *s = static_cast<TsetupWin *>(d);
+        QTest::keyClicks(s->ui->ewww, QStringLiteral("www.example.org"));
+        f.script->path(dir + QStringLiteral("/edit.xml"));
+        ModalScript::click(d, "Button4");
+        ModalScript::click(d, "Button5");
+        QTest::mouseClick(s->ui->Label22, Qt::LeftButton);
+    });
+    f.setup->execute();
+    QCOMPARE(modal.shown, QStringList{"setupWin"});
+    QVERIFY(!f.setup->isVisible());
+    QVERIFY(currentMovie);
+    QCOMPARE(currentMovie->baseName, QStringLiteral("edit"));
+    QVERIFY(!f.w->operatorView());
+    QVERIFY(f.w->ui->moviePanel->isVisible());
+}
+
+void TestWizards::savePages()
+{
+    const QString dir = freshFolder();
+    f.script->path(dir + QStringLiteral("/saved.xml"));
+    ModalScript modal;
+    modal.then([&](QDialog *d) {
+        auto *s = static_cast<TsaveWin *>(d);
+        QCOMPARE(d->windowTitle(), QStringLiteral("Save"));
+        QCOMPARE(d->size(), QSize(447, 289));
+        // Saved already: the window opens on page 2.
+        QCOMPARE(page(d), 2);
+        QVERIFY(QFile::exists(dir + QStringLiteral("/saved.xml")));
+        const QStringList two = texts(s->ui->TabSheet2);
+        for (const char *t : {"RivuVivo Save (Step 2 of 3)", "FTP Setup",
+                              "Now FTP into your wesite, and select the folder that you want to store the files "
+                              "required for RivuVivo",
+                              "FTP and Select Folder", "<< Back", "Next >>", "Cancel"})
+            QVERIFY2(two.contains(QString::fromUtf8(t)), t);
+        ModalScript::click(d, "Button3");
+        QCOMPARE(page(d), 1);
+        QVERIFY(s->ui->Button2->isEnabled());
+        const QStringList one = texts(s->ui->TabSheet1);
+        for (const char *t : {"RivuVivo Save (Step 1 of 3)", "Save",
+                              "Choose where you want to save your Doruzezo files:", "Browse", "Next >>", "Cancel"})
+            QVERIFY2(one.contains(QString::fromUtf8(t)), t);
+        ModalScript::click(d, "Button2");
+        ModalScript::click(d, "Button5");
+        QCOMPARE(page(d), 3);
+        const QStringList three = texts(s->ui->TabSheet3);
+        for (const char *t : {"RivuVivo Save (Step 3 of 3)", "Your RivuVivo setup is now complete. ",
+                              "This is the URL that users need to go to chat with you:", "<< Back", "Finish"})
+            QVERIFY2(three.contains(QString::fromUtf8(t)), t);
+        QVERIFY(!d->findChild<QLabel *>(QStringLiteral("Label22")));
+        // A chat never set up has no web folder: the picture by its bare name.
+        QCOMPARE(s->ui->RzEdit1->text(),
+                 QStringLiteral("<a href=\"\"><img alt=\"RivuVivo\" src=\"chat_button.jpg\"></a>"));
+        ModalScript::click(d, "Button6");
+        QCOMPARE(page(d), 2);
+        ModalScript::click(d, "Button14");
+    });
+    // The File menu's "&Save" opens the save wizard.
+    f.w->ui->actionSaveAs->trigger();
+    QCOMPARE(modal.shown, QStringList{"saveWin"});
+}
+
+void TestWizards::saveDeclined()
+{
+    const QString dir = freshFolder();
+    currentMovie->addLabel();
+    f.script->answer(dialogs::Answer::Cancel);
+    ModalScript modal;
+    f.w->ui->actionSaveAs->trigger();
+    QVERIFY(modal.shown.isEmpty());
+    QCOMPARE(f.script->seen.size(), size_t(1));
+    QCOMPARE(f.script->seen.front().kind, dialogs::Kind::SaveFile);
+    QVERIFY(currentMovie->modified);
+    QVERIFY(currentMovie->baseName.isEmpty());
+    QVERIFY(QDir(dir).isEmpty());
+}
+
+void TestWizards::saveBrowseAndCancel()
+{
+    const QString dir = freshFolder();
+    f.script->path(dir + QStringLiteral("/first.xml"));
+    ModalScript modal;
+    modal.then([&](QDialog *d) {
+        auto *s = static_cast<TsaveWin *>(d);
+        ModalScript::click(d, "Button3");
+        // Browse saves again, under a name of the user's choice.
+        f.script->path(dir + QStringLiteral("/second.xml"));
+        ModalScript::click(d, "RzButton1");
+        QCOMPARE(page(d), 2);
+        QVERIFY(QFile::exists(dir + QStringLiteral("/second.html")));
+        QCOMPARE(s->ui->Label14->text(), currentMovie->chatPath);
+        // Browse declined: stays on page 1.
+        ModalScript::click(d, "Button3");
+        f.script->answer(dialogs::Answer::Cancel);
+        ModalScript::click(d, "RzButton1");
+        QCOMPARE(page(d), 1);
+        ModalScript::click(d, "Button12");
+    });
+    f.w->ui->actionSaveAs->trigger();
+    QCOMPARE(modal.shown, QStringList{"saveWin"});
+    QCOMPARE(currentMovie->baseName, QStringLiteral("second"));
+    QVERIFY(!currentMovie->modified);
+}
+
+void TestWizards::saveFinish()
+{
+    const QString dir = freshFolder();
+    f.w->xddgfdfdgClick();
+    QVERIFY(!f.w->operatorView());
+    f.script->path(dir + QStringLiteral("/fin.xml"));
+    ModalScript modal;
+    modal.then([](QDialog *d) {
+        ModalScript::click(d, "Button5");
+        ModalScript::click(d, "Button7");
+    });
+    f.w->ui->actionSaveAs->trigger();
+    QCOMPARE(modal.shown, QStringList{"saveWin"});
+    QVERIFY(f.w->operatorView());
+}
+
+void TestWizards::operatorViewOffersSave()
+{
+    // "RivuVivo with Users" with unsaved changes opens the save wizard first;
+    // cancelling it still switches the view.
+    f.w->xddgfdfdgClick();
+    currentMovie->addLabel();
+    const QString dir = freshFolder();
+    f.script->path(dir + QStringLiteral("/users.xml"));
+    ModalScript modal;
+    modal.then([](QDialog *d) { ModalScript::click(d, "Button14"); });
+    auto *button = f.w->findChild<QToolButton *>(QStringLiteral("admibToolButton8"));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(modal.shown, QStringList{"saveWin"});
+    QVERIFY(f.w->operatorView());
+}
+
+QTEST_MAIN(TestWizards)
+#include "tst_wizards.moc"

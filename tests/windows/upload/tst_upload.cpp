@@ -1,0 +1,526 @@
+// Uploading a published chat from the program's windows to real servers on
+// 127.0.0.1: the whole journey from the Upload command to a chat script that
+// answers from the uploaded copy, over FTP and SFTP, through proxies, and the
+// ways an upload goes wrong.
+
+#include "windows/designer/designerFixture.h"
+#include "ftpTransfer.h"
+#include "ftp/loopbackServer.h"
+#include "uploadFixture.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QUrlQuery>
+
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+int fileMode(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+#else
+    Q_UNUSED(path);
+    return 0644;
+#endif
+}
+
+int freePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+// PHP's web server on a folder, for as long as the object lives.
+class WebServer
+{
+public:
+    WebServer(const QString &folder, int port) : port(port)
+    {
+        process.start(QStringLiteral("php"), {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port),
+                                              QStringLiteral("-t"), folder});
+        process.waitForStarted(10000);
+        ready = QTest::qWaitFor(
+            [&] {
+                QTcpSocket s;
+                s.connectToHost(QHostAddress::LocalHost, quint16(port));
+                return s.waitForConnected(200);
+            },
+            10000);
+    }
+    ~WebServer()
+    {
+        process.terminate();
+        if (!process.waitForFinished(3000))
+            process.kill();
+        process.waitForFinished(3000);
+    }
+
+    // One request; the answer's body, or "<error ...>".
+    QByteArray request(const QString &path, const QList<QPair<QString, QString>> &post = {})
+    {
+        QNetworkAccessManager net;
+        QNetworkRequest r(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(path)));
+        QNetworkReply *reply = nullptr;
+        if (post.isEmpty()) {
+            reply = net.get(r);
+        } else {
+            QUrlQuery form;
+            for (const auto &field : post)
+                form.addQueryItem(field.first, QString::fromUtf8(QUrl::toPercentEncoding(field.second)));
+            r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+            reply = net.post(r, form.toString(QUrl::FullyEncoded).toUtf8());
+        }
+        const bool finished = QTest::qWaitFor([reply] { return reply->isFinished(); }, 20000);
+        const QByteArray body = !finished ? QByteArray("<no answer>")
+                                : reply->error() == QNetworkReply::NoError
+                                    ? reply->readAll()
+                                    : "<error " + reply->errorString().toUtf8() + ">";
+        delete reply;
+        return body;
+    }
+
+    int port;
+    bool ready = false;
+    QProcess process;
+};
+
+QJsonObject json(const QByteArray &body)
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+VornServerData loopbackProfile(int port, int protocol = 0, int timeout = 15)
+{
+    VornServerData p;
+    p.ItemName = QStringLiteral("Loopback");
+    p.HostName = QStringLiteral("127.0.0.1");
+    p.Username = QStringLiteral("user");
+    p.Password = QStringLiteral("secret");
+    p.Port = port;
+    p.Protocol = protocol;
+    p.Timeout = timeout;
+    p.HostDirName = QStringLiteral("site");
+    p.SavePassword = true;
+    return p;
+}
+
+} // namespace
+
+class UploadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void journey_data();
+    void journey();
+    void wrongPassword();
+    void connectFails_data();
+    void connectFails();
+    void missingLocalFile();
+    void confirmedOnlyByServer();
+    void closeMidUpload();
+    void serverStopsAnswering();
+    void throughProxy_data();
+    void throughProxy();
+
+private:
+    // A saved chat handed to startUpload, a server root with the site folder,
+    // and the upload window connected to it.
+    void connectWindow(const VornServerData &profile);
+    UploadFixture f;
+    std::unique_ptr<QTemporaryDir> root;
+    QString site; // the served folder on the server's side
+};
+
+void UploadTest::initTestCase()
+{
+#ifdef Q_OS_UNIX
+    // The servers started from here create files open to everybody, so the
+    // modes seen afterwards are the ones the upload set.
+    ::umask(0);
+#endif
+}
+
+void UploadTest::init()
+{
+    f.start();
+    root = std::make_unique<QTemporaryDir>();
+    site = root->path() + QStringLiteral("/site");
+    QVERIFY(QDir().mkpath(site));
+}
+
+void UploadTest::cleanup()
+{
+    f.stop();
+    root.reset();
+}
+
+void UploadTest::connectWindow(const VornServerData &profile)
+{
+    const QStringList files = f.savedChat();
+    QVERIFY(!files.isEmpty());
+    QVERIFY(saveProfiles({profile}));
+    startUpload(files, currentMovie->folder);
+    TwinFTP *w = ftpWindow();
+    w->show();
+    w->connectSite(profile.HostName, profile.Username, profile.Password, profile, profile.Port);
+}
+
+void UploadTest::journey_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("protocol");
+    QTest::newRow("FTP") << "ftp" << 0;
+    QTest::newRow("SFTP") << "sftp" << 1;
+}
+
+// Upload from the main window to a loopback server whose folder PHP serves;
+// the chat script then answers from the uploaded copy.
+void UploadTest::journey()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, protocol);
+    LoopbackServer server(mode, root->path());
+    QVERIFY2(server.ready(), qPrintable(server.errors()));
+    WebServer web(site, freePort());
+    QVERIFY(web.ready);
+    // An older copy of the script lies there, open to everybody.
+    QVERIFY(writeFile(site + QStringLiteral("/mychat.php"), "<?php echo 'old';"));
+    QVERIFY(QFile::setPermissions(site + QStringLiteral("/mychat.php"), QFileDevice::Permissions(0x7777)));
+
+    DesignerFixture d;
+    d.start();
+    FflashMovie *movie = d.movie();
+    movie->setPhpPath(QStringLiteral("http://127.0.0.1:%1/mychat.php").arg(web.port));
+    movie->setAdminUser(QStringLiteral("boss"));
+    movie->adminPass = QStringLiteral("S3cret-4711");
+    QVERIFY(movie->addImage(imagesDir + QStringLiteral("support_logo.png")));
+
+    // Upload: the never-saved chat is saved first, then the manager opens with
+    // the wizard, as there are no profiles yet.
+    d.script->path(f.chatFolder + QStringLiteral("mychat.xml"));
+    d.w->findChild<QAction *>(QStringLiteral("actionPublish"))->trigger();
+    QVERIFY(uploadList);
+    const QStringList files = *uploadList;
+    QCOMPARE(files.size(), 6);
+    QVERIFY(f.manager()->isVisible());
+    f.runWizard(QStringLiteral("Loopback"), QStringLiteral("127.0.0.1"), QStringLiteral("user"),
+                QStringLiteral("secret"), QStringLiteral("site"));
+    TwinServers *m = f.manager();
+    if (protocol == 1) {
+        m->ui->protocolDrop->setCurrentIndex(1);
+        emit m->ui->protocolDrop->activated(1);
+        QCOMPARE(m->ui->txtPort->text(), QStringLiteral("22"));
+        d.script->choice(0); // trust the test server's host key once
+    }
+    m->ui->txtPort->setText(QString::number(server.port()));
+
+    QTest::mouseClick(m->ui->btnOk, Qt::LeftButton);
+    TwinFTP *w = f.upload();
+    QVERIFY(w && w->isVisible());
+    QVERIFY(!m->isVisible());
+    QCOMPARE(w->ui->Label2->text(), QStringLiteral("Connected"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Remote Server - Loopback"));
+    // The folder's listing shows the old script.
+    QVERIFY(QTest::qWaitFor([w] { return w->ui->remoteFolder->topLevelItemCount() == 1; }));
+    QCOMPARE(w->ui->remoteFolder->topLevelItem(0)->text(0), QStringLiteral("mychat.php"));
+    QCOMPARE(w->ui->Label1->text(), QStringLiteral("Remote Path: /site"));
+
+    QTest::mouseClick(w->ui->RzBitBtn1, Qt::LeftButton);
+    // Every file arrived: the window closed by itself and let go of the list.
+    QVERIFY(!w->isVisible());
+    QVERIFY(!uploadList);
+    QCOMPARE(w->filesSent(), 6);
+    QVERIFY2(w->failedFiles().isEmpty(), qPrintable(w->failedFiles().join('\n')));
+    for (const QString &name : files) {
+        const QString there = site + QLatin1Char('/') + name;
+        QCOMPARE(readFile(there), readFile(f.chatFolder + name));
+        QCOMPARE(fileMode(there), 0644);
+    }
+
+    // The dialogue in its colours; the password never shows.
+    const auto lines = f.logLines();
+    const QColor blue(0, 0, 255), black(0, 0, 0), green(0, 128, 0);
+    int uploading = 0, passes = 0, chmods = 0, replies = 0;
+    for (const auto &[text, color] : lines) {
+        QVERIFY2(!text.contains(QStringLiteral("secret")), qPrintable(text));
+        if (text.startsWith(QStringLiteral("UPLOADING: "))) {
+            QCOMPARE(color, green);
+            ++uploading;
+        } else if (text == QStringLiteral("PASS ****")) {
+            QCOMPARE(color, blue);
+            ++passes;
+        } else if (text.startsWith(QStringLiteral("SITE CHMOD 644 "))) {
+            QCOMPARE(color, blue);
+            ++chmods;
+        } else if (text.contains(QRegularExpression(QStringLiteral("^2\\d\\d ")))) {
+            QCOMPARE(color, black);
+            ++replies;
+        }
+    }
+    QCOMPARE(uploading, 6);
+    QCOMPARE(passes, 1);
+    QCOMPARE(chmods, 6);
+    QVERIFY(replies >= 12);
+    QVERIFY(f.logText().contains(QStringLiteral("UPLOADING: ") + f.chatFolder + QStringLiteral("mychat.php")));
+    QVERIFY(f.logText().contains(QStringLiteral("Done. All 6 files uploaded.")));
+
+    // The chat works from the uploaded copy: the page and the chat file are
+    // served, and the script answers, with the login the program put in.
+    QCOMPARE(web.request(QStringLiteral("mychat.html")), readFile(f.chatFolder + QStringLiteral("mychat.html")));
+    QVERIFY(web.request(QStringLiteral("mychat.xml")).contains(movie->phpPath.toUtf8()));
+    const QJsonObject status = json(web.request(QStringLiteral("mychat.php?a=status")));
+    QCOMPARE(status.value(QStringLiteral("ok")).toBool(), true);
+    QCOMPARE(status.value(QStringLiteral("online")).toBool(), false);
+    const QJsonObject wrong = json(web.request(QStringLiteral("mychat.php"),
+        {{"a", "login"}, {"user", "boss"}, {"pass", "guess"}}));
+    QCOMPARE(wrong.value(QStringLiteral("ok")).toBool(), false);
+    const QJsonObject login = json(web.request(QStringLiteral("mychat.php"),
+        {{"a", "login"}, {"user", "boss"}, {"pass", "S3cret-4711"}}));
+    QVERIFY2(login.value(QStringLiteral("ok")).toBool(), QJsonDocument(login).toJson().constData());
+    d.stop();
+}
+
+void UploadTest::wrongPassword()
+{
+    LoopbackServer server(QStringLiteral("ftp"), root->path());
+    QVERIFY(server.ready());
+    VornServerData p = loopbackProfile(server.port());
+    p.Password = QStringLiteral("wrong");
+    connectWindow(p);
+    TwinFTP *w = f.upload();
+    QCOMPARE(w->ui->Label2->text(), QStringLiteral("Error Connecting"));
+    QVERIFY(f.logText().contains(QStringLiteral("530 ")));
+    QVERIFY(!f.logText().contains(QStringLiteral("Connected.")));
+    QVERIFY(f.script->messages().contains(
+        QStringLiteral("Login Error: The Username and/or Password supplied are incorrect.\n\r"
+                       "Please check your server settings and try again.")));
+    // Nothing can be uploaded, and nothing claims it was.
+    QTest::mouseClick(w->ui->RzBitBtn1, Qt::LeftButton);
+    QCOMPARE(f.script->messages().constLast(), QStringLiteral("Not connected to the server."));
+    QCOMPARE(w->ui->Label2->text(), QStringLiteral("Not connected to the server."));
+    QVERIFY(w->isVisible());
+    QVERIFY(uploadList);
+    QVERIFY(QDir(site).entryList(QDir::Files).isEmpty());
+}
+
+void UploadTest::connectFails_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("refused port") << "127.0.0.1" << "Could not connect to the server." << "";
+    QTest::newRow("unknown host") << "no-such-host.invalid" << "Host not found."
+                                  << "Site not found. Make sure you are connected to the internet and your "
+                                     "hostname is spelled correctly.";
+}
+
+void UploadTest::connectFails()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, logged);
+    QFETCH(QString, message);
+    VornServerData p = loopbackProfile(freePort());
+    p.HostName = host;
+    connectWindow(p);
+    TwinFTP *w = f.upload();
+    QCOMPARE(w->ui->Label2->text(), QStringLiteral("Error Connecting"));
+    QVERIFY2(f.logText().contains(logged), qPrintable(f.logText()));
+    QCOMPARE(f.script->messages(), message.isEmpty() ? QStringList() : QStringList{message});
+    QVERIFY(w->isVisible());
+}
+
+void UploadTest::missingLocalFile()
+{
+    LoopbackServer server(QStringLiteral("ftp"), root->path());
+    QVERIFY(server.ready());
+    connectWindow(loopbackProfile(server.port()));
+    TwinFTP *w = f.upload();
+    QCOMPARE(w->ui->Label2->text(), QStringLiteral("Connected"));
+    const QStringList files = *uploadList;
+    QVERIFY(QFile::remove(f.chatFolder + QStringLiteral("mychat.html")));
+    QTest::mouseClick(w->ui->RzBitBtn1, Qt::LeftButton);
+    // Named as failed, the rest uploaded, the window stays with its log.
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->filesSent(), int(files.size()) - 1);
+    QCOMPARE(w->failedFiles().size(), 1);
+    QVERIFY(w->failedFiles().at(0).startsWith(QStringLiteral("mychat.html: The local file could not be read:")));
+    QCOMPARE(w->ui->Label2->text(), QStringLiteral("%1 of %2 files uploaded.").arg(files.size() - 1).arg(files.size()));
+    const QString shown = f.script->messages().constLast();
+    QVERIFY2(shown.contains(QStringLiteral("Not uploaded:\nmychat.html: ")), qPrintable(shown));
+    for (const QString &name : files) {
+        if (name == QLatin1String("mychat.html"))
+            QVERIFY(!QFile::exists(site + QStringLiteral("/mychat.html")));
+        else
+            QCOMPARE(readFile(site + QLatin1Char('/') + name), readFile(f.chatFolder + name));
+    }
+    QVERIFY(uploadList); // kept until the window closes
+    QTest::mouseClick(w->ui->RzBitBtn2, Qt::LeftButton);
+    QVERIFY(!w->isVisible());
+    QVERIFY(!uploadList);
+}
+
+// On a slow link the last bytes sit in the network buffers while the server
+// still reads: the window says it waits, and counts the file only when the
+// server has confirmed it.
+void UploadTest::confirmedOnlyByServer()
+{
+    LoopbackServer server(QStringLiteral("ftp"), root->path(), {QStringLiteral("--read-limit"), QStringLiteral("524288")});
+    QVERIFY(server.ready());
+    connectWindow(loopbackProfile(server.port()));
+    TwinFTP *w = f.upload();
+    QVERIFY(writeFile(f.chatFolder + QStringLiteral("big.bin"), QByteArray(2 * 1024 * 1024, 'x')));
+    *uploadList = QStringList{QStringLiteral("big.bin")};
+    // What the window shows while it works, looked at every 10 ms.
+    QStringList seen;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, w, [&] {
+        const QString shown = w->ui->Label3->text() + QStringLiteral(" | ") + w->ui->Label2->text() +
+                              QStringLiteral(" | ") + QString::number(w->filesSent());
+        if (shown.contains(QStringLiteral("waiting")) && !seen.contains(shown))
+            seen << shown;
+    });
+    look.start(10);
+    QTest::mouseClick(w->ui->RzBitBtn1, Qt::LeftButton);
+    QCOMPARE(w->filesSent(), 1);
+    QVERIFY(!seen.isEmpty());
+    QCOMPARE(seen.constFirst(), QStringLiteral("2.00 MB of 2.00 MB sent, waiting for the server | "
+                                               "Waiting for the server to confirm big.bin... | 0"));
+    QCOMPARE(readFile(site + QStringLiteral("/big.bin")).size(), 2 * 1024 * 1024);
+}
+
+// Closing the window while a file is on its way: the transfer is cancelled,
+// the window waits for it to end, and only then lets go of the list.
+void UploadTest::closeMidUpload()
+{
+    LoopbackServer server(QStringLiteral("ftp"), root->path(), {QStringLiteral("--read-limit"), QStringLiteral("262144")});
+    QVERIFY(server.ready());
+    connectWindow(loopbackProfile(server.port()));
+    TwinFTP *w = f.upload();
+    QVERIFY(writeFile(f.chatFolder + QStringLiteral("big.bin"), QByteArray(8 * 1024 * 1024, 'x')));
+    uploadList->prepend(QStringLiteral("big.bin"));
+    bool listWhileWaiting = false;
+    QTimer::singleShot(1000, w, [&] {
+        QVERIFY(w->isUploading());
+        w->close();
+        listWhileWaiting = uploadList != nullptr && w->isVisible();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(w->ui->RzBitBtn1, Qt::LeftButton);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(listWhileWaiting);
+    QVERIFY(!w->isVisible());
+    QVERIFY(!uploadList);
+    QCOMPARE(w->filesSent(), 0);
+    QVERIFY(f.logText().contains(QStringLiteral("Upload cancelled.")));
+    QTest::qWait(500);
+    // Nothing after the cancelled file was sent, and it did not arrive whole.
+    QVERIFY(!QFile::exists(site + QStringLiteral("/mychat.swf")));
+    QVERIFY(readFile(site + QStringLiteral("/big.bin")).size() < 8 * 1024 * 1024);
+}
+
+// The server process stops dead after the login: the upload ends at the
+// profile's time-out with the failure named, not a moment of freeze.
+void UploadTest::serverStopsAnswering()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("stopping a process needs POSIX signals");
+#else
+    LoopbackServer server(QStringLiteral("ftp"), root->path());
+    QVERIFY(server.ready());
+    connectWindow(loopbackProfile(server.port(), 0, 2));
+    TwinFTP *w = f.upload();
+    QVERIFY(QTest::qWaitFor([w] { return w->ui->Label1->text() == QStringLiteral("Remote Path: /site"); }));
+    const int count = int(uploadList->size());
+    QCOMPARE(::kill(pid_t(server.pid()), SIGSTOP), 0);
+    // The window keeps handling events while it waits.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(100);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(w->ui->RzBitBtn1, Qt::LeftButton);
+    const qint64 ms = clock.elapsed();
+    ::kill(pid_t(server.pid()), SIGCONT);
+    QVERIFY2(ms >= 1500 && ms < 20000, qPrintable(QString::number(ms)));
+    QVERIFY(ticks >= 10);
+    QCOMPARE(w->filesSent(), 0);
+    QCOMPARE(w->failedFiles().size(), count);
+    QVERIFY2(w->failedFiles().at(0).contains(QStringLiteral("did not answer in time")),
+             qPrintable(w->failedFiles().join('\n')));
+    QVERIFY(w->isVisible());
+    QVERIFY(f.script->messages().constLast().startsWith(QStringLiteral("0 of %1 files uploaded.").arg(count)));
+#endif
+}
+
+void UploadTest::throughProxy_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::newRow("Socks5") << "Socks5";
+    QTest::newRow("Socks4") << "Socks4";
+    QTest::newRow("Web Standard") << "Web Standard";
+}
+
+// The proxy set in the proxy window carries the upload.
+void UploadTest::throughProxy()
+{
+    QFETCH(QString, type);
+    LoopbackServer server(QStringLiteral("ftp"), root->path());
+    LoopbackServer proxy(QStringLiteral("proxy"), root->path());
+    QVERIFY(server.ready() && proxy.ready());
+    const QStringList files = f.savedChat();
+    VornServerData p = loopbackProfile(server.port());
+    QVERIFY(saveProfiles({p}));
+    startUpload(files, currentMovie->folder);
+    showProxyWindow(f.manager());
+    TwindowProxy *pw = proxyWindow();
+    pw->ui->Edit1->setText(QStringLiteral("127.0.0.1"));
+    pw->ui->SpinEdit1->setValue(proxy.port());
+    pw->ui->ComboBox1->setCurrentText(type);
+    QTest::mouseClick(pw->ui->Button1, Qt::LeftButton);
+
+    f.manager()->ui->tvServers->setCurrentItem(f.manager()->ui->tvServers->topLevelItem(0));
+    QTest::mouseClick(f.manager()->ui->btnOk, Qt::LeftButton);
+    TwinFTP *w = f.upload();
+    QVERIFY2(w->ui->Label2->text() == QStringLiteral("Connected"), qPrintable(f.logText()));
+    QTest::mouseClick(w->ui->RzBitBtn1, Qt::LeftButton);
+    QCOMPARE(w->filesSent(), int(files.size()));
+    QVERIFY(!w->isVisible());
+    for (const QString &name : files)
+        QCOMPARE(readFile(site + QLatin1Char('/') + name), readFile(f.chatFolder + name));
+    QVERIFY(proxy.output().contains(QStringLiteral("CONNECT 127.0.0.1:%1").arg(server.port())));
+}
+
+QTEST_MAIN(UploadTest)
+#include "tst_upload.moc"

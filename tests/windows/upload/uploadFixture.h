@@ -1,0 +1,121 @@
+#pragma once
+
+#include "common/programFolders.h"
+#include "commands.h"
+#include "common/unscriptedDialogs.h"
+#include "dialogs.h"
+#include "flashDoc.h"
+#include "serverProfiles.h"
+#include "settingsKey.h"
+#include "ui_wFTP.h"
+#include "ui_wProxy.h"
+#include "ui_wServerWizard.h"
+#include "ui_wServers.h"
+#include "upload/wFTP.h"
+#include "upload/wProxy.h"
+#include "upload/wServerWizard.h"
+#include "upload/wServers.h"
+
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QtTest>
+
+#include <memory>
+
+// The upload windows with a settings store of their own in a temporary
+// folder, the dialogs answered from a script and a chat document saved in a
+// folder of its own. Every window the test made is gone after stop().
+class UploadFixture
+{
+public:
+    std::unique_ptr<QTemporaryDir> home;
+    std::unique_ptr<dialogs::Script> script;
+    QString chatFolder; // ends with a separator
+
+    void start()
+    {
+        useBuildProgramFolder();
+        answerUnscriptedDialogs();
+        QStandardPaths::setTestModeEnabled(false);
+        home = std::make_unique<QTemporaryDir>();
+        QVERIFY(home->isValid());
+        qputenv("HOME", home->path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home->path() + QStringLiteral("/config")).toUtf8());
+        QVERIFY(openUserSettings()->fileName().startsWith(home->path()));
+        script = std::make_unique<dialogs::Script>();
+        chatFolder = addBackslash(home->path() + QStringLiteral("/chat"));
+        QVERIFY(QDir().mkpath(chatFolder));
+        ProxySettings = ProxyValues();
+    }
+
+    void stop()
+    {
+        delete existingFtpWindow();
+        delete existingServersWindow(); // the proxy window goes with it
+        uploadList.reset();
+        if (currentMovie) {
+            currentMovie->modified = false;
+            currentMovie->closeDocument();
+        }
+        script.reset();
+        home.reset();
+    }
+
+    // A new chat saved as "mychat" in chatFolder, with a picture so that the
+    // file set holds more than the fixed files; returns its file list.
+    QStringList savedChat(const QString &phpPath = QString())
+    {
+        auto *movie = new FflashMovie;
+        currentMovie = movie;
+        if (!phpPath.isEmpty())
+            movie->setPhpPath(phpPath);
+        movie->addImage(imagesDir + QStringLiteral("support_logo.png"));
+        dialogs::Script save;
+        save.path(chatFolder + QStringLiteral("mychat.xml"));
+        const std::optional<QStringList> files = getFileList(*movie);
+        return files ? *files : QStringList();
+    }
+
+    static TwinServers *manager() { return existingServersWindow(); }
+    static TwinFTP *upload() { return existingFtpWindow(); }
+
+    // Runs the wizard the manager has open through all five steps.
+    static void runWizard(const QString &name, const QString &host, const QString &user, const QString &password,
+                          const QString &folder)
+    {
+        QVERIFY(QTest::qWaitFor([] { return manager() && manager()->wizard && manager()->wizard->isVisible(); }));
+        TwinServerWizard *wiz = manager()->wizard;
+        QTest::keyClicks(wiz->ui->eNickname, name);
+        QTest::keyClick(wiz->ui->eNickname, Qt::Key_Return);
+        QCOMPARE(wiz->step(), 2);
+        wiz->ui->eUser->setText(user);
+        wiz->ui->ePass->setText(password);
+        QTest::mouseClick(wiz->ui->Button2, Qt::LeftButton);
+        QCOMPARE(wiz->step(), 3);
+        QTest::keyClicks(wiz->ui->eHost, host);
+        wiz->ui->eRemotePath->setText(folder);
+        QTest::mouseClick(wiz->ui->Button5, Qt::LeftButton);
+        QCOMPARE(wiz->step(), 4);
+        QTest::mouseClick(wiz->ui->Button8, Qt::LeftButton);
+        QCOMPARE(wiz->step(), 5);
+        QTest::mouseClick(wiz->ui->Button11, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return manager()->getserver(name) >= 0; }));
+    }
+
+    // The log's lines with their colours.
+    static QList<QPair<QString, QColor>> logLines()
+    {
+        QList<QPair<QString, QColor>> lines;
+        QTextDocument *doc = upload()->ui->loglistview->document();
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            QColor color;
+            if (b.begin() != b.end())
+                color = b.begin().fragment().charFormat().foreground().color();
+            lines.append({b.text(), color});
+        }
+        return lines;
+    }
+
+    static QString logText() { return upload()->ui->loglistview->toPlainText(); }
+};
