@@ -67,7 +67,7 @@ QString consoleObject(const QString &vars)
 const QString &FflashMovie::embedSnippet(const QString &movieRef, bool preview)
 {
     const QString w = QString::number(width());
-    const QString h = QString::number(height() + 16);
+    const QString h = QString::number(height() + statusStripHeight);
     const int variant = preview ? 1 : 0;
     if (keptSnippet.isEmpty() || w != keptWidth || h != keptHeight || movieRef != keptMovie || variant != keptVariant) {
         keptSnippet = embedMarkup::movieObject(w, h, movieRef, preview);

@@ -27,6 +27,10 @@ public:
     QString keptMovie;
     int keptVariant = -1;
 
+    // The chat movie shows a status strip this high below the design: the movie,
+    // its embed code and the chat file's height are that much taller than the canvas.
+    static constexpr int statusStripHeight = 16;
+
     // Size last seen by sizeChanged.
     int knownWidth = 300;
     int knownHeight = 300;

@@ -2,6 +2,7 @@
 
 #include "artwork.h"
 #include "flashDoc.h"
+#include "commands.h"
 #include "lib.h"
 
 #include <QAbstractButton>
@@ -13,7 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QStyle>
 
 QString linkSnippet(const FflashMovie &movie)
@@ -100,3 +103,47 @@ void styleHeaders(QDialog *window, artwork::Picture picture)
 
 } // namespace wizard
 
+
+void ChatWizard::setUpPages(const Form &f, artwork::Picture picture)
+{
+    form = f;
+    wizard::styleHeaders(this, picture);
+    wizard::wireClosingPage(this, form.link, form.snippet, form.copy);
+    connect(form.back2, &QAbstractButton::clicked, this, [this] { showPage(1); });
+    connect(form.next2, &QAbstractButton::clicked, this, [this] { showPage(3); });
+    connect(form.back3, &QAbstractButton::clicked, this, [this] { showPage(2); });
+    connect(form.upload, &QAbstractButton::clicked, this, &ChatWizard::uploadAndGoOn);
+}
+
+int ChatWizard::currentPage() const
+{
+    return form.pages->currentIndex() + 1;
+}
+
+void ChatWizard::showPage(int page)
+{
+    form.pages->setCurrentIndex(page - 1);
+    QPushButton *def = form.defaults[size_t(page - 1)];
+    def->setDefault(true);
+    if (page == 1 && form.firstFocus)
+        form.firstFocus->setFocus();
+    else
+        def->setFocus();
+}
+
+void ChatWizard::uploadAndGoOn()
+{
+    uploadChat();
+    showPage(3);
+}
+
+void ChatWizard::fillClosingPage()
+{
+    wizard::fillClosingPage(form.link, form.snippet);
+}
+
+void ChatWizard::clearClosingPage()
+{
+    form.link->clear();
+    form.snippet->clear();
+}

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QDialog>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 class FflashMovie;
 class QAbstractButton;
-class QDialog;
 class QLabel;
 class QLineEdit;
+class QPushButton;
+class QStackedWidget;
 namespace artwork {
 enum class Picture;
 }
@@ -33,3 +36,40 @@ void copySnippet(QLineEdit *snippet);
 // the step's picture on each page.
 void styleHeaders(QDialog *window, artwork::Picture picture);
 } // namespace wizard
+
+// The three pages both wizards walk through: page 1 is the wizard's own, page
+// 2 offers the upload ("FTP and Select Folder"), page 3 ends with the chat's
+// address as a link and the link snippet with its copy button. Pages are
+// numbered from 1; each has a default button that takes the focus.
+class ChatWizard : public QDialog
+{
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+
+    void showPage(int page);
+    int currentPage() const;
+    // "FTP and Select Folder": the chat's files to the server manager, then the last page.
+    void uploadAndGoOn();
+
+protected:
+    // The controls both wizards' forms have.
+    struct Form
+    {
+        QStackedWidget *pages = nullptr;
+        std::array<QPushButton *, 3> defaults{}; // the default button of each page
+        QWidget *firstFocus = nullptr;           // takes the focus on page 1 instead of its default button
+        QAbstractButton *back2 = nullptr, *next2 = nullptr, *back3 = nullptr, *upload = nullptr;
+        QLabel *link = nullptr;
+        QLineEdit *snippet = nullptr;
+        QAbstractButton *copy = nullptr;
+    };
+    // Gives the window the wizards' look and wires the buttons they share.
+    void setUpPages(const Form &form, artwork::Picture picture);
+    // The chat's address and link snippet on the last page.
+    void fillClosingPage();
+    void clearClosingPage();
+
+private:
+    Form form;
+};

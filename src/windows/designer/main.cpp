@@ -33,6 +33,9 @@
 #include <QToolButton>
 
 namespace {
+// How far above the canvas area a new chat waits to be placed.
+constexpr int notYetPlaced = 1000;
+
 const QString productTitle = QStringLiteral("Marrowind Rivu Vivo 4.0");
 const QString makerSite = QStringLiteral("http://www.marrowind.com");
 
@@ -359,7 +362,8 @@ void TwMain::newDocument()
             dialogs::message(FflashMovie::noScriptText);
         movie->setObjectName(QStringLiteral("currentMovie"));
         currentMovie = movie;
-        movie->move(movie->x(), -1000);
+        // Shown first above the canvas area, out of sight, until layoutCanvas places it.
+        movie->move(movie->x(), -notYetPlaced);
         movie->show();
         showGridItem->setChecked(movie->showGrid);
         layoutCanvas();

@@ -25,6 +25,10 @@
 #include <QSystemTrayIcon>
 
 namespace {
+// How far above the window the console's browser waits while the user designs:
+// out of sight, but alive, so its page keeps running.
+constexpr int outOfSight = -10000;
+
 // The tray icon while someone waits: the usual icon with a red dot.
 QIcon waitingIcon()
 {
@@ -103,7 +107,7 @@ private:
         if (main->operatorView())
             main->admibToolButton8Click();
         else
-            browser->move(0, -10000);
+            browser->move(0, outOfSight);
     }
 
     TwMain *main;
@@ -167,7 +171,7 @@ void TwMain::showAdminPage()
     if (!adminBrowser) {
         adminBrowser = new WebView(ui->centralwidget);
         adminBrowser->setObjectName(QStringLiteral("adminBrowser"));
-        adminBrowser->move(0, -10000);
+        adminBrowser->move(0, outOfSight);
         connect(adminBrowser, &WebView::consoleEvent, this, &TwMain::consoleEvent);
     }
     adminBrowser->openFile(page);
@@ -220,7 +224,7 @@ void TwMain::xddgfdfdgClick()
     if (adminBrowser) {
         // Out of sight but alive: the console stays signed in and keeps polling.
         grid->removeWidget(adminBrowser);
-        adminBrowser->move(adminBrowser->x(), -10000);
+        adminBrowser->move(adminBrowser->x(), outOfSight);
     }
     ui->RzPageControl2->show();
     ui->moviePanel->show();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "wizardPages.h"
 
 #include <memory>
 
@@ -13,7 +13,7 @@ class ChatHost;
 // only when the user confirms the Save As), offers the upload and ends with
 // the address visitors use and the link snippet; "Finish" switches to the
 // operator view. Made once at start-up, shown modally at each use.
-class TsaveWin : public QDialog
+class TsaveWin : public ChatWizard
 {
     Q_OBJECT
 public:
@@ -24,11 +24,8 @@ public:
 
     // Saves through Save As; shows the window on page 2 when confirmed.
     void execute();
-    void showPage(int page);
-    int currentPage() const;
 
     void RzButton1Click(); // "Browse"
-    void RzBitBtn1Click(); // "FTP and Select Folder"
     void Button7Click();   // "Finish"
 
 private:

@@ -11,10 +11,8 @@
 #include "commands.h"
 #include "publish.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QMouseEvent>
-#include <QScreen>
+#include <QLineEdit>
+#include <QPushButton>
 
 TsetupWin *setupWin = nullptr;
 
@@ -22,8 +20,9 @@ TsetupWin::TsetupWin(ChatHost *main) : ui(std::make_unique<Ui::TsetupWin>()), ma
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("setupWin"));
-    wizard::styleHeaders(this, artwork::Picture::NewChat);
-    wizard::wireClosingPage(this, ui->Label14, ui->RzEdit1, ui->SpeedButton1);
+    setUpPages({ui->PageControl1, {ui->Button4, ui->RzBitBtn1, ui->Button7}, ui->ewww, ui->Button3, ui->Button5,
+                ui->Button6, ui->RzBitBtn1, ui->Label14, ui->RzEdit1, ui->SpeedButton1},
+               artwork::Picture::NewChat);
     wizard::onClick(ui->Label22, [this] { Label22Click(); });
     // The note shows its first two lines.
     ui->Label22->setFixedHeight(2 * ui->Label22->fontMetrics().lineSpacing());
@@ -31,11 +30,7 @@ TsetupWin::TsetupWin(ChatHost *main) : ui(std::make_unique<Ui::TsetupWin>()), ma
     connect(ui->ewww, &QLineEdit::textEdited, this, &TsetupWin::ewwwChange);
     connect(ui->Button4, &QPushButton::clicked, this, &TsetupWin::Button4Click);
     connect(ui->Button13, &QPushButton::clicked, this, &TsetupWin::Button13Click);
-    connect(ui->RzBitBtn1, &QPushButton::clicked, this, &TsetupWin::RzBitBtn1Click);
-    connect(ui->Button3, &QPushButton::clicked, this, [this] { showPage(1); });
-    connect(ui->Button5, &QPushButton::clicked, this, [this] { showPage(3); });
     connect(ui->Button14, &QPushButton::clicked, this, &TsetupWin::Button13Click);
-    connect(ui->Button6, &QPushButton::clicked, this, [this] { showPage(2); });
     connect(ui->Button7, &QPushButton::clicked, this, &TsetupWin::Button7Click);
     setupWin = this;
 }
@@ -49,27 +44,10 @@ TsetupWin::~TsetupWin()
 void TsetupWin::execute()
 {
     showPage(1);
-    ui->Label14->clear();
-    ui->RzEdit1->clear();
+    clearClosingPage();
     ui->ewww->setText(QStringLiteral("http://"));
     ui->Button4->setEnabled(false);
     modal::exec(this);
-}
-
-int TsetupWin::currentPage() const
-{
-    return ui->PageControl1->currentIndex() + 1;
-}
-
-void TsetupWin::showPage(int page)
-{
-    ui->PageControl1->setCurrentIndex(page - 1);
-    QPushButton *def = page == 1 ? ui->Button4 : page == 2 ? ui->RzBitBtn1 : ui->Button7;
-    def->setDefault(true);
-    if (page == 1)
-        ui->ewww->setFocus();
-    else
-        def->setFocus();
 }
 
 void TsetupWin::ewwwChange()
@@ -85,18 +63,12 @@ void TsetupWin::Button4Click()
             currentMovie->setChatPath(U + currentMovie->baseName + QStringLiteral(".html"));
             currentMovie->setPhpPath(U + currentMovie->baseName + QStringLiteral(".php"));
             currentMovie->siteFolderUrl = U;
-            wizard::fillClosingPage(ui->Label14, ui->RzEdit1);
+            fillClosingPage();
             // The chat file, the page and the script carry the new addresses.
             saveChat(*currentMovie);
         }
     });
     showPage(2);
-}
-
-void TsetupWin::RzBitBtn1Click()
-{
-    uploadChat();
-    showPage(3);
 }
 
 void TsetupWin::Button7Click()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "wizardPages.h"
 
 #include <memory>
 
@@ -18,7 +18,7 @@ class ChatHost;
 // the chat's page and script addresses from that address, offers the upload,
 // and ends with the address visitors use and the link snippet. Cancel throws
 // the new chat away. Made once at start-up, shown modally at each use.
-class TsetupWin : public QDialog
+class TsetupWin : public ChatWizard
 {
     Q_OBJECT
 public:
@@ -29,12 +29,9 @@ public:
 
     // Opens on page 1 with the address "http://" and "Next >>" disabled.
     void execute();
-    void showPage(int page);
-    int currentPage() const;
 
     void ewwwChange();
     void Button4Click();   // "Next >>" on page 1
-    void RzBitBtn1Click(); // "FTP and Select Folder"
     void Button7Click();   // "Finish"
     void Button13Click();  // "Cancel"
     void Label22Click();
