@@ -1095,11 +1095,12 @@ function rivu_desk_blocked(RivuDb $db): void
 }
 
 // Whether the chat $addr opens may be a new one: null when it may, else the
-// oldest of its open chats in which nothing was written yet, to be handed out
-// again (0: there is none).
+// one of its open chats in which nothing was written that was opened
+// longest ago, to be handed out again (0: there is none).
 function rivu_chat_to_reuse(RivuDb $db, string $addr): ?int
 {
-    $open = $db->rows("SELECT id, msgs FROM conversations WHERE addr = ? AND state <> 'closed' ORDER BY id", [$addr]);
+    $open = $db->rows("SELECT id, msgs FROM conversations WHERE addr = ? AND state <> 'closed'
+        ORDER BY started, id", [$addr]);
     if (count($open) < max(1, (int)rivu_setting('MAX_CHATS_PER_ADDRESS'))) {
         return null;
     }
