@@ -12,3 +12,6 @@ target_link_libraries(bench_refusal PRIVATE rivudoc)
 target_compile_definitions(bench_refusal PRIVATE RIVU_PROGRAM_DIR="${RIVU_PROGRAM_DIR}")
 set_target_properties(bench_refusal PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 rivu_bench_quick(bench_quick_refusal bench_refusal)
+
+# The operator's light desk (node and headless Chromium).
+include(${CMAKE_CURRENT_LIST_DIR}/desk/bench.cmake)

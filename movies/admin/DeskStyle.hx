@@ -23,10 +23,12 @@ class DeskStyle {
 .rd-main{flex:1;display:grid;grid-template-columns:minmax(240px,340px) minmax(0,1fr);min-height:0}
 .rd-lists{display:flex;flex-direction:column;min-height:0;background:#fff;border-right:1px solid #c9d1dc}
 .rd-tabs{display:flex;border-bottom:1px solid #c9d1dc}
+.rd-panel{flex:1;display:flex;flex-direction:column;min-height:0}
 .rd-tabs button{flex:1;border:0;background:#f4f6f9;padding:7px 4px;cursor:pointer;color:inherit}
 .rd-tabs button[aria-selected=true]{background:#fff;font-weight:600;box-shadow:inset 0 -3px #2f6fd1}
 .rd-tools{display:flex;flex-wrap:wrap;gap:6px;padding:6px}
-.rd-list{list-style:none;margin:0;padding:0;overflow-y:auto;flex:1;min-height:0}
+.rd-list{list-style:none;margin:0;padding:0;overflow-y:auto;flex:1;min-height:0;contain:strict}
+.rd-list>li{content-visibility:auto;contain-intrinsic-size:auto 50px}
 .rd-row{display:block;width:100%;text-align:left;border:0;border-bottom:1px solid #e3e7ee;background:#fff;
  padding:6px 10px;cursor:pointer;color:inherit}
 .rd-row.rd-waiting{background:#fff6dc}

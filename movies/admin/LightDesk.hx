@@ -293,6 +293,7 @@ class LightDesk {
         openList = el("ul", "rd-list");
         openList.setAttribute("aria-label", "Waiting and open chats");
         openList.addEventListener("keydown", listKeys);
+        rowClicks(openList, false);
         open.appendChild(openList);
         openEmpty = el("p", "rd-empty", "No visitors are waiting.");
         open.appendChild(openEmpty);
@@ -313,6 +314,7 @@ class LightDesk {
         closedList = el("ul", "rd-list");
         closedList.setAttribute("aria-label", "Closed chats, the last closed first");
         closedList.addEventListener("keydown", listKeys);
+        rowClicks(closedList, true);
         closed.appendChild(closedList);
         closedPager = el("div", "rd-pager");
         closedPrev = button("Earlier page");
@@ -333,7 +335,7 @@ class LightDesk {
 
         for (name in ["open", "closed", "blocked"]) {
             var p = panels.get(name);
-            p.className = "rd-lists";
+            p.className = "rd-panel";
             lists.appendChild(p);
         }
         showView("open");
@@ -528,50 +530,68 @@ class LightDesk {
             loadClosed(0);
     }
 
-    /** Brings the list's rows in line with a page of chats, keeping rows (and focus) that stay. */
+    /**
+     * Brings the list's rows in line with a page of chats: rows of chats that
+     * stay are kept (and keep the focus), and the list is only rebuilt when
+     * its order changed, in one step.
+     */
     function drawOpenList(chats:Array<Dynamic>):Void {
         var focused = Browser.document.activeElement;
         var keep = new Map<Int, Bool>();
+        var same = openList.children.length == chats.length;
         var i = 0;
+        var fresh = [];
         for (c in chats) {
             var id:Int = c.conv;
             keep.set(id, true);
             var li = rows.get(id);
             if (li == null) {
-                li = makeRow(id, function() openChat(id, false));
+                li = makeRow(id);
                 rows.set(id, li);
             }
             fillRow(li, c);
-            var at = openList.children[i];
-            if (at != li)
-                openList.insertBefore(li, at);
+            if (same && openList.children[i] != li)
+                same = false;
+            fresh.push(li);
             i++;
         }
         for (id in [for (k in rows.keys()) k])
-            if (!keep.exists(id)) {
-                var li = rows.get(id);
+            if (!keep.exists(id))
                 rows.remove(id);
-                if (li.parentNode != null)
-                    li.parentNode.removeChild(li);
-            }
+        if (!same) {
+            var all = Browser.document.createDocumentFragment();
+            for (li in fresh)
+                all.appendChild(li);
+            js.Syntax.code("{0}.replaceChildren({1})", openList, all);
+        }
         openEmpty.hidden = chats.length > 0;
         rovingStop(openList);
         if (focused != null && focused != Browser.document.activeElement && focused.isConnected)
             js.Syntax.code("{0}.focus({preventScroll: true})", focused);
     }
 
-    function makeRow(id:Int, open:Void->Void):Element {
+    /** A row of a list; a click on it is taken by the list (see rowClicks). */
+    static function makeRow(id:Int):Element {
         var li = el("li");
-        var b = button("");
+        var b = Browser.document.createButtonElement();
+        b.type = "button";
         b.className = "rd-row";
         b.setAttribute("data-conv", Std.string(id));
         b.tabIndex = -1;
         b.appendChild(el("span", "rd-when"));
         b.appendChild(el("span", "rd-name"));
         b.appendChild(el("span", "rd-preview"));
-        b.addEventListener("click", function(_) open());
         li.appendChild(b);
         return li;
+    }
+
+    /** Opens the chat of the row clicked in list; closed ones to read only. */
+    function rowClicks(list:Element, closed:Bool):Void {
+        list.addEventListener("click", function(e:js.html.Event) {
+            var b:Element = cast(e.target, Element).closest("button.rd-row");
+            if (b != null)
+                openChat(Std.parseInt(b.getAttribute("data-conv")), closed);
+        });
     }
 
     function fillRow(li:Element, c:Dynamic):Void {
@@ -656,8 +676,7 @@ class LightDesk {
                 closedList.removeChild(closedList.firstChild);
             var chats:Array<Dynamic> = r.conversations;
             for (c in chats) {
-                var id:Int = c.conv;
-                var li = makeRow(id, function() openChat(id, true));
+                var li = makeRow(c.conv);
                 fillRow(li, c);
                 closedList.appendChild(li);
             }
@@ -799,6 +818,7 @@ class LightDesk {
             announce("The chat with " + convName + " is closed.");
             if (conv == id) {
                 readOnly = true;
+                showChat();
                 backToList();
             }
         });

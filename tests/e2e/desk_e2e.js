@@ -62,6 +62,14 @@ async function main() {
         check(!source.includes(pass) && source.includes('lightchat/rivudesk.js'),
             'the desk page loads the desk script and holds no password');
         const state = () => desk.evaluate(() => window.RivuDesk ? window.RivuDesk.state() : null);
+        // Whether an element is in sight: what the page shows at its centre is it.
+        const inSight = (selector) => desk.evaluate((sel) => {
+            const e = document.querySelector(sel);
+            if (!e) return false;
+            const r = e.getBoundingClientRect();
+            const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+            return r.height > 0 && hit !== null && e.contains(hit);
+        }, selector);
         const events = () => desk.evaluate(() => window.__events);
         await waitFor('the sign-in form', () => desk.evaluate(() => document.activeElement
             && document.activeElement.closest('form[aria-label="Sign in"]') !== null));
@@ -129,6 +137,8 @@ async function main() {
         });
         check(opened.entries[0].from === 'visitor' && opened.entries[0].text === FIRST,
             'Alt+N opens the waiting chat; its markup is shown as text', opened.entries);
+        check(await inSight(`button.rd-row[data-conv="${opened.conv}"][aria-current="true"]`),
+            'the chat is in sight in the list, marked as the one shown');
         check(await desk.evaluate(() => document.querySelector('.rd-log b') === null), 'no markup of the visitor became an element');
         await desk.keyboard.type(ANSWER, { delay: 10 });
         await desk.keyboard.press('Enter');
@@ -195,9 +205,11 @@ async function main() {
         await desk.getByRole('tab', { name: 'Closed' }).click();
         const closedRow = await waitFor('the closed chat', async () => desk.evaluate((conv) => {
             const b = document.querySelector(`#rd-panel-closed button[data-conv="${conv}"]`);
-            return b && b.offsetParent !== null ? b.textContent : null;
+            return b ? b.textContent : null;
         }, forged.conv));
-        check(closedRow.includes('You') && closedRow.includes('closed'), 'the closed chat is listed under "Closed"', closedRow);
+        check(closedRow.includes('You') && closedRow.includes('closed')
+            && await inSight(`#rd-panel-closed button[data-conv="${forged.conv}"]`),
+            'the closed chat is listed, in sight, under "Closed"', closedRow);
 
         // On a phone's width the list stands above the conversation.
         await desk.setViewportSize({ width: 380, height: 700 });
@@ -205,8 +217,9 @@ async function main() {
             const r = document.querySelector(s).getBoundingClientRect();
             return { top: r.top, bottom: r.bottom, width: r.width };
         }));
-        check(boxes[0].bottom <= boxes[1].top + 1 && boxes[1].width <= 380 && boxes[0].width <= 380,
-            'at a phone\'s width the list is above the conversation', boxes);
+        check(boxes[0].bottom <= boxes[1].top + 1 && boxes[1].width <= 380 && boxes[0].width <= 380
+            && await inSight(`#rd-panel-closed button[data-conv="${forged.conv}"]`),
+            'at a phone\'s width the list, in sight, is above the conversation', boxes);
         await desk.screenshot({ path: path.join(shotsDir, 'desk-phone.png') });
 
         const paths = [...new Set(requests.map(u => { const x = new URL(u); return x.origin === origin ? x.pathname : u; }))];
