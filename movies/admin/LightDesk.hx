@@ -80,6 +80,7 @@ class LightDesk {
     var readOnly = false;
     var nextWhenListed = false;
     var closedPageNo = 0;
+    var lists = 0;
     var closedPages = 1;
     var signedIn = false;
     var problem = "";
@@ -526,7 +527,8 @@ class LightDesk {
             nextWhenListed = false;
             nextWaiting();
         }
-        if (view == "closed" && closedPageNo == 0 && Std.random(5) == 0)
+        // The first page of closed chats, when in sight, every fifth list.
+        if (view == "closed" && closedPageNo == 0 && ++lists % 5 == 0)
             loadClosed(0);
     }
 

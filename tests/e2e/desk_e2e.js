@@ -8,6 +8,11 @@
 // the visitor's, closes the chat and finds it under "Closed". The desk page
 // must load no player and no movie.
 //
+// Along the way: a sign-in that fails is tried again by hand and by itself;
+// a blocked visitor is told so politely and unblocked from the desk's list;
+// with the desk Away the visitor is told nobody is online; a page that hands
+// the desk its login at run time is signed in with no form.
+//
 //   node desk_e2e.js --program DIR --chatfile EXE [--shots DIR]
 'use strict';
 
@@ -58,6 +63,15 @@ async function main() {
         const desk = await deskContext.newPage();
         const requests = [];
         desk.on('request', (r) => requests.push(r.url()));
+        // The first two sign-ins get no answer, as from a server out of reach.
+        const logins = [];
+        await desk.route(script, async (route) => {
+            if (new URLSearchParams(route.request().postData() || '').get('a') === 'login') {
+                logins.push(Date.now());
+                if (logins.length <= 2) return route.abort('failed');
+            }
+            return route.continue();
+        });
         const source = await (await desk.goto(`${script}?desk`)).text();
         check(!source.includes(pass) && source.includes('lightchat/rivudesk.js'),
             'the desk page loads the desk script and holds no password');
@@ -77,12 +91,22 @@ async function main() {
         await desk.keyboard.press('Tab');
         await desk.keyboard.type(pass, { delay: 10 });
         await desk.keyboard.press('Enter');
+        const again = desk.getByRole('button', { name: 'Sign in again' });
+        await again.waitFor({ state: 'visible', timeout: 20000 });
+        const failedLine = (await state()).stateLine;
+        check(/cannot be reached.*Trying again in 2 s/.test(failedLine), 'a failed sign-in says why and when it is tried again',
+            failedLine);
+        await again.click();
         const signedIn = await waitFor('the desk to sign in', async () => {
             const s = await state();
             return s && s.signedIn ? s : null;
         });
         check(signedIn.stateLine.startsWith(`Signed in as ${user}`), 'the operator signs in by typing', signedIn.stateLine);
         check(!desk.url().includes(pass) && !desk.url().includes('user'), 'the login is not in the address', desk.url());
+        check(logins.length === 3 && logins[1] - logins[0] < 1500 && logins[2] - logins[1] >= 1500,
+            '"Sign in again" tried at once, then the desk tried again by itself after a pause',
+            logins.map(t => t - logins[0]));
+        await desk.unroute(script);
 
         // The visitor on the light chat, in a context of its own; the desk
         // keeps the operator present.
@@ -124,8 +148,9 @@ async function main() {
         const told = await events();
         const name = newVisitor.slice('New visitor: '.length);
         check(told.some(e => e[0] === 'visitor' && e[1] === name) && told.some(e => e[0] === 'message' && e[2] === FIRST)
-            && told.some(e => e[0] === 'waiting' && e[1] === '1') && told.some(e => e[0] === 'signin' && e[1] === 'ok'),
-            'the host is told: signin, visitor, message, waiting', told);
+            && told.some(e => e[0] === 'waiting' && e[1] === '1') && told.some(e => e[0] === 'signin' && e[1] === 'failed')
+            && told.some(e => e[0] === 'signin' && e[1] === 'ok'), 'the host is told: signin failed and ok, visitor, message, waiting',
+            told);
 
         // Keyboard only: the next waiting chat, the answer, Enter.
         await desk.keyboard.press('Alt+N');
@@ -211,16 +236,73 @@ async function main() {
             && await inSight(`#rd-panel-closed button[data-conv="${forged.conv}"]`),
             'the closed chat is listed, in sight, under "Closed"', closedRow);
 
+        // The operator blocks the first visitor's address: the visitor is told
+        // politely; the desk lists the address and unblocks it.
+        await desk.getByRole('tab', { name: 'Waiting and open' }).click();
+        await desk.locator(`button.rd-row[data-conv="${opened.conv}"]`).click();
+        await desk.getByRole('button', { name: 'Block this address' }).click();
+        await waitFor('the block', async () => (await state()).announcements.some(a => / is blocked\.$/.test(a)));
+        await input.fill('Still there?');
+        await input.press('Enter');
+        const politely = await waitFor('the refusal at the visitor', async () => {
+            const t = await chatText();
+            return t.includes('cannot take messages') ? t : null;
+        });
+        check(politely.includes('(Sorry, this chat cannot take messages from your connection.)'),
+            'a blocked visitor is told politely on the light chat', politely.slice(-200));
+        await desk.getByRole('tab', { name: 'Blocked' }).click();
+        const unblock = desk.getByRole('button', { name: 'Unblock 127.0.0.1' });
+        await unblock.waitFor({ timeout: 10000 });
+        await unblock.click();
+        await waitFor('the empty list of blocked addresses', () => desk.evaluate(() =>
+            document.querySelector('#rd-panel-blocked').textContent.includes('No address is blocked.')));
+        await input.press('Enter');  // the refused message went back into the field
+        const resent = await waitFor('the message after unblocking', async () => {
+            const s = await state();
+            return s.entries.some(e => e.text === 'Still there?') ? s : null;
+        });
+        check(resent.entries.filter(e => e.text === 'Still there?').length === 1, 'unblocked, the visitor\'s message arrives');
+
+        // Away: the visitor is told nobody is online, as with no desk at all.
+        await desk.locator('select').selectOption('away');
+        const away = await waitFor('the visitor to see nobody online', async () => {
+            const t = await chatText();
+            return t.lastIndexOf('RivuVivo Unavailable.') > t.lastIndexOf('Still there?') ? t : null;
+        });
+        check(await visitor.evaluate(() => document.querySelector('.rivu-chat').rivuStatusText()) === 'No operator is online.'
+            && (await events()).some(e => e[0] === 'status' && e[1] === 'away'),
+            'with the desk Away the visitor gets the unavailable message and "No operator is online."', away.slice(-120));
+        await desk.locator('select').selectOption('online');
+        await waitFor('the operator back', async () =>
+            (await visitor.evaluate(() => document.querySelector('.rivu-chat').rivuStatusText())) === 'An operator is online.');
+
         // On a phone's width the list stands above the conversation.
+        await desk.getByRole('tab', { name: 'Waiting and open' }).click();
         await desk.setViewportSize({ width: 380, height: 700 });
         const boxes = await desk.evaluate(() => ['.rd-lists', '.rd-chat'].map(s => {
             const r = document.querySelector(s).getBoundingClientRect();
             return { top: r.top, bottom: r.bottom, width: r.width };
         }));
         check(boxes[0].bottom <= boxes[1].top + 1 && boxes[1].width <= 380 && boxes[0].width <= 380
-            && await inSight(`#rd-panel-closed button[data-conv="${forged.conv}"]`),
+            && await inSight(`button.rd-row[data-conv="${opened.conv}"]`),
             'at a phone\'s width the list, in sight, is above the conversation', boxes);
         await desk.screenshot({ path: path.join(shotsDir, 'desk-phone.png') });
+
+        // A page of the program hands the desk its login at run time: the desk
+        // signs in by itself, with no form (a local page: Origin null).
+        const hostPage = path.join(work, 'host.html');
+        fs.writeFileSync(hostPage, '<!DOCTYPE html><html><body><script src="'
+            + path.join(programDir, 'lightchat', 'rivudesk.js') + '"></script></body></html>');
+        const hosted = await deskContext.newPage();
+        await hosted.addInitScript(([script, user, pass]) => { window.rivuDeskHost = { script, user, pass }; },
+            [script, user, pass]);
+        await hosted.goto('file://' + hostPage);
+        const hostState = await waitFor('the hosted desk to sign in', async () => {
+            const s = await hosted.evaluate(() => window.RivuDesk && window.RivuDesk.state());
+            return s && s.signedIn && s.list.length > 0 ? s : null;
+        });
+        check(await hosted.evaluate(() => document.querySelector('form.rd-signin').hidden),
+            'a host page\'s desk signs in with the login handed to it, no form shown', hostState.stateLine);
 
         const paths = [...new Set(requests.map(u => { const x = new URL(u); return x.origin === origin ? x.pathname : u; }))];
         check(paths.every(p => p === `/${BASE}.php` || p === '/lightchat/rivudesk.js')
