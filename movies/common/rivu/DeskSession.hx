@@ -55,6 +55,7 @@ class DeskSession {
     var pass = "";
     var key = "";
     var signingIn = false;
+    var logins = 0; // counts the logins and scripts given, so a sign-in with an older one is not taken
     var failures = 0;
     var retryTimer:haxe.Timer;
     var pollTimer:haxe.Timer;
@@ -79,6 +80,7 @@ class DeskSession {
     public function signIn(user:String, pass:String):Void {
         this.user = user;
         this.pass = pass;
+        logins++;
         key = "";
         failures = 0;
         since = -1;
@@ -96,6 +98,7 @@ class DeskSession {
     /** Talks to another script from now on, signed in there with the same login unless `again` is false. */
     public function setScript(url:String, again = true):Void {
         server = new Server(url);
+        logins++;
         key = "";
         since = -1;
         waiting = -1;
@@ -139,10 +142,10 @@ class DeskSession {
         }
         signingIn = true;
         onSigningIn(0);
-        var asked = server;
+        var asked = logins;
         server.call({a: "login", user: user, pass: pass}, function(r:Dynamic) {
             signingIn = false;
-            if (asked != server) {
+            if (asked != logins) {
                 login();
                 return;
             }
@@ -153,7 +156,6 @@ class DeskSession {
                 if (r.offline != null && r.offline > 0)
                     onNotice(r.offline + (r.offline == 1 ? " visitor" : " visitors")
                         + " left a message while you were away; marked in the list.");
-                told = "";
                 sendStatus();
                 tick();
             } else {
