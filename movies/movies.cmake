@@ -3,6 +3,8 @@
 #
 #   movies/chat/     the visitor's chat window  -> program/swf/chat.swf
 #   movies/admin/    the operator console       -> program/swf/admin.swf
+#                    and the light desk: the operator's desk for any
+#                    browser, compiled to JavaScript -> program/lightchat/rivudesk.js
 #   movies/common/   code both movies share
 #   movies/light/    the light chat: the chat window compiled a second time,
 #                    to JavaScript      -> program/lightchat/rivuchat.js
@@ -48,6 +50,19 @@ add_custom_command(
     COMMENT "Compiling the light chat rivuchat.js"
     VERBATIM)
 
+# The light desk: the operator's desk drawn by the browser, on the same
+# session code as the console movie; its text stays ASCII too (checked here).
+file(GLOB RIVU_DESK_SOURCES CONFIGURE_DEPENDS ${RIVU_MOVIES_SRC}/admin/*.hx)
+add_custom_command(
+    OUTPUT ${RIVU_MOVIES_OUT}/rivudesk.js
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${RIVU_MOVIES_OUT}
+    COMMAND ${RIVU_HAXE} -cp ${RIVU_MOVIES_SRC}/common -cp ${RIVU_MOVIES_SRC}/admin
+            -main LightDesk -js ${RIVU_MOVIES_OUT}/rivudesk.js -D js-es=6 -dce full -D no-traces
+    COMMAND ${CMAKE_COMMAND} -DFILE=${RIVU_MOVIES_OUT}/rivudesk.js -P ${RIVU_MOVIES_SRC}/ascii.cmake
+    DEPENDS ${RIVU_DESK_SOURCES} ${RIVU_MOVIES_COMMON} ${RIVU_MOVIES_SRC}/ascii.cmake
+    COMMENT "Compiling the light desk rivudesk.js"
+    VERBATIM)
+
 # Ruffle from the npm registry at the version pinned by the lock file,
 # installed in the build folder and staged without its source maps.
 set(RIVU_RUFFLE_NPM ${CMAKE_BINARY_DIR}/npm/ruffle)
@@ -69,9 +84,10 @@ add_custom_target(movies ALL
     COMMAND ${CMAKE_COMMAND} -E copy ${RIVU_MOVIES_OUT}/chat.swf ${RIVU_MOVIES_OUT}/admin.swf ${RIVU_PROGRAM_DIR}/swf
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${RIVU_RUFFLE_NPM}/stage ${RIVU_PROGRAM_DIR}/ruffle
     COMMAND ${CMAKE_COMMAND} -E make_directory ${RIVU_PROGRAM_DIR}/lightchat
-    COMMAND ${CMAKE_COMMAND} -E copy ${RIVU_MOVIES_OUT}/rivuchat.js ${RIVU_PROGRAM_DIR}/lightchat
+    COMMAND ${CMAKE_COMMAND} -E copy ${RIVU_MOVIES_OUT}/rivuchat.js ${RIVU_MOVIES_OUT}/rivudesk.js
+            ${RIVU_PROGRAM_DIR}/lightchat
     DEPENDS ${RIVU_MOVIES_OUT}/chat.swf ${RIVU_MOVIES_OUT}/admin.swf ${RIVU_RUFFLE_NPM}/staged.stamp
-            ${RIVU_MOVIES_OUT}/rivuchat.js
+            ${RIVU_MOVIES_OUT}/rivuchat.js ${RIVU_MOVIES_OUT}/rivudesk.js
     COMMENT "Putting the movies and Ruffle into the program folder"
     VERBATIM)
 add_dependencies(movies programfolder)

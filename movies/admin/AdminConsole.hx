@@ -7,12 +7,10 @@ import flash.display.StageAlign;
 import flash.display.StageScaleMode;
 import flash.events.KeyboardEvent;
 import flash.events.MouseEvent;
-import flash.events.TimerEvent;
 import flash.external.ExternalInterface;
 import flash.text.TextField;
-import flash.utils.Timer;
+import rivu.DeskSession;
 import rivu.Server;
-import rivu.Protocol;
 import rivu.Ui;
 
 /**
@@ -21,23 +19,19 @@ import rivu.Ui;
  * in by itself and then polls the script, which keeps the operator present
  * for the visitors while the console runs. Waiting conversations are listed
  * on the left; the selected one is shown on the right, where the operator
- * answers or closes it.
+ * answers or closes it. The talking to the script is the light desk's
+ * (rivu.DeskSession); this movie only draws.
  */
 class AdminConsole {
     static inline var W = 550;
     static inline var H = 400;
-    static inline var POLL_MS = 2000;
     static inline var LIST_W = 170;
     static inline var ROW_H = 40;
     static inline var MAX_ROWS = 7;
 
     var root:MovieClip;
-    var server:Server;
+    var session:DeskSession;
     var user:String;
-    var pass:String;
-    var key = "";
-    var loggingIn = false;
-    var timer:Timer;
 
     var statusLine:TextField;
     var listArea:Sprite;
@@ -50,20 +44,12 @@ class AdminConsole {
 
     var conversations:Array<Dynamic> = [];
     var selected = 0;
-    var since = 0;
-    var reading = false;
-    var listing = false;
     var rowTexts:Array<String> = [];
     var firstRow = 0;  // the list scrolls when more visitors wait than it shows
-    var page = 0;  // the server hands the list out in pages, waiting visitors first
-    var pages = 1;
+    var pages = 1;  // the server hands the list out in pages, waiting visitors first
+    var waiting = 0;
     var awayNote = "";  // shown until a conversation is picked
-    var unsentAnswer:{text:String, sid:String, conv:Int} = null;
     var pager:Sprite;
-    // Last message of each listed conversation, for telling the host page
-    // what is new; null until the first list.
-    var known:Map<Int, Int> = null;
-    var ownAnswers = new Map<Int, Bool>();
 
     static function main() {
         new AdminConsole(flash.Lib.current);
@@ -76,7 +62,7 @@ class AdminConsole {
         var params:Dynamic = root.loaderInfo.parameters;
         var phppath = param(params, "phppath");
         user = param(params, "phpuser");
-        pass = param(params, "phppass");
+        var pass = param(params, "phppass");
         build();
         if (ExternalInterface.available) {
             try {
@@ -87,11 +73,28 @@ class AdminConsole {
             setStatus("No chat server address was given to the console.");
             return;
         }
-        server = new Server(Server.resolve(Server.stripQuery(root.loaderInfo.url), phppath));
-        timer = new Timer(POLL_MS);
-        timer.addEventListener(TimerEvent.TIMER, function(_) tick());
-        timer.start();
-        login();
+        session = new DeskSession(Server.resolve(Server.stripQuery(root.loaderInfo.url), phppath));
+        session.onSigningIn = function(retryMs) if (retryMs == 0) setStatus("Logging in...");
+        session.onSignIn = function(ok, text) {
+            setStatus(text);
+            if (ok)
+                showSelected();
+        };
+        session.onNotice = function(text) {
+            awayNote = text;
+            showSelected();
+        };
+        session.onProblem = setStatus;
+        session.onList = listed;
+        session.onMessages = messagesCame;
+        session.onWaiting = function(n) waiting = n;
+        session.onVisitorMessage = function(m:Dynamic) {
+            var name = m.visitor != "" ? m.visitor : "Visitor " + m.conv;
+            if (m.first == true)
+                hostEvent("visitor", name, "");
+            hostEvent("message", name, m.text);
+        };
+        session.signIn(user, pass);
     }
 
     static function param(params:Dynamic, name:String):String {
@@ -235,23 +238,23 @@ class AdminConsole {
             var c:Dynamic = conversations[i];
             var id:Int = c.conv;
             var visitor:String = c.visitor;
-            var waiting = c.state == "waiting";
+            var isWaiting = c.state == "waiting";
             var lastText:String = c.lastText;
             // A message left while nobody was signed in is marked until answered.
             var first = (visitor != "" ? visitor : "Visitor " + id)
-                + (c.offline == true ? "  (left a message)" : (waiting ? "  (waiting)" : ""));
+                + (c.offline == true ? "  (left a message)" : (isWaiting ? "  (waiting)" : ""));
             rowTexts.push(first + " | " + lastText);
             if (i < firstRow || i >= firstRow + shown)
                 continue;
             var row = new Sprite();
             row.y = (i - firstRow) * ROW_H;
-            row.graphics.beginFill(id == selected ? 0xCFDDF2 : (waiting ? 0xFFF4D6 : 0xFFFFFF));
+            row.graphics.beginFill(id == selected ? 0xCFDDF2 : (isWaiting ? 0xFFF4D6 : 0xFFFFFF));
             row.graphics.drawRect(0, 0, LIST_W - 4, ROW_H - 1);
             row.graphics.endFill();
             row.graphics.beginFill(0xE0E0E0);
             row.graphics.drawRect(0, ROW_H - 1, LIST_W - 4, 1);
             row.graphics.endFill();
-            var top = Ui.label(first, Ui.format("_sans", 11, 0x222222, waiting, false));
+            var top = Ui.label(first, Ui.format("_sans", 11, 0x222222, isWaiting, false));
             top.x = 4;
             top.y = 2;
             row.addChild(top);
@@ -270,10 +273,10 @@ class AdminConsole {
         var last = conversations.length - MAX_ROWS;
         var next = firstRow + step;
         // Past either end of this page, the next or the earlier page.
+        var page = session.page;
         if ((next > last && page + 1 < pages) || (next < 0 && page > 0)) {
-            page += step > 0 ? 1 : -1;
             firstRow = step > 0 ? 0 : 1000000;
-            refreshList();
+            session.showPage(page + (step > 0 ? 1 : -1));
             return;
         }
         if (next > last)
@@ -291,20 +294,15 @@ class AdminConsole {
         return t.length > max ? t.substr(0, max - 1) + "..." : t;
     }
 
-    /** Counts the changes of selection, so replies can tell whether they are still wanted. */
-    var selection = 0;
-
     function select(conv:Int):Void {
         if (conv == selected)
             return;
         selected = conv;
-        selection++;
         awayNote = "";
-        since = 0;
         transcript.text = "";
         drawList();
         showSelected();
-        read();
+        session.select(conv);
         root.stage.focus = answerBox;
     }
 
@@ -324,177 +322,52 @@ class AdminConsole {
         Ui.fit(heading);
     }
 
-    // ---- talking to the server ---------------------------------------------
+    // ---- what the session hears ----------------------------------------------
 
-    function login():Void {
-        if (loggingIn)
-            return;
-        loggingIn = true;
-        setStatus("Logging in...");
-        server.call({a: "login", user: user, pass: pass}, function(r:Dynamic) {
-            loggingIn = false;
-            if (r.ok) {
-                key = r.key;
-                setStatus("Signed in as " + user);
-                if (r.offline != null && r.offline > 0)
-                    awayNote = r.offline + (r.offline == 1 ? " visitor" : " visitors")
-                        + " left a message while you were away; marked in the list.";
-                showSelected();
-                tick();
-            } else {
-                key = "";
-                setStatus(r.message);
-                if (r.error == "badlogin") {
-                    // A wrong login does not get better by trying again.
-                    timer.stop();
-                } else if (r.error == "throttled") {
-                    timer.stop();
-                    var wait = new Timer(Std.int(r.retry) * 1000 + 1000, 1);
-                    wait.addEventListener(TimerEvent.TIMER, function(_) {
-                        timer.start();
-                        login();
-                    });
-                    wait.start();
-                }
-            }
-        });
-    }
-
-    function tick():Void {
-        if (key == "") {
-            login();
-            return;
+    function listed(r:Dynamic):Void {
+        conversations = r.conversations;
+        pages = r.pages != null ? r.pages : 1;
+        var stillThere = false;
+        for (c in conversations)
+            if (c.conv == selected)
+                stillThere = true;
+        if (!stillThere && selected != 0) {
+            selected = 0;
+            session.select(0);
         }
-        refreshList();
-        read();
+        setStatus("Signed in as " + user + (waiting > 0 ? " - " + waiting + " waiting" : "")
+            + (pages > 1 ? " - page " + (session.page + 1) + " of " + pages : ""));
+        drawList();
+        showSelected();
     }
 
-    function refreshList():Void {
-        if (listing)
+    function messagesCame(conv:Int, messages:Array<Dynamic>, r:Dynamic):Void {
+        if (conv != selected)
             return;
-        listing = true;
-        server.call({a: "list", key: key, page: page}, function(r:Dynamic) {
-            listing = false;
-            if (!r.ok) {
-                lost(r);
-                return;
-            }
-            conversations = r.conversations;
-            pages = r.pages != null ? r.pages : 1;
-            if (page >= pages) {
-                page = pages - 1;
-                listing = false;
-                refreshList();
-                return;
-            }
-            tellHost();
-            var stillThere = false;
-            for (c in conversations)
-                if (c.conv == selected)
-                    stillThere = true;
-            if (!stillThere && selected != 0) {
-                selected = 0;
-                selection++;
-                since = 0;
-            }
-            var waiting:Int = r.waiting != null ? r.waiting : 0;
-            setStatus("Signed in as " + user + (waiting > 0 ? " - " + waiting + " waiting" : "")
-                + (pages > 1 ? " - page " + (page + 1) + " of " + pages : ""));
-            drawList();
-            showSelected();
-        });
-    }
-
-    function lost(r:Dynamic):Void {
-        if (r.error == "nologin") {
-            key = "";
-            login();
-        } else {
-            setStatus(r.message);
+        for (m in messages) {
+            var who = m.from == "operator" ? "You: " : (r.visitor != "" ? r.visitor : "Visitor") + ": ";
+            transcript.appendText((transcript.text == "" ? "" : "\n") + who + m.text);
+            Ui.fit(transcript);
         }
-    }
-
-    function read():Void {
-        if (selected == 0 || key == "" || reading)
-            return;
-        reading = true;
-        var asked = selection;
-        server.call({a: "read", key: key, conv: selected, since: since}, function(r:Dynamic) {
-            reading = false;
-            // A reply for an earlier selection (even of the same visitor, picked
-            // again meanwhile) was asked with another starting point: drop it
-            // and read the current selection from its start.
-            if (asked != selection) {
-                read();
-                return;
-            }
-            if (!r.ok) {
-                lost(r);
-                return;
-            }
-            var messages:Array<Dynamic> = r.messages;
-            for (m in messages) {
-                if (m.id <= since)
-                    continue;
-                since = m.id;
-                var who = m.from == "operator" ? "You: " : (r.visitor != "" ? r.visitor : "Visitor") + ": ";
-                transcript.appendText((transcript.text == "" ? "" : "\n") + who + m.text);
-                Ui.fit(transcript);
-            }
-            transcript.scrollV = transcript.maxScrollV;
-        });
+        transcript.scrollV = transcript.maxScrollV;
     }
 
     function answer():Void {
         var text = StringTools.trim(answerBox.text);
-        if (selected == 0 || text == "" || key == "")
+        if (selected == 0 || text == "" || !session.signedIn())
             return;
         answerBox.text = "";
-        // An answer sent again after a failure keeps its id: stored once even
-        // if the first try did arrive.
-        var sid = unsentAnswer != null && unsentAnswer.text == text && unsentAnswer.conv == selected
-            ? unsentAnswer.sid : Protocol.sendId();
-        var conv = selected;
-        unsentAnswer = null;
-        server.call(Protocol.answer(key, conv, text, sid), function(r:Dynamic) {
-            if (r.ok) {
-                if (r.id != null)
-                    ownAnswers.set(Std.int(r.id), true);
-                read();
-                refreshList();
-            } else {
-                lost(r);
-                unsentAnswer = {text: text, sid: sid, conv: conv};
+        session.answer(text, function(ok) {
+            if (!ok)
                 answerBox.text = text;
-            }
         });
     }
 
     /**
      * Tells the page that hosts the console about visitors who came and
-     * messages they wrote since the last list (rivuConsoleEvent(kind, name,
-     * text), kind "visitor" or "message"), so a program around the page can
-     * call the operator. Visitors already waiting at sign-in count as new.
+     * messages they wrote (rivuConsoleEvent(kind, name, text), kind "visitor"
+     * or "message"), so a program around the page can call the operator.
      */
-    function tellHost():Void {
-        var first = known == null;
-        if (first)
-            known = new Map<Int, Int>();
-        for (c in conversations) {
-            var id:Int = c.conv;
-            var lastId:Int = c.lastId == null ? 0 : Std.int(c.lastId);
-            var name:String = c.visitor != "" ? c.visitor : "Visitor " + id;
-            var isNew = first ? c.state == "waiting" : !known.exists(id);
-            if (isNew)
-                hostEvent("visitor", name, "");
-            var seen = known.exists(id) ? known.get(id) : 0;
-            if (lastId > seen && (isNew || !first) && !ownAnswers.exists(lastId))
-                hostEvent("message", name, c.lastText);
-            // Conversations on other pages of the list stay known.
-            known.set(id, lastId);
-        }
-    }
-
     static function hostEvent(kind:String, name:String, text:String):Void {
         if (!ExternalInterface.available)
             return;
@@ -504,17 +377,12 @@ class AdminConsole {
     }
 
     function closeSelected():Void {
-        if (selected == 0 || key == "")
+        if (selected == 0 || !session.signedIn())
             return;
-        var conv = selected;
-        server.call({a: "close", key: key, conv: conv}, function(r:Dynamic) {
-            if (r.ok) {
+        session.close(selected, function(ok) {
+            if (ok) {
                 selected = 0;
-                selection++;
-                since = 0;
-                refreshList();
-            } else {
-                lost(r);
+                session.select(0);
             }
         });
     }

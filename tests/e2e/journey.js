@@ -82,4 +82,42 @@ function serveFolder(context, origin, prefix, dir) {
     });
 }
 
-module.exports = { tally, check, freePort, waitFor, writeDesign, publishDesign, startPhpServer, serveFolder };
+// Headless Debian Chromium as every journey runs it; contexts come from it.
+const BROWSER_ARGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+
+function launchBrowser() {
+    const { chromium } = require('playwright-core');
+    return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: BROWSER_ARGS });
+}
+
+// The operator login in a published script, found as the designer finds it.
+function findLogin(script) {
+    const user = /\$THE_ADMIN_USER\s+=\s+'([\s\S]*?)'/i.exec(script);
+    const pass = /\$THE_ADMIN_PASS\s+=\s+'([\s\S]*?)'/i.exec(script);
+    return [user && user[1], pass && pass[1]];
+}
+
+// Pages of context show the light chat: the program folder's rivuchat.js,
+// served under origin/__rivu/, added to each page as a site's one script tag.
+async function useLightChat(context, origin, programDir) {
+    await serveFolder(context, origin, '__rivu', path.join(programDir, 'lightchat'));
+    await context.addInitScript(() => {
+        document.addEventListener('DOMContentLoaded', () => {
+            const s = document.createElement('script');
+            s.src = '/__rivu/rivuchat.js';
+            document.head.appendChild(s);
+        });
+    });
+}
+
+// The program folder's lightchat/ copied beside the site's script, as the
+// site's owner does for the light chat and the desk at <script>.php?desk.
+function copyLightFolder(programDir, site) {
+    fs.mkdirSync(path.join(site, 'lightchat'), { recursive: true });
+    for (const f of fs.readdirSync(path.join(programDir, 'lightchat')))
+        fs.copyFileSync(path.join(programDir, 'lightchat', f), path.join(site, 'lightchat', f));
+}
+
+module.exports = { tally, check, freePort, waitFor, writeDesign, publishDesign, startPhpServer, serveFolder,
+    BROWSER_ARGS, launchBrowser, findLogin, useLightChat, copyLightFolder };

@@ -43,3 +43,9 @@ set(RIVU_E2E_ARGS --program ${RIVU_PROGRAM_DIR} --shots ${CMAKE_BINARY_DIR}/test
 add_test(NAME chat_end_to_end COMMAND ${RIVU_NODE} ${CMAKE_SOURCE_DIR}/tests/e2e/chat_e2e.js ${RIVU_E2E_ARGS})
 set_tests_properties(chat_end_to_end PROPERTIES TIMEOUT 600
     ENVIRONMENT "NODE_PATH=${RIVU_E2E_NPM}/node_modules;QT_QPA_PLATFORM=offscreen")
+
+# The operator's light desk at <script>.php?desk, in a plain browser.
+add_test(NAME desk_end_to_end COMMAND ${RIVU_NODE} ${CMAKE_SOURCE_DIR}/tests/e2e/desk_e2e.js
+    --program ${RIVU_PROGRAM_DIR} --chatfile $<TARGET_FILE:chatfile> --shots ${CMAKE_BINARY_DIR}/tests/e2e-shots)
+set_tests_properties(desk_end_to_end PROPERTIES TIMEOUT 600
+    ENVIRONMENT "NODE_PATH=${RIVU_E2E_NPM}/node_modules;QT_QPA_PLATFORM=offscreen")

@@ -307,10 +307,11 @@ sql($db, 'UPDATE conversations SET last_activity = last_activity - 7201 WHERE id
 $listed = array_column(api($url, ['a' => 'list', 'key' => $key])['conversations'] ?? [], 'conv');
 $t->check(!in_array($idle['conv'], $listed, true) && in_array($fresh['conv'], $listed, true),
     'a visitor gone for two hours drops off the list, a new one is on it', $listed);
-$opened = (int)sql($db, 'SELECT COUNT(*) FROM conversations');
+// (Many open chats allowed here: only the rate of opening is tested.)
+$rurl = publish('R', ['MAX_CHATS_PER_ADDRESS' => 100]);
 $refused = null;
-for ($i = $opened; $i < 25 && $refused === null; $i++) {
-    $r = api($url, ['a' => 'open'], ['X-Forwarded-For: 10.4.4.' . $i]);
+for ($i = 0; $i < 25 && $refused === null; $i++) {
+    $r = api($rurl, ['a' => 'open'], ['X-Forwarded-For: 10.4.4.' . $i]);
     if (($r['ok'] ?? false) !== true) {
         $refused = [$i, $r['error'] ?? null];
     }
@@ -321,7 +322,7 @@ sql($db, 'UPDATE conversations SET started = started - 601');
 
 // ---------------------------------------------------------------------------
 $t->start('behind a trusted proxy each visitor counts by the address it forwards');
-$purl = publish('P', ['TRUSTED_PROXIES' => '192.0.2.1, 127.0.0.0/8']);
+$purl = publish('P', ['TRUSTED_PROXIES' => '192.0.2.1, 127.0.0.0/8', 'MAX_CHATS_PER_ADDRESS' => 100]);
 $from = fn(string $addr) => ['X-Forwarded-For: 203.0.113.9, ' . $addr];
 for ($i = 0; $i < 20; $i++) {
     api($purl, ['a' => 'open'], $from('198.51.100.1'));
@@ -340,7 +341,7 @@ $t->same(true, login($purl, $user, $pass, $from('198.51.100.7'))['ok'] ?? null,
 
 // ---------------------------------------------------------------------------
 $t->start('the console sees every waiting visitor: waiting first, paged, counted');
-$wurl = publish('W', ['TRUSTED_PROXIES' => '127.0.0.1']);
+$wurl = publish('W', ['TRUSTED_PROXIES' => '127.0.0.1', 'MAX_CHATS_PER_ADDRESS' => 20]);
 $wkey = login($wurl, $user, $pass)['key'] ?? '';
 $empty = 0;
 for ($a = 0; $a < 6; $a++) {
@@ -375,6 +376,261 @@ $t->same([100, 100, 20, 0], [count($pages[0]['conversations'] ?? []), count($pag
     'the 106 waiting visitors come first, in pages of 100, then the empty chats');
 $t->same([$writers, 220, 106, 3], [array_slice($seen, 0, 106), $pages[0]['total'] ?? null,
     $pages[0]['waiting'] ?? null, $pages[0]['pages'] ?? null], 'the longest waiting first, and the counts');
+
+// ---------------------------------------------------------------------------
+// The operator's desk. Visitors come from addresses of their own: the script
+// believes the address a proxy on 127.0.0.1 forwards.
+$at = fn(string $addr) => ['X-Forwarded-For: ' . $addr];
+$visit = function (string $u, string $addr, string $name = '', array $texts = []) use ($at): array {
+    $c = api($u, ['a' => 'open', 'name' => $name], $at($addr));
+    foreach ($texts as $text) {
+        api($u, ['a' => 'send', 'conv' => $c['conv'] ?? 0, 'token' => $c['token'] ?? '', 'text' => $text], $at($addr));
+    }
+    return $c;
+};
+$states = fn(array $list) => array_column(array_map(fn($c) => [$c['conv'], $c['state']], $list['conversations'] ?? []), 1, 0);
+
+$t->start('a chat whose last message is the visitor\'s waits for an answer at any age; housekeeping closes only the rest');
+// (Closed chats are kept here, to be looked at.)
+$hurl = publish('H', ['TRUSTED_PROXIES' => '127.0.0.1', 'SEND_BURST' => 100, 'SEND_RATE' => 100, 'PURGE_DAYS' => 0]);
+$hkey = login($hurl, $user, $pass)['key'] ?? '';  // signed in: nothing is "left while away"
+$answer = fn(array $c, string $text) => api($hurl, ['a' => 'answer', 'key' => $hkey, 'conv' => $c['conv'] ?? 0, 'text' => $text]);
+$cases = [];
+$cases['unanswered'] = [$visit($hurl, '10.5.0.1', 'Una', ['Hello?']), 'waiting'];
+$cases['answered'] = [$visit($hurl, '10.5.0.2', 'Ben', ['Hi']), 'closed'];
+$answer($cases['answered'][0], 'Hello Ben');
+$cases['answered, then the visitor wrote again'] = [$visit($hurl, '10.5.0.3', 'Cy', ['Hi']), 'waiting'];
+$answer($cases['answered, then the visitor wrote again'][0], 'Hello Cy');
+api($hurl, ['a' => 'send', 'conv' => $cases['answered, then the visitor wrote again'][0]['conv'],
+    'token' => $cases['answered, then the visitor wrote again'][0]['token'], 'text' => 'One more thing'], $at('10.5.0.3'));
+$cases['opened, nothing written'] = [$visit($hurl, '10.5.0.4'), 'closed'];
+$hdb = database('H');
+$t->same(0, (int)sql($hdb, 'SELECT COUNT(*) FROM conversations WHERE offline = 1'), 'no chat is marked as left while away');
+// A year passes.
+sql($hdb, 'UPDATE conversations SET last_activity = last_activity - 366 * 86400, started = started - 366 * 86400,
+    waiting_since = CASE WHEN waiting_since > 0 THEN waiting_since - 366 * 86400 ELSE 0 END');
+sql($hdb, 'UPDATE messages SET sent = sent - 366 * 86400');
+sql($hdb, "UPDATE meta SET value = 0 WHERE name = 'housekeeping'");
+$list = api($hurl, ['a' => 'list', 'key' => $hkey]);
+$rows = array_column($list['conversations'] ?? [], null, 'conv');
+foreach ($cases as $case => [$c, $expected]) {
+    $state = sql($hdb, 'SELECT state FROM conversations WHERE id = ' . (int)($c['conv'] ?? 0));
+    $t->same($expected === 'waiting' ? 'waiting' : 'closed', $state, "after a year: $case");
+    if ($expected === 'waiting') {
+        $t->check(($rows[$c['conv']]['state'] ?? null) === 'waiting'
+            && ($list['now'] ?? 0) - ($rows[$c['conv']]['waitingSince'] ?? 0) >= 366 * 86400,
+            "listed as waiting for a year: $case", $rows[$c['conv']] ?? $list);
+    }
+}
+$t->same([$cases['unanswered'][0]['conv'], $cases['answered, then the visitor wrote again'][0]['conv']],
+    array_column($list['conversations'] ?? [], 'conv'), 'the two waiting chats are listed, the longest waiting first');
+$t->same(2, $list['waiting'] ?? null, 'and counted as waiting');
+// Answered or closed, they are housekeeping's like any other.
+$answer($cases['unanswered'][0], 'Sorry for the wait');
+api($hurl, ['a' => 'close', 'key' => $hkey, 'conv' => $cases['answered, then the visitor wrote again'][0]['conv']]);
+sql($hdb, 'UPDATE conversations SET last_activity = last_activity - 7201');
+sql($hdb, "UPDATE meta SET value = 0 WHERE name = 'housekeeping'");
+$list = api($hurl, ['a' => 'list', 'key' => $hkey]);
+$t->same([[], 0], [$list['conversations'] ?? null, $list['waiting'] ?? null],
+    'once answered and idle, or closed, they leave the list');
+
+// ---------------------------------------------------------------------------
+$t->start('one address keeps at most a few chats open; the one opened longest ago with nothing written is handed out again');
+$aurl = publish('A', ['TRUSTED_PROXIES' => '127.0.0.1']);  // the default: three
+$first = [];
+for ($i = 0; $i < 3; $i++) {
+    $first[] = $visit($aurl, '10.6.0.1');
+}
+$adb = database('A');
+sql($adb, 'UPDATE conversations SET started = started - 100 + id');  // opened one after the other
+$fourth = $visit($aurl, '10.6.0.1', 'Again');
+$t->same([true, $first[0]['conv'] ?? -1, 3], [$fourth['ok'] ?? null, $fourth['conv'] ?? null,
+    (int)sql($adb, "SELECT COUNT(*) FROM conversations WHERE addr = '10.6.0.1'")],
+    'a fourth chat of the address is its first empty one, handed out again; no more chats are made');
+$t->same([false, 'noconv'], refused(api($aurl, ['a' => 'poll', 'conv' => $first[0]['conv'] ?? 0,
+    'token' => $first[0]['token'] ?? ''])), 'the chat\'s earlier token no longer reaches it');
+foreach ([$fourth, $first[1], $first[2]] as $n => $c) {
+    api($aurl, ['a' => 'send', 'conv' => $c['conv'] ?? 0, 'token' => $c['token'] ?? '', 'text' => "chat $n"], $at('10.6.0.1'));
+}
+$full = $visit($aurl, '10.6.0.1');
+$t->same([false, 'busy'], refused($full), 'with three chats holding messages the address opens no fourth');
+$t->check(str_contains($full['message'] ?? '', 'Please wait'), 'the refusal asks the visitor to wait', $full);
+$t->same(true, $visit($aurl, '10.6.0.2')['ok'] ?? null, 'another address opens a chat meanwhile');
+$akey = login($aurl, $user, $pass)['key'] ?? '';
+api($aurl, ['a' => 'close', 'key' => $akey, 'conv' => $first[1]['conv'] ?? 0]);
+$t->same(true, $visit($aurl, '10.6.0.1')['ok'] ?? null, 'once the operator closes one, the address opens a chat again');
+$one = publish('A1', ['TRUSTED_PROXIES' => '127.0.0.1', 'MAX_CHATS_PER_ADDRESS' => 1]);
+$c = $visit($one, '10.6.1.1', '', ['only one']);
+$t->same([false, 'busy'], refused($visit($one, '10.6.1.1')), 'the number is the script\'s setting');
+
+// ---------------------------------------------------------------------------
+$t->start('chats with nothing written never wait, never alert, and are closed all at once');
+$eurl = publish('E', ['TRUSTED_PROXIES' => '127.0.0.1']);
+$ekey = login($eurl, $user, $pass)['key'] ?? '';
+$before = api($eurl, ['a' => 'list', 'key' => $ekey]);
+$t->check(isset($before['latest']) && !isset($before['news']), 'a list without "since" tells the latest message only', $before);
+for ($i = 0; $i < 3; $i++) {
+    $visit($eurl, '10.7.0.' . $i);
+}
+$writer = $visit($eurl, '10.7.1.1', 'Wanda', ['first line', 'second line']);
+$other = $visit($eurl, '10.7.1.2', '', ['hello']);
+api($eurl, ['a' => 'answer', 'key' => $ekey, 'conv' => $other['conv'] ?? 0, 'text' => 'operator text']);
+$list = api($eurl, ['a' => 'list', 'key' => $ekey, 'since' => $before['latest'] ?? 0]);
+$t->same([1, 3, 5, ['waiting', 'open', 'empty', 'empty', 'empty']], [$list['waiting'] ?? null, $list['empty'] ?? null,
+    $list['total'] ?? null, array_column($list['conversations'] ?? [], 'state')],
+    'three empty chats: listed last as "empty", not counted as waiting');
+$t->same([['Wanda', 'first line', true], ['Wanda', 'second line', false], ['', 'hello', true]],
+    array_map(fn($m) => [$m['visitor'], $m['text'], $m['first']], $list['news'] ?? []),
+    'the news are the visitors\' messages since, each chat\'s first one marked; empty chats bring none');
+$again = api($eurl, ['a' => 'list', 'key' => $ekey, 'since' => $list['latest'] ?? 0]);
+$t->same([], $again['news'] ?? null, 'asked again from the latest, nothing is new');
+$closedEmpty = api($eurl, ['a' => 'closeempty', 'key' => $ekey]);
+$list = api($eurl, ['a' => 'list', 'key' => $ekey]);
+$t->same([3, 2, 0], [$closedEmpty['closed'] ?? null, $list['total'] ?? null, $list['empty'] ?? null],
+    'closing all empty chats closes the three and nothing else');
+$t->same([false, 'nologin'], refused(api($eurl, ['a' => 'closeempty', 'key' => 'nope'])), 'only the operator may');
+
+// ---------------------------------------------------------------------------
+$t->start('the closed chats: those with messages, the last closed first, still readable');
+$closedIds = [];
+foreach (['Ola', 'Per', 'Quin'] as $n => $name) {
+    $c = $visit($eurl, '10.8.0.' . $n, $name, ["I am $name"]);
+    api($eurl, ['a' => 'close', 'key' => $ekey, 'conv' => $c['conv'] ?? 0]);
+    sql(database('E'), 'UPDATE conversations SET last_activity = last_activity - ' . (100 - $n) . ' WHERE id = ' . (int)($c['conv'] ?? 0));
+    $closedIds[] = $c['conv'] ?? 0;
+}
+$closedList = api($eurl, ['a' => 'closed', 'key' => $ekey]);
+$t->same([['Quin', 'closed', 'I am Quin'], ['Per', 'closed', 'I am Per'], ['Ola', 'closed', 'I am Ola']],
+    array_map(fn($c) => [$c['visitor'], $c['state'], $c['lastText']], $closedList['conversations'] ?? []),
+    'newest first; the three emptied chats closed before are not among them');
+$read = api($eurl, ['a' => 'read', 'key' => $ekey, 'conv' => $closedIds[0]]);
+$t->same(['closed', ['I am Ola']], [$read['state'] ?? null, array_column($read['messages'] ?? [], 'text')],
+    'a closed chat is read whole');
+
+// ---------------------------------------------------------------------------
+$t->start('a blocked address opens and sends nothing; the desk lists it and unblocks it');
+$kurl = publish('K', ['TRUSTED_PROXIES' => '127.0.0.1']);
+$kkey = login($kurl, $user, $pass)['key'] ?? '';
+$spam = $visit($kurl, '10.9.9.9', 'Spammer', ['buy now']);
+$spamEmpty = $visit($kurl, '10.9.9.9');
+$good = $visit($kurl, '10.9.9.10', 'Good', ['hello']);
+$t->same([false, 'nologin'], refused(api($kurl, ['a' => 'block', 'key' => 'nope', 'conv' => $spam['conv'] ?? 0])),
+    'only the operator blocks');
+$b = api($kurl, ['a' => 'block', 'key' => $kkey, 'conv' => $spam['conv'] ?? 0]);
+$t->same([true, '10.9.9.9'], [$b['ok'] ?? null, $b['addr'] ?? null], 'the operator blocks the address of a chat');
+$kdb = database('K');
+$t->same(['waiting', 'closed'], [sql($kdb, 'SELECT state FROM conversations WHERE id = ' . (int)($spam['conv'] ?? 0)),
+    sql($kdb, 'SELECT state FROM conversations WHERE id = ' . (int)($spamEmpty['conv'] ?? 0))],
+    'its empty chat is closed; the one with messages stays for the operator');
+$sendAgain = api($kurl, ['a' => 'send', 'conv' => $spam['conv'] ?? 0, 'token' => $spam['token'] ?? '', 'text' => 'more spam'],
+    $at('10.9.9.9'));
+$openAgain = $visit($kurl, '10.9.9.9');
+foreach (['a send' => $sendAgain, 'an open' => $openAgain] as $what => $r) {
+    $t->same([false, 'blocked', 'Sorry, this chat cannot take messages from your connection.'],
+        [$r['ok'] ?? null, $r['error'] ?? null, $r['message'] ?? null], "$what from the address is refused politely");
+}
+$t->same(['buy now'], all_texts($kurl, $spam), 'nothing was stored');
+$t->same(true, $visit($kurl, '10.9.9.11', '', ['fine'])['ok'] ?? null, 'other addresses are not affected');
+$t->same([true, true], [api($kurl, ['a' => 'read', 'key' => $kkey, 'conv' => $spam['conv'] ?? 0])['blocked'] ?? null,
+    !(api($kurl, ['a' => 'read', 'key' => $kkey, 'conv' => $good['conv'] ?? 0])['blocked'] ?? true)],
+    'reading a chat tells whether its address is blocked');
+$blockedList = api($kurl, ['a' => 'blocked', 'key' => $kkey]);
+$t->same([['10.9.9.9', 'Spammer']], array_map(fn($x) => [$x['addr'], $x['visitor']], $blockedList['blocked'] ?? []),
+    'the desk lists the blocked address with the visitor\'s name');
+api($kurl, ['a' => 'block', 'key' => $kkey, 'conv' => $spam['conv'] ?? 0]);
+$t->same(1, count(api($kurl, ['a' => 'blocked', 'key' => $kkey])['blocked'] ?? []), 'blocking twice lists it once');
+api($kurl, ['a' => 'unblock', 'key' => $kkey, 'addr' => '10.9.9.9']);
+$t->same([], api($kurl, ['a' => 'blocked', 'key' => $kkey])['blocked'] ?? null, 'unblocked, the list is empty');
+$t->same([true, true], [$visit($kurl, '10.9.9.9')['ok'] ?? null,
+    api($kurl, ['a' => 'send', 'conv' => $spam['conv'] ?? 0, 'token' => $spam['token'] ?? '', 'text' => 'sorry'],
+        $at('10.9.9.9'))['ok'] ?? null], 'and the address opens and sends again');
+
+// ---------------------------------------------------------------------------
+$t->start('a desk set to Away is not present: visitors see nobody online and leave messages');
+$yurl = publish('Y');
+$ykey = login($yurl, $user, $pass)['key'] ?? '';
+$online = fn() => api($yurl, ['a' => 'status'])['online'] ?? null;
+$t->same(true, $online(), 'signed in, the operator is present');
+$t->same([true, 'away'], [($r = api($yurl, ['a' => 'presence', 'key' => $ykey, 'status' => 'away']))['ok'] ?? null,
+    $r['status'] ?? null], 'the desk sets Away');
+api($yurl, ['a' => 'list', 'key' => $ykey]);  // still polling
+$yc = api($yurl, ['a' => 'open']);
+$ysent = api($yurl, ['a' => 'send', 'conv' => $yc['conv'] ?? 0, 'token' => $yc['token'] ?? '', 'text' => 'anyone?']);
+$t->same([false, false, true], [$online(), $yc['online'] ?? null, $ysent['kept'] ?? null],
+    'while Away and polling: nobody online, and the message is kept as left while away');
+$t->same([false], [api($yurl, ['a' => 'poll', 'conv' => $yc['conv'] ?? 0, 'token' => $yc['token'] ?? ''])['online'] ?? null],
+    'the visitor\'s poll says the same');
+$t->same(true, api($yurl, ['a' => 'list', 'key' => $ykey])['conversations'][0]['offline'] ?? null,
+    'the desk sees the chat marked');
+$other = login($yurl, $user, $pass)['key'] ?? '';
+$t->same(true, $online(), 'a second desk signed in (online) makes the operator present');
+api($yurl, ['a' => 'logout', 'key' => $other]);
+api($yurl, ['a' => 'presence', 'key' => $ykey, 'status' => 'online']);
+$t->same(true, $online(), 'back Online, the operator is present again');
+$t->same([false, 'badfield'], refused(api($yurl, ['a' => 'presence', 'key' => $ykey, 'status' => 'busy'])),
+    'a status other than online or away is refused');
+
+// ---------------------------------------------------------------------------
+$t->start('the desk page: a strict policy, no login in it, and a plain word when the desk script is missing');
+[, $page, $pageHeaders] = http_call($url, ['desk' => ''], 'GET');
+$csp = implode("\n", preg_grep('#^Content-Security-Policy:#i', $pageHeaders));
+$t->check(str_contains($page, '<!DOCTYPE html>') && (bool)preg_grep('#^Content-Type: text/html#i', $pageHeaders),
+    'B.php?desk is a web page', $pageHeaders);
+$t->check(preg_match("#default-src 'none'#", $csp) && preg_match("#script-src 'nonce-[A-Za-z0-9+/=]+';#", $csp)
+    && !str_contains($csp, 'unsafe') && str_contains($csp, "frame-ancestors 'none'"), 'with a strict content policy', $csp);
+$t->check(!str_contains($page, $pass) && !str_contains($page, htmlspecialchars($pass)) && !str_contains($page, "'$user'"),
+    'the page holds no part of the login');
+$t->check(str_contains($page, 'lightchat/rivudesk.js is missing'), 'without the desk script the page says it is missing',
+    $page);
+mkdir($site->dir . '/lightchat');
+file_put_contents($site->dir . '/lightchat/rivudesk.js', '/* the desk */');
+[, $page] = http_call($url, ['desk' => ''], 'GET');
+preg_match('#<script nonce="([^"]+)" src="lightchat/rivudesk\.js\?v=\d+"></script>#', $page, $tag);
+$t->check($tag !== [] && str_contains($csp, "'nonce-"), 'with it, the page loads the script beside the chat script', $page);
+$t->check(!str_contains($page, 'is missing</p>'), 'and does not say it is missing', $page);
+$t->same([false, 'post'], refused(http_call($url, ['desk' => '', 'a' => 'list'], 'GET')[0] ?? []),
+    'the page is served for ?desk alone; with other fields the request is the script\'s as ever');
+
+// ---------------------------------------------------------------------------
+$t->start('a database of the script before the desk is brought up to date, its answered chats waiting again');
+$gurl = publish('G', ['TRUSTED_PROXIES' => '127.0.0.1']);
+$gkey = login($gurl, $user, $pass)['key'] ?? '';
+$g = $visit($gurl, '10.10.0.1', 'Old', ['hello']);
+api($gurl, ['a' => 'answer', 'key' => $gkey, 'conv' => $g['conv'] ?? 0, 'text' => 'hi']);
+api($gurl, ['a' => 'send', 'conv' => $g['conv'] ?? 0, 'token' => $g['token'] ?? '', 'text' => 'are you there?'],
+    $at('10.10.0.1'));
+// Back to version 3: the chat as that version stored it (open, its last
+// message the visitor's), without the desk's tables and columns.
+$gdb = database('G');
+foreach ([
+    "UPDATE conversations SET state = 'open'",
+    $kind === 'mariadb' ? 'DROP INDEX conversations_closed ON conversations' : 'DROP INDEX conversations_closed',
+    'ALTER TABLE conversations DROP COLUMN waiting_since',
+    'ALTER TABLE sessions DROP COLUMN away',
+    'DROP TABLE blocked',
+    "UPDATE meta SET value = 3 WHERE name = 'version'",
+    $kind === 'sqlite' ? 'PRAGMA user_version = 3' : "UPDATE meta SET value = 3 WHERE name = 'version'",
+] as $q) {
+    sql($gdb, $q);
+}
+$gdb = null;
+if ($kind === 'sqlite') {
+    // The web server's workers keep their connections to G's file, with the
+    // tables as they knew them; a script of version 4 meets the old file new.
+    $from = glob($site->dir . '/rivuvivo_data/G_*.sqlite')[0] ?? '';
+    $to = $site->dir . '/rivuvivo_data/G2_' . str_repeat('0', 32) . '.sqlite';
+    foreach (['', '-wal'] as $part) {
+        if (is_file($from . $part)) {
+            copy($from . $part, $to . $part);
+        }
+    }
+    $gurl = publish('G2', ['TRUSTED_PROXIES' => '127.0.0.1']);
+}
+$glist = api($gurl, ['a' => 'list', 'key' => $gkey]);
+$t->same([['waiting', 'are you there?']], array_map(fn($c) => [$c['state'], $c['lastText']], $glist['conversations'] ?? []),
+    'the chat whose last message is the visitor\'s waits', $glist);
+$t->same(true, api($gurl, ['a' => 'block', 'key' => $gkey, 'conv' => $g['conv'] ?? 0])['ok'] ?? null,
+    'and the desk\'s actions work on it');
 
 // ---------------------------------------------------------------------------
 $t->start('sends are limited per conversation and per address, with a burst');

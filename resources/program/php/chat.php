@@ -48,6 +48,11 @@ $RIVU_ADDRESS_BURST = 40;
 $RIVU_MAX_MESSAGES_PER_CHAT = 1000;
 $RIVU_MAX_STORED_MB = 500;          // all stored messages together
 
+// Chats one address may have open at once. A chat opened beyond these hands
+// out again the oldest one nobody has written in yet; when every one of them
+// has messages, the visitor is asked to wait for an answer there.
+$RIVU_MAX_CHATS_PER_ADDRESS = 3;
+
 // ---------------------------------------------------------------------------
 // Everything below is the server side of a published chat: the chat movie of
 // the visitors and the operator console both talk to this script. Requests are
@@ -56,8 +61,11 @@ $RIVU_MAX_STORED_MB = 500;          // all stored messages together
 // with "ok" true or false, and a refusal carries "error" and a "message" to show.
 //
 // Visitor actions:  status | open [name] | send conv token text [sid] | poll conv token [since]
-// Operator actions: login user pass | list key [page] | read key conv [since]
-//                   answer key conv text [sid] | close key conv | logout key
+// Operator actions: login user pass | list key [page] [since] | read key conv [since]
+//                   answer key conv text [sid] | close key conv | closeempty key
+//                   closed key [page] | block key conv | blocked key | unblock key addr
+//                   presence key status (online or away) | logout key
+// The operator's desk itself, a page for any browser, is served at <script>.php?desk.
 // ---------------------------------------------------------------------------
 
 const RIVU_PRESENCE_SECONDS = 30;     // the operator counts as present this long after the console's last poll
@@ -72,8 +80,15 @@ const RIVU_OPENS_SECONDS = 600;       // ... within this many seconds
 const RIVU_LIST_SIZE = 100;           // conversations on one page of the console's list
 const RIVU_HOUSEKEEPING_SECONDS = 3600;  // idle chats are closed and old ones purged this often
 const RIVU_MESSAGE_OVERHEAD = 100;    // bytes a stored message counts beyond its text
-const RIVU_SCHEMA_VERSION = 3;
-const RIVU_FIELDS = ['a', 'name', 'conv', 'token', 'text', 'sid', 'since', 'user', 'pass', 'key', 'page'];
+const RIVU_SCHEMA_VERSION = 4;
+const RIVU_FIELDS = ['a', 'name', 'conv', 'token', 'text', 'sid', 'since', 'user', 'pass', 'key', 'page', 'status',
+    'addr'];
+const RIVU_NEWS_SIZE = 50;            // visitors' messages handed to the desk by one list
+const RIVU_BLOCKED_MESSAGE = 'Sorry, this chat cannot take messages from your connection.';
+
+if (($_SERVER['REQUEST_METHOD'] ?? 'GET') === 'GET' && array_keys($_GET) === ['desk']) {
+    rivu_desk_page();
+}
 
 header('Content-Type: application/json; charset=utf-8');
 header('Cache-Control: no-store, no-cache, must-revalidate');
@@ -518,6 +533,31 @@ function rivu_schema(string $kind): array
     ];
 }
 
+// What the operator's desk keeps beyond the chats of version 3: since when a
+// visitor has waited for an answer, whether a signed-in desk is away, and the
+// addresses the operator has blocked. A chat whose last message is the
+// visitor's waits, also one answered before; the meta row "version" is what
+// the database servers go by.
+function rivu_desk_upgrade(RivuDb $db): void
+{
+    $int = $db->kind === 'sqlite' ? 'INTEGER' : 'BIGINT';
+    $tail = $db->kind === 'mysql' ? ' ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin' : '';
+    foreach ([
+        "ALTER TABLE conversations ADD COLUMN waiting_since $int NOT NULL DEFAULT 0",
+        'CREATE INDEX conversations_closed ON conversations (state, last_activity)',
+        "ALTER TABLE sessions ADD COLUMN away $int NOT NULL DEFAULT 0",
+        "CREATE TABLE blocked (addr VARCHAR(64) NOT NULL PRIMARY KEY, since $int NOT NULL,
+            visitor VARCHAR(255) NOT NULL DEFAULT '')$tail",
+        "UPDATE conversations SET state = 'waiting',
+            waiting_since = COALESCE((SELECT m.sent FROM messages m WHERE m.id = conversations.last_msg), last_activity)
+            WHERE state IN ('waiting', 'open') AND msgs > 0
+            AND EXISTS (SELECT 1 FROM messages m WHERE m.id = conversations.last_msg AND m.sender = 'visitor')",
+        "UPDATE meta SET value = " . RIVU_SCHEMA_VERSION . " WHERE name = 'version'",
+    ] as $sql) {
+        $db->pdo->exec($sql);
+    }
+}
+
 // An SQLite database of an earlier version of this script, brought up to date.
 function rivu_upgrade_sqlite(RivuDb $db, int $version): void
 {
@@ -525,6 +565,11 @@ function rivu_upgrade_sqlite(RivuDb $db, int $version): void
         foreach (rivu_schema('sqlite') as $sql) {
             $db->pdo->exec($sql);
         }
+        rivu_desk_upgrade($db);
+        return;
+    }
+    if ($version >= 3) {
+        rivu_desk_upgrade($db);
         return;
     }
     if ($version < 2) {
@@ -548,6 +593,7 @@ function rivu_upgrade_sqlite(RivuDb $db, int $version): void
     }
     $db->pdo->exec("UPDATE meta SET value = (SELECT COALESCE(SUM(LENGTH(CAST(body AS BLOB))), 0) + COUNT(*) * "
         . RIVU_MESSAGE_OVERHEAD . " FROM messages) WHERE name = 'bytes'");
+    rivu_desk_upgrade($db);
 }
 
 function rivu_open_db(): RivuDb
@@ -609,6 +655,10 @@ function rivu_open_db(): RivuDb
                 foreach (rivu_schema($db->kind) as $sql) {
                     $db->pdo->exec($sql);
                 }
+                $version = 3;  // the tables as they were before the desk's additions
+            }
+            if ($version < RIVU_SCHEMA_VERSION) {
+                rivu_desk_upgrade($db);
             }
         } finally {
             $db->value($db->kind === 'pgsql' ? 'SELECT pg_advisory_unlock(74837201)' : "SELECT RELEASE_LOCK('rivuvivo_schema')");
@@ -619,9 +669,12 @@ function rivu_open_db(): RivuDb
 
 // ---------------------------------------------------------------------------
 
+// An operator is present while a desk that is not set to away polls.
+const RIVU_PRESENT = 'SELECT 1 FROM sessions WHERE last_seen >= ? AND away = 0 LIMIT 1';
+
 function rivu_operator_present(RivuDb $db): bool
 {
-    return $db->value('SELECT 1 FROM sessions WHERE last_seen >= ? LIMIT 1', [time() - RIVU_PRESENCE_SECONDS]) !== null;
+    return $db->value(RIVU_PRESENT, [time() - RIVU_PRESENCE_SECONDS]) !== null;
 }
 
 // A message text as the visitor or operator typed it: valid UTF-8, line ends
@@ -779,19 +832,22 @@ function rivu_operator_conversation(RivuDb $db): array
     return $row;
 }
 
-// Conversations the console lists: open or waiting and not gone idle; a chat
-// left while nobody was online stays until the operator has seen to it.
-const RIVU_LISTED = "c.state IN ('waiting', 'open') AND (c.last_activity >= ? OR c.offline = 1)";
-// A visitor who has written and not been answered yet waits.
+// A visitor whose last message has not been answered yet waits, however
+// long ago it was written; a chat nobody has written in never waits.
 const RIVU_WAITING = "c.state = 'waiting' AND c.msgs > 0";
+// Conversations the console lists: open or waiting and not gone idle; a chat
+// waiting for an answer stays until the operator has seen to it.
+const RIVU_LISTED = "c.state IN ('waiting', 'open') AND (c.last_activity >= ? OR c.offline = 1 OR ("
+    . RIVU_WAITING . '))';
 
 function rivu_list_counts(RivuDb $db): array
 {
     $row = $db->row('SELECT COUNT(*) AS total, SUM(CASE WHEN ' . RIVU_WAITING . ' THEN 1 ELSE 0 END) AS waiting,
-        SUM(CASE WHEN c.offline = 1 THEN 1 ELSE 0 END) AS offline FROM conversations c WHERE ' . RIVU_LISTED,
+        SUM(CASE WHEN c.offline = 1 THEN 1 ELSE 0 END) AS offline,
+        SUM(CASE WHEN c.msgs = 0 THEN 1 ELSE 0 END) AS empty FROM conversations c WHERE ' . RIVU_LISTED,
         [time() - RIVU_IDLE_SECONDS]);
     return ['total' => (int)($row['total'] ?? 0), 'waiting' => (int)($row['waiting'] ?? 0),
-        'offline' => (int)($row['offline'] ?? 0)];
+        'offline' => (int)($row['offline'] ?? 0), 'empty' => (int)($row['empty'] ?? 0)];
 }
 
 // Closes idle conversations and deletes closed ones once they are old enough;
@@ -808,8 +864,9 @@ function rivu_housekeeping(RivuDb $db): void
             [$now, $now - RIVU_HOUSEKEEPING_SECONDS]) !== 1) {
             return;  // another request is doing it
         }
+        // A chat waiting for an answer is never idle: it waits for the operator.
         $db->run("UPDATE conversations SET state = 'closed' WHERE state IN ('waiting', 'open')
-            AND last_activity < ? AND offline = 0", [$now - RIVU_IDLE_SECONDS]);
+            AND last_activity < ? AND offline = 0 AND NOT (state = 'waiting' AND msgs > 0)", [$now - RIVU_IDLE_SECONDS]);
         $db->run('DELETE FROM sessions WHERE last_seen < ?', [$now - RIVU_SESSION_SECONDS]);
         $db->run('DELETE FROM failures WHERE last <= ?', [$now - RIVU_LOCKOUT_SECONDS]);
         $db->run('DELETE FROM buckets WHERE at < ?', [$now - RIVU_HOUSEKEEPING_SECONDS]);
@@ -849,7 +906,7 @@ function rivu_store(RivuDb $db, int $conv, string $sender, string $text, ?string
     $addr = rivu_client_address();
     return $db->write(function (RivuDb $db) use ($conv, $sender, $text, $sid, $nobodyOnline, $addr) {
         $now = microtime(true);
-        $c = $db->row('SELECT id, state, msgs, offline, tokens, tokens_at FROM conversations WHERE id = ?'
+        $c = $db->row('SELECT id, state, msgs, offline, tokens, tokens_at, waiting_since FROM conversations WHERE id = ?'
             . $db->forUpdate(), [$conv]);
         if ($c === null) {
             return ['noconv', 0];
@@ -894,9 +951,12 @@ function rivu_store(RivuDb $db, int $conv, string $sender, string $text, ?string
         // A visitor who writes while nobody is online leaves a message; it
         // stays marked until the operator answers.
         $offline = $visitor ? ((int)$c['offline'] === 1 || $nobodyOnline ? 1 : 0) : 0;
+        // The visitor waits from the first message the operator has not answered.
+        $waited = $c['state'] === 'waiting' && (int)$c['msgs'] > 0;
+        $since = $visitor ? ($waited ? (int)$c['waiting_since'] : $second) : 0;
         $db->run('UPDATE conversations SET msgs = msgs + 1, last_msg = ?, last_activity = ?, offline = ?,
-            tokens = ?, tokens_at = ?, state = ? WHERE id = ?',
-            [$id, $second, $offline, $tokens, $tokensAt, $visitor ? $c['state'] : 'open', $conv]);
+            tokens = ?, tokens_at = ?, state = ?, waiting_since = ? WHERE id = ?',
+            [$id, $second, $offline, $tokens, $tokensAt, $visitor ? 'waiting' : 'open', $since, $conv]);
         return ['ok', $id, $offline === 1];
     });
 }
@@ -917,6 +977,176 @@ function rivu_stored_reply(array $result): void
         default:
             rivu_fail('storagefull', 'The chat cannot keep more messages just now. Please try again later.');
     }
+}
+
+// ---------------------------------------------------------------------------
+// The operator's desk: the list in pages, what visitors wrote since the desk
+// last looked, closed chats, blocked addresses and the desk's own status.
+
+// A listed conversation as the desk shows it. "state" is "waiting" (the
+// visitor's last message is unanswered), "open" (answered) or "empty" (opened,
+// nothing written yet).
+function rivu_list_entry(array $row): array
+{
+    $msgs = (int)$row['msgs'];
+    $waiting = $row['state'] === 'waiting' && $msgs > 0;
+    return ['conv' => (int)$row['id'], 'visitor' => $row['visitor'],
+        'state' => $msgs === 0 ? 'empty' : ($waiting ? 'waiting' : $row['state']),
+        'started' => (int)$row['started'], 'last' => (int)$row['last_activity'],
+        'waitingSince' => $waiting ? (int)$row['waiting_since'] : 0, 'msgs' => $msgs,
+        'lastId' => (int)$row['last_msg'], 'lastText' => (string)$row['last_text'],
+        'offline' => (int)$row['offline'] === 1];
+}
+
+const RIVU_ENTRY_COLUMNS = 'c.id, c.visitor, c.state, c.started, c.last_activity, c.offline, c.last_msg, c.msgs,
+    c.waiting_since, m.body AS last_text';
+
+// One page of the list: waiting visitors first, the longest waiting at the
+// top; then the conversations going on; then chats opened with nothing
+// written yet. With "since" (the last message id the desk has seen) the
+// visitors' messages written after it come along, whatever page they are on.
+function rivu_desk_list(RivuDb $db): void
+{
+    $page = rivu_int_param('page');
+    $counts = rivu_list_counts($db);
+    $rows = $db->rows('SELECT ' . RIVU_ENTRY_COLUMNS . '
+        FROM conversations c LEFT JOIN messages m ON m.id = c.last_msg
+        WHERE ' . RIVU_LISTED . '
+        ORDER BY CASE WHEN ' . RIVU_WAITING . ' THEN 0 WHEN c.msgs > 0 THEN 1 ELSE 2 END,
+            CASE WHEN ' . RIVU_WAITING . ' THEN c.waiting_since ELSE 0 END, c.id
+        LIMIT ' . RIVU_LIST_SIZE . ' OFFSET ' . ($page * RIVU_LIST_SIZE),
+        [time() - RIVU_IDLE_SECONDS]);
+    $reply = ['ok' => true, 'conversations' => array_map('rivu_list_entry', $rows), 'total' => $counts['total'],
+        'waiting' => $counts['waiting'], 'offline' => $counts['offline'], 'empty' => $counts['empty'],
+        'page' => $page, 'pages' => max(1, (int)ceil($counts['total'] / RIVU_LIST_SIZE)), 'now' => time()];
+    $reply['latest'] = (int)$db->value('SELECT COALESCE(MAX(id), 0) FROM messages');
+    if (rivu_param('since') !== '') {
+        $news = [];
+        foreach ($db->rows("SELECT m.id, m.conv, m.body, m.sent, c.visitor,
+                CASE WHEN EXISTS (SELECT 1 FROM messages p WHERE p.conv = m.conv AND p.id < m.id) THEN 0 ELSE 1 END AS first
+                FROM messages m JOIN conversations c ON c.id = m.conv
+                WHERE m.id > ? AND m.sender = 'visitor' ORDER BY m.id LIMIT " . RIVU_NEWS_SIZE,
+            [rivu_int_param('since')]) as $m) {
+            $news[] = ['id' => (int)$m['id'], 'conv' => (int)$m['conv'], 'visitor' => $m['visitor'],
+                'text' => $m['body'], 'time' => (int)$m['sent'], 'first' => (int)$m['first'] === 1];
+        }
+        $reply['news'] = $news;
+        // More than one list hands out: the desk asks again from the last one.
+        if (count($news) === RIVU_NEWS_SIZE) {
+            $reply['latest'] = end($news)['id'];
+        }
+    }
+    rivu_reply($reply);
+}
+
+// Closed chats in which a visitor wrote, the last closed first, in pages;
+// the operator reads them until they are purged.
+function rivu_desk_closed(RivuDb $db): void
+{
+    $page = rivu_int_param('page');
+    $total = (int)$db->value("SELECT COUNT(*) FROM conversations WHERE state = 'closed' AND msgs > 0");
+    $rows = $db->rows('SELECT ' . RIVU_ENTRY_COLUMNS . "
+        FROM conversations c LEFT JOIN messages m ON m.id = c.last_msg
+        WHERE c.state = 'closed' AND c.msgs > 0
+        ORDER BY c.last_activity DESC, c.id DESC
+        LIMIT " . RIVU_LIST_SIZE . ' OFFSET ' . ($page * RIVU_LIST_SIZE));
+    rivu_reply(['ok' => true, 'conversations' => array_map('rivu_list_entry', $rows), 'total' => $total,
+        'page' => $page, 'pages' => max(1, (int)ceil($total / RIVU_LIST_SIZE)), 'now' => time()]);
+}
+
+function rivu_is_blocked(RivuDb $db, string $addr): bool
+{
+    return $db->value('SELECT 1 FROM blocked WHERE addr = ?', [$addr]) !== null;
+}
+
+function rivu_refuse_blocked(RivuDb $db, string $addr): void
+{
+    if (rivu_is_blocked($db, $addr)) {
+        rivu_fail('blocked', RIVU_BLOCKED_MESSAGE);
+    }
+}
+
+// Blocks the address a conversation came from. Its chats in which nothing was
+// written are closed; the others stay for the operator to read and close.
+function rivu_desk_block(RivuDb $db): void
+{
+    $conv = rivu_operator_conversation($db);
+    $row = $db->row('SELECT addr, visitor FROM conversations WHERE id = ?', [(int)$conv['id']]);
+    $addr = (string)($row['addr'] ?? '');
+    if ($addr === '') {
+        rivu_fail('noaddr', 'The address of this conversation is not known.');
+    }
+    $now = time();
+    $db->write(function (RivuDb $db) use ($addr, $row, $now) {
+        $db->lockRow('blocked', 'addr', $addr, ['since' => $now, 'visitor' => (string)$row['visitor']]);
+        $db->run("UPDATE conversations SET state = 'closed', last_activity = ? WHERE addr = ? AND msgs = 0
+            AND state <> 'closed'", [$now, $addr]);
+    });
+    rivu_reply(['ok' => true, 'addr' => $addr]);
+}
+
+function rivu_desk_blocked(RivuDb $db): void
+{
+    $list = [];
+    foreach ($db->rows('SELECT addr, since, visitor FROM blocked ORDER BY since DESC, addr LIMIT 1000') as $row) {
+        $list[] = ['addr' => $row['addr'], 'since' => (int)$row['since'], 'visitor' => $row['visitor']];
+    }
+    rivu_reply(['ok' => true, 'blocked' => $list, 'now' => time()]);
+}
+
+// Whether the chat $addr opens may be a new one: null when it may, else the
+// one of its open chats in which nothing was written that was opened
+// longest ago, to be handed out again (0: there is none).
+function rivu_chat_to_reuse(RivuDb $db, string $addr): ?int
+{
+    $open = $db->rows("SELECT id, msgs FROM conversations WHERE addr = ? AND state <> 'closed'
+        ORDER BY started, id", [$addr]);
+    if (count($open) < max(1, (int)rivu_setting('MAX_CHATS_PER_ADDRESS'))) {
+        return null;
+    }
+    foreach ($open as $c) {
+        if ((int)$c['msgs'] === 0) {
+            return (int)$c['id'];
+        }
+    }
+    return 0;
+}
+
+// The page of the operator's desk: the desk script beside this script signs
+// in with what the operator types; nothing of the login is in the page.
+function rivu_desk_page(): void
+{
+    $nonce = base64_encode(random_bytes(18));
+    header('Content-Type: text/html; charset=utf-8');
+    header('Cache-Control: no-store');
+    header('X-Content-Type-Options: nosniff');
+    header('X-Frame-Options: DENY');
+    header('Referrer-Policy: no-referrer');
+    header("Content-Security-Policy: default-src 'none'; script-src 'nonce-$nonce'; style-src 'nonce-$nonce'; "
+        . "connect-src 'self'; img-src 'self' data:; base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
+    $file = __DIR__ . '/lightchat/rivudesk.js';
+    $missing = 'The desk script lightchat/rivudesk.js is missing beside this chat script. Copy the folder'
+        . ' "lightchat" from the program folder next to ' . basename(__FILE__) . '.';
+    $present = is_file($file);
+    $note = $present ? 'Loading the operator desk...' : $missing;
+    $h = fn(string $text) => htmlspecialchars($text, ENT_QUOTES | ENT_HTML5, 'UTF-8');
+    echo "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        . "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        . "<title>Rivu Vivo operator desk</title>\n<link rel=\"icon\" href=\"data:,\">\n"
+        . "<style nonce=\"$nonce\">html,body{margin:0;height:100%;font:14px/1.4 system-ui,Arial,sans-serif}"
+        . "#rivu-desk-note{margin:1em}</style>\n</head>\n<body>\n"
+        . "<div id=\"rivu-desk\" data-rivu-desk=\"signin\">\n<p id=\"rivu-desk-note\" role=\"alert\">" . $h($note) . "</p>\n"
+        . "<noscript><p>The operator desk needs JavaScript.</p></noscript>\n</div>\n";
+    if ($present) {
+        // Says so on the page when the script is there but cannot be loaded.
+        echo "<script nonce=\"$nonce\">window.addEventListener('error', function (e) {"
+            . "if (e.target && e.target.tagName === 'SCRIPT') {"
+            . "document.getElementById('rivu-desk-note').textContent = " . json_encode($missing, JSON_HEX_TAG) . ";}"
+            . "}, true);</script>\n"
+            . "<script nonce=\"$nonce\" src=\"lightchat/rivudesk.js?v=" . (int)@filemtime($file) . "\"></script>\n";
+    }
+    echo "</body>\n</html>\n";
+    exit;
 }
 
 try {
@@ -943,6 +1173,7 @@ try {
             $token = bin2hex(random_bytes(16));
             $now = time();
             $addr = rivu_client_address();
+            rivu_refuse_blocked($db, $addr);
             rivu_housekeeping($db);
             $id = $db->write(function (RivuDb $db) use ($token, $name, $now, $addr) {
                 // The address's bucket row serialises its opens on the database servers.
@@ -954,6 +1185,19 @@ try {
                     return 0;
                 }
                 $burst = (float)rivu_setting('SEND_BURST');
+                $reuse = rivu_chat_to_reuse($db, $addr);
+                if ($reuse === 0) {
+                    return -1;
+                }
+                if ($reuse !== null) {
+                    // Handed out as a new chat; a message written in it meanwhile makes it no longer free.
+                    if ($db->run('UPDATE conversations SET token = ?, visitor = ?, state = \'waiting\', started = ?,
+                        last_activity = ?, tokens = ?, tokens_at = ?, offline = 0, waiting_since = 0
+                        WHERE id = ? AND msgs = 0', [$token, $name, $now, $now, $burst, (float)$now, $reuse]) !== 1) {
+                        throw new RivuRetry('written meanwhile');
+                    }
+                    return $reuse;
+                }
                 return $db->insert('INSERT INTO conversations (token, visitor, state, started, last_activity, addr,
                     tokens, tokens_at) VALUES (?, ?, \'waiting\', ?, ?, ?, ?, ?)',
                     [$token, $name, $now, $now, $addr, $burst, (float)$now]);
@@ -961,10 +1205,14 @@ try {
             if ($id === 0) {
                 rivu_fail('busy', 'Too many chats were started from here. Please try again in a few minutes.');
             }
+            if ($id === -1) {
+                rivu_fail('busy', 'Your chats from here are waiting for an answer. Please wait for the operator.');
+            }
             rivu_reply(['ok' => true, 'conv' => $id, 'token' => $token, 'online' => rivu_operator_present($db)]);
 
         case 'send':
             $conv = rivu_visitor_conversation($db);
+            rivu_refuse_blocked($db, rivu_client_address());
             $text = rivu_clean_text(rivu_param('text'));
             $sid = rivu_send_id();
             rivu_stored_reply(rivu_store($db, (int)$conv['id'], 'visitor', $text, $sid, !rivu_operator_present($db)));
@@ -974,7 +1222,7 @@ try {
             // operator's presence in one look-up.
             $token = rivu_param('token');
             $since = rivu_int_param('since');
-            $conv = $db->row('SELECT id, token, state, (SELECT 1 FROM sessions WHERE last_seen >= ? LIMIT 1) AS online
+            $conv = $db->row('SELECT id, token, state, (' . RIVU_PRESENT . ') AS online
                 FROM conversations WHERE id = ?', [time() - RIVU_PRESENCE_SECONDS, rivu_int_param('conv')]);
             if ($conv === null || !hash_equals($conv['token'], $token)) {
                 rivu_fail('noconv', 'This conversation does not exist.');
@@ -989,33 +1237,18 @@ try {
         case 'list':
             rivu_operator($db);
             rivu_housekeeping($db);
-            $page = rivu_int_param('page');
-            $counts = rivu_list_counts($db);
-            // Waiting visitors first, the longest waiting at the top; then the
-            // conversations going on; then chats opened with nothing written yet.
-            $rows = $db->rows('SELECT c.id, c.visitor, c.state, c.started, c.last_activity, c.offline, c.last_msg,
-                    m.body AS last_text
-                FROM conversations c LEFT JOIN messages m ON m.id = c.last_msg
-                WHERE ' . RIVU_LISTED . '
-                ORDER BY CASE WHEN ' . RIVU_WAITING . ' THEN 0 WHEN c.state = \'open\' THEN 1 ELSE 2 END, c.id
-                LIMIT ' . RIVU_LIST_SIZE . ' OFFSET ' . ($page * RIVU_LIST_SIZE),
-                [time() - RIVU_IDLE_SECONDS]);
-            $list = [];
-            foreach ($rows as $row) {
-                $list[] = ['conv' => (int)$row['id'], 'visitor' => $row['visitor'], 'state' => $row['state'],
-                    'started' => (int)$row['started'], 'last' => (int)$row['last_activity'],
-                    'lastId' => (int)$row['last_msg'], 'lastText' => (string)$row['last_text'],
-                    'offline' => (int)$row['offline'] === 1];
-            }
-            rivu_reply(['ok' => true, 'conversations' => $list, 'total' => $counts['total'],
-                'waiting' => $counts['waiting'], 'offline' => $counts['offline'], 'page' => $page,
-                'pages' => max(1, (int)ceil($counts['total'] / RIVU_LIST_SIZE))]);
+            rivu_desk_list($db);
+
+        case 'closed':
+            rivu_operator($db);
+            rivu_desk_closed($db);
 
         case 'read':
             rivu_operator($db);
             $conv = rivu_operator_conversation($db);
+            $addr = (string)$db->value('SELECT addr FROM conversations WHERE id = ?', [(int)$conv['id']]);
             rivu_reply(['ok' => true, 'state' => $conv['state'], 'visitor' => $conv['visitor'],
-                'offline' => (int)$conv['offline'] === 1,
+                'offline' => (int)$conv['offline'] === 1, 'blocked' => $addr !== '' && rivu_is_blocked($db, $addr),
                 'messages' => rivu_messages($db, (int)$conv['id'], rivu_int_param('since'))]);
 
         case 'answer':
@@ -1033,6 +1266,41 @@ try {
                     [time(), $conv['id']]);
             });
             rivu_reply(['ok' => true]);
+
+        case 'closeempty':
+            rivu_operator($db);
+            $closed = $db->write(function (RivuDb $db) {
+                return $db->run("UPDATE conversations SET state = 'closed', last_activity = ?
+                    WHERE state IN ('waiting', 'open') AND msgs = 0", [time()]);
+            });
+            rivu_reply(['ok' => true, 'closed' => $closed]);
+
+        case 'block':
+            rivu_operator($db);
+            rivu_desk_block($db);
+
+        case 'blocked':
+            rivu_operator($db);
+            rivu_desk_blocked($db);
+
+        case 'unblock':
+            rivu_operator($db);
+            $addr = rivu_param('addr');
+            $db->write(function (RivuDb $db) use ($addr) {
+                $db->run('DELETE FROM blocked WHERE addr = ?', [$addr]);
+            });
+            rivu_reply(['ok' => true]);
+
+        case 'presence':
+            $key = rivu_operator($db);
+            $status = rivu_param('status');
+            if ($status !== 'online' && $status !== 'away') {
+                rivu_fail('badfield', 'The field "status" must be "online" or "away".');
+            }
+            $db->write(function (RivuDb $db) use ($key, $status) {
+                $db->run('UPDATE sessions SET away = ? WHERE skey = ?', [$status === 'away' ? 1 : 0, $key]);
+            });
+            rivu_reply(['ok' => true, 'status' => $status]);
 
         case 'logout':
             $key = rivu_operator($db);

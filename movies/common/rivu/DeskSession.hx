@@ -1,0 +1,383 @@
+package rivu;
+
+/**
+ * The operator's session with the chat server script, the same for every
+ * desk that shows it: it signs in with the login it is given (again by itself
+ * after a failure, waiting longer each time, and at once on `signInAgain`),
+ * polls the list of chats and the chat being read, and sends the operator's
+ * answers, closes, blocks and status changes.
+ *
+ * The window that uses it only shows things, through the callbacks below. It
+ * learns of every message a visitor writes from `onVisitorMessage`, whatever
+ * page of the list the chat is on: the list hands out what visitors wrote
+ * since the last message the session has seen. A chat raises `first` with
+ * its first message, never when it is opened with nothing written.
+ */
+class DeskSession {
+    public static inline var POLL_MS = 2000;
+    // Waits before signing in again: a server that could not be reached is
+    // asked again soon; a login the script refused rarely turns right by
+    // itself (the script changes when the designer uploads it again), and
+    // each refusal counts towards the script's lock-out of this address.
+    static inline var RETRY_FIRST_MS = 2000;
+    static inline var RETRY_MAX_MS = 60000;
+    static inline var REFUSED_FIRST_MS = 60000;
+    static inline var REFUSED_MAX_MS = 900000;
+
+    public var server(default, null):Server;
+    public var user(default, null) = "";
+    /** "online" or "away": what the operator chose; the script is told after each sign-in. */
+    public var status(default, null) = "online";
+    /** The page of the list being polled, from 0. */
+    public var page(default, null) = 0;
+    /** The chat being read, 0 for none. */
+    public var selected(default, null) = 0;
+
+    /** A sign-in ended: ok, and the text to show (why it failed, or who is signed in). */
+    public var onSignIn:(ok:Bool, text:String) -> Void = function(_, _) {};
+    /** Signing in begins; `retryMs` > 0 when a failed sign-in is tried again by itself after that long. */
+    public var onSigningIn:(retryMs:Int) -> Void = function(_) {};
+    /** A page of the list (the script's answer to "list"). */
+    public var onList:(reply:Dynamic) -> Void = function(_) {};
+    /** Messages of the selected chat not shown yet, with the answer they came in ("visitor", "state", ...). */
+    public var onMessages:(conv:Int, messages:Array<Dynamic>, reply:Dynamic) -> Void = function(_, _, _) {};
+    /** A visitor wrote (news entry: conv, visitor, text, time, first). */
+    public var onVisitorMessage:(news:Dynamic) -> Void = function(_) {};
+    /** The number of chats waiting for an answer changed. */
+    public var onWaiting:(count:Int) -> Void = function(_) {};
+    /** The script took the operator's status ("online" or "away"). */
+    public var onStatus:(status:String) -> Void = function(_) {};
+    /** Something the operator asked for failed; the text says why. */
+    public var onProblem:(text:String) -> Void = function(_) {};
+    /** Something worth telling the operator (messages left while nobody was signed in). */
+    public var onNotice:(text:String) -> Void = function(_) {};
+
+    var pass = "";
+    var key = "";
+    var signingIn = false;
+    var logins = 0; // counts the logins and scripts given, so a sign-in with an older one is not taken
+    var failures = 0;
+    var retryTimer:haxe.Timer;
+    var pollTimer:haxe.Timer;
+    var listing = false;
+    var reading = false;
+    var since = -1; // the last visitor message handed out; -1 until the first list
+    var readSince = 0;
+    var selection = 0; // counts the changes of selection, so late answers are dropped
+    var waiting = -1;
+    var told = ""; // the status last reported
+    var unsentAnswer:{text:String, sid:String, conv:Int} = null;
+
+    public function new(url:String) {
+        server = new Server(url);
+    }
+
+    public function signedIn():Bool {
+        return key != "";
+    }
+
+    /** Signs in with a new login (the old key is dropped) and keeps polling. */
+    public function signIn(user:String, pass:String):Void {
+        this.user = user;
+        this.pass = pass;
+        logins++;
+        key = "";
+        failures = 0;
+        since = -1;
+        startPolling();
+        login();
+    }
+
+    /** Signs in again now, without waiting for the next try. */
+    public function signInAgain():Void {
+        failures = 0;
+        key = "";
+        login();
+    }
+
+    /** Talks to another script from now on, signed in there with the same login unless `again` is false. */
+    public function setScript(url:String, again = true):Void {
+        server = new Server(url);
+        logins++;
+        key = "";
+        since = -1;
+        waiting = -1;
+        selected = 0;
+        selection++;
+        if (again && (user != "" || pass != ""))
+            signIn(user, pass);
+    }
+
+    public function setStatus(wanted:String):Void {
+        if (wanted != "online" && wanted != "away")
+            return;
+        status = wanted;
+        if (key != "")
+            sendStatus();
+    }
+
+    public function stop():Void {
+        if (pollTimer != null)
+            pollTimer.stop();
+        if (retryTimer != null)
+            retryTimer.stop();
+        pollTimer = retryTimer = null;
+    }
+
+    function startPolling():Void {
+        if (pollTimer != null)
+            return;
+        pollTimer = new haxe.Timer(POLL_MS);
+        pollTimer.run = tick;
+    }
+
+    // ---- signing in ----------------------------------------------------------
+
+    function login():Void {
+        if (signingIn)
+            return;
+        if (retryTimer != null) {
+            retryTimer.stop();
+            retryTimer = null;
+        }
+        signingIn = true;
+        onSigningIn(0);
+        var asked = logins;
+        server.call({a: "login", user: user, pass: pass}, function(r:Dynamic) {
+            signingIn = false;
+            if (asked != logins) {
+                login();
+                return;
+            }
+            if (r.ok == true) {
+                key = r.key;
+                failures = 0;
+                onSignIn(true, "Signed in as " + user);
+                if (r.offline != null && r.offline > 0)
+                    onNotice(r.offline + (r.offline == 1 ? " visitor" : " visitors")
+                        + " left a message while you were away; marked in the list.");
+                sendStatus();
+                tick();
+            } else {
+                key = "";
+                failures++;
+                var delay = retryDelay(r, failures);
+                onSignIn(false, r.message);
+                retryTimer = haxe.Timer.delay(function() {
+                    retryTimer = null;
+                    login();
+                }, delay);
+                onSigningIn(delay);
+            }
+        });
+    }
+
+    /** How long to wait before the failure-th try to sign in again, in milliseconds. */
+    public static function retryDelay(answer:Dynamic, failure:Int):Int {
+        if (answer.error == "throttled" && answer.retry != null)
+            return Std.int(answer.retry) * 1000 + 1000;
+        var refused = answer.error == "badlogin";
+        var first = refused ? REFUSED_FIRST_MS : RETRY_FIRST_MS;
+        var most = refused ? REFUSED_MAX_MS : RETRY_MAX_MS;
+        var wait = first;
+        for (i in 1...failure) {
+            wait *= 2;
+            if (wait >= most)
+                return most;
+        }
+        return wait;
+    }
+
+    function sendStatus():Void {
+        var wanted = status;
+        call({a: "presence", status: wanted}, function(r) {
+            if (wanted != told) {
+                told = wanted;
+                onStatus(wanted);
+            }
+        });
+    }
+
+    // ---- polling -------------------------------------------------------------
+
+    function tick():Void {
+        if (key == "")
+            return;
+        refreshList();
+        read();
+    }
+
+    /**
+     * A call of an operator action with the key. A failure is told through
+     * onProblem and then `failed`; a lost sign-in is renewed by itself.
+     */
+    function call(fields:Dynamic, done:Dynamic->Void, ?failed:Dynamic->Void):Void {
+        function fail(r:Dynamic) {
+            if (r.error == "nologin") {
+                key = "";
+                login();
+            } else {
+                onProblem(r.message);
+            }
+            if (failed != null)
+                failed(r);
+        }
+        if (key == "") {
+            fail({ok: false, error: "nologin", message: "Not signed in."});
+            return;
+        }
+        fields.key = key;
+        var asked = server;
+        server.call(fields, function(r:Dynamic) {
+            if (asked != server) {
+                if (failed != null)
+                    failed({ok: false, error: "moved", message: ""});
+            } else if (r.ok == true) {
+                done(r);
+            } else {
+                fail(r);
+            }
+        });
+    }
+
+    public function showPage(p:Int):Void {
+        page = p < 0 ? 0 : p;
+        refreshList();
+    }
+
+    public function refreshList():Void {
+        if (listing || key == "")
+            return;
+        listing = true;
+        var fields:Dynamic = {a: "list", page: page};
+        if (since >= 0)
+            fields.since = since;
+        call(fields, function(r:Dynamic) {
+            listing = false;
+            var pages:Int = r.pages != null ? r.pages : 1;
+            if (page >= pages) {
+                page = pages - 1;
+                refreshList();
+                return;
+            }
+            var news:Array<Dynamic> = r.news != null ? r.news : [];
+            for (m in news)
+                onVisitorMessage(m);
+            since = r.latest != null ? Std.int(r.latest) : since;
+            var w:Int = r.waiting != null ? r.waiting : 0;
+            if (w != waiting) {
+                waiting = w;
+                onWaiting(w);
+            }
+            onList(r);
+        }, function(_) listing = false);
+    }
+
+    /** Shows another chat (0: none); its messages come from the start. */
+    public function select(conv:Int):Void {
+        if (conv == selected)
+            return;
+        selected = conv;
+        selection++;
+        readSince = 0;
+        read();
+    }
+
+    function read():Void {
+        if (selected == 0 || key == "" || reading)
+            return;
+        reading = true;
+        var asked = selection;
+        var conv = selected;
+        call({a: "read", conv: conv, since: readSince}, function(r:Dynamic) {
+            reading = false;
+            // An answer for an earlier selection was asked from another start.
+            if (asked != selection) {
+                read();
+                return;
+            }
+            var fresh:Array<Dynamic> = [];
+            var messages:Array<Dynamic> = r.messages;
+            for (m in messages) {
+                if (m.id <= readSince)
+                    continue;
+                readSince = m.id;
+                fresh.push(m);
+            }
+            onMessages(conv, fresh, r);
+            // A long chat comes in several answers.
+            if (messages.length >= 200)
+                read();
+        }, function(r) {
+            reading = false;
+            if (r.error == "noconv" && asked == selection) {
+                selected = 0;
+                selection++;
+            }
+        });
+    }
+
+    // ---- what the operator does ----------------------------------------------
+
+    /** Sends an answer to the selected chat; `done(ok)` tells whether it was stored. */
+    public function answer(text:String, done:Bool->Void):Void {
+        var conv = selected;
+        if (conv == 0 || text == "" || key == "") {
+            done(false);
+            return;
+        }
+        // An answer sent again after a failure keeps its id: stored once even
+        // if the first try did arrive.
+        var sid = unsentAnswer != null && unsentAnswer.text == text && unsentAnswer.conv == conv
+            ? unsentAnswer.sid : Protocol.sendId();
+        unsentAnswer = null;
+        var fields:Dynamic = Protocol.answer(key, conv, text, sid);
+        call(fields, function(_) {
+            done(true);
+            read();
+            refreshList();
+        }, function(_) {
+            unsentAnswer = {text: text, sid: sid, conv: conv};
+            done(false);
+        });
+    }
+
+    public function close(conv:Int, done:Bool->Void):Void {
+        call({a: "close", conv: conv}, function(_) {
+            done(true);
+            refreshList();
+        }, function(_) done(false));
+    }
+
+    public function closeEmpty(done:Int->Void):Void {
+        call({a: "closeempty"}, function(r:Dynamic) {
+            done(Std.int(r.closed));
+            refreshList();
+        });
+    }
+
+    public function block(conv:Int, done:String->Void):Void {
+        call({a: "block", conv: conv}, function(r:Dynamic) {
+            done(r.addr);
+            refreshList();
+        });
+    }
+
+    public function unblock(addr:String, done:Void->Void):Void {
+        call({a: "unblock", addr: addr}, function(_) done());
+    }
+
+    public function blockedList(done:Dynamic->Void):Void {
+        call({a: "blocked"}, done);
+    }
+
+    public function closedPage(p:Int, done:Dynamic->Void):Void {
+        call({a: "closed", page: p < 0 ? 0 : p}, done);
+    }
+
+    public function logout():Void {
+        call({a: "logout"}, function(_) {});
+        key = "";
+        stop();
+    }
+}
