@@ -581,7 +581,7 @@ for ($i = 0; $i < 3; $i++) {
     $answered[] = refused(api($furl, ['a' => 'answer', 'key' => $fkey, 'conv' => $busy['conv'], 'text' => $big]));
 }
 $t->same(array_fill(0, 3, [true, null]), $answered, 'the operator\'s answers are kept in the full store');
-$size = $kind === 'pgsql' || $kind === 'postgres' ? 'OCTET_LENGTH(body)' : 'LENGTH(body)';
+$size = $kind === 'postgres' ? 'OCTET_LENGTH(body)' : 'LENGTH(body)';
 $t->same(array_fill(0, 3, (int)sql($fdb, "SELECT SUM($size) + COUNT(*) * 100 FROM messages")),
     [(int)sql($fdb, "SELECT value FROM meta WHERE name = 'bytes'"), (int)sql($fdb, 'SELECT SUM(bytes) FROM conversations'),
         (int)sql($fdb, 'SELECT SUM(bytes) FROM address_bytes')],
@@ -627,8 +627,8 @@ $t->check(($r['ok'] ?? false) === true && in_array("Access-Control-Allow-Origin:
 // page of its own send "null", from a sandboxed frame or a data: page.
 $mark = 'X-Rivu-Program: ' . hash_hmac('sha256', 'rivuvivo-program', $pass);
 $wrongMark = 'X-Rivu-Program: ' . hash_hmac('sha256', 'rivuvivo-program', $pass . ' ');
-$stored = fn() => array_map(fn($table) => (int)sql($db, "SELECT COUNT(*) FROM $table"), ['conversations', 'messages', 'failures']);
-$before = $stored();
+$keptCounts = fn() => array_map(fn($table) => (int)sql($db, "SELECT COUNT(*) FROM $table"), ['conversations', 'messages', 'failures']);
+$before = $keptCounts();
 foreach (['null', 'file://'] as $local) {
     foreach ([
         'open a chat' => ['a' => 'open', 'name' => 'framed'],
@@ -642,7 +642,7 @@ foreach (['null', 'file://'] as $local) {
         }
     }
 }
-$t->same($before, $stored(), 'nothing was stored for them, and no failed login counted');
+$t->same($before, $keptCounts(), 'nothing was stored for them, and no failed login counted');
 [$r, , $headers] = http_call($url, ['a' => 'login', 'user' => $user, 'pass' => $pass], 'POST', ['Origin: null', $mark]);
 $t->check(($r['ok'] ?? false) === true && in_array('Access-Control-Allow-Origin: null', $headers, true),
     'the designer\'s own browser (a local page with the mark) logs in and reads the answer', [$r, $headers]);
