@@ -230,18 +230,33 @@ class LightChat {
         return "#" + StringTools.hex(c & 0xFFFFFF, 6);
     }
 
-    /** A font stack for a design's face: the face itself, then its kind. */
-    static function fontCss(look:TextLook):String {
+    /** The kind of a design's face, which stands in when the face is missing. */
+    static function fontKind(look:TextLook):String {
         var n = look.font == null ? "" : look.font.toLowerCase();
-        var kind = "sans-serif";
         if (n.indexOf("courier") >= 0 || n.indexOf("mono") >= 0 || n.indexOf("console") >= 0)
-            kind = "monospace";
-        else if ((n.indexOf("times") >= 0 || n.indexOf("serif") >= 0 || n.indexOf("georgia") >= 0
+            return "monospace";
+        if ((n.indexOf("times") >= 0 || n.indexOf("serif") >= 0 || n.indexOf("georgia") >= 0
             || n.indexOf("garamond") >= 0 || n.indexOf("roman") >= 0)
             && n.indexOf("sans") < 0)
-            kind = "serif";
-        var face = look.font == null || look.font == "" ? "" : "\"" + StringTools.replace(look.font, "\"", "") + "\",";
-        return (look.italic ? "italic " : "") + (look.bold ? "bold " : "") + look.size + "px " + face + kind;
+            return "serif";
+        return "sans-serif";
+    }
+
+    /** Style, weight, size and the face's kind; the face itself is set by `setFace`. */
+    static function fontCss(look:TextLook):String {
+        return (look.italic ? "italic " : "") + (look.bold ? "bold " : "") + look.size + "px " + fontKind(look);
+    }
+
+    /**
+     * Puts a design's face in front of its kind. A chat file is anybody's
+     * text: the name keeps only letters (with their marks), digits, blanks
+     * and hyphens, what font names are made of, and goes in as the font
+     * family alone, so no name can bring style rules (a picture fetched from
+     * elsewhere) into the page.
+     */
+    static function setFace(e:Element, look:TextLook):Void {
+        var face:String = look.font == null ? "" : js.Syntax.code("{0}.replace(/[^\\p{L}\\p{M}\\p{N} -]+/gu, ' ').trim()", look.font);
+        e.style.fontFamily = face == "" ? fontKind(look) : "\"" + face + "\", " + fontKind(look);
     }
 
     /** Puts an element on the stage at a place, in front of everything put before. */
@@ -382,6 +397,7 @@ class LightChat {
         log.tabIndex = 0;
         css(log, 'position:absolute;left:3px;top:3px;width:${b.w - 6}px;height:${b.h - 5}px;overflow-y:auto;'
             + 'overflow-wrap:anywhere;white-space:pre-wrap;outline-offset:-1px;' + textCss(b.look));
+        setFace(log, b.look);
         e.appendChild(log);
         if (b.text != "")
             say(b.text);
@@ -400,6 +416,7 @@ class LightChat {
         input.value = b.text;
         css(input, 'position:absolute;left:3px;top:1px;width:${b.w - 6}px;height:${b.h - 2}px;margin:0;padding:0;'
             + 'border:0;background:transparent;outline-offset:0;' + textCss(b.look));
+        setFace(input, b.look);
         function untouch(_) {
             // The initial text is a hint: it goes away when the visitor starts.
             if (inputUntouched && b.text != "" && input.value == b.text)
@@ -447,6 +464,7 @@ class LightChat {
             var span = doc.createSpanElement();
             span.textContent = b.text;
             css(span, textCss(b.look) + 'position:absolute;left:0;top:0;white-space:pre;');
+            setFace(span, b.look);
             button.appendChild(span);
             if (b.text == "")
                 button.setAttribute("aria-label", caption);
@@ -514,6 +532,7 @@ class LightChat {
         var lineHeight = l.h > 0 ? l.h + "px" : "normal";
         // (after the font shorthand, which would reset it)
         css(e, textCss(l.look) + 'white-space:pre;pointer-events:none;line-height:${lineHeight};opacity:${l.alpha / 100};');
+        setFace(e, l.look);
         place(e, l.x, l.y);
     }
 
@@ -538,6 +557,7 @@ class LightChat {
         title.textContent = items[0];
         title.setAttribute("aria-hidden", "true");
         css(title, textCss(design.input.look) + 'position:absolute;left:4px;top:0;line-height:${h}px;white-space:pre;');
+        setFace(title, design.input.look);
         button.appendChild(title);
         wrap.appendChild(button);
 
@@ -564,6 +584,7 @@ class LightChat {
             row.textContent = item;
             css(row, 'display:block;width:100%;height:${rowH}px;margin:0;padding:0 0 0 3px;border:0;background:#fff;'
                 + 'text-align:left;cursor:pointer;' + textCss(design.input.look));
+            setFace(row, design.input.look);
             row.addEventListener("click", function(e) {
                 e.stopPropagation();
                 close(false);

@@ -16,6 +16,7 @@
 //   node desk_e2e.js --program DIR --chatfile EXE [--shots DIR]
 'use strict';
 
+const crypto = require('crypto');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -289,11 +290,15 @@ async function main() {
         await desk.screenshot({ path: path.join(shotsDir, 'desk-phone.png') });
 
         // A page of the program hands the desk its login at run time: the desk
-        // signs in by itself, with no form (a local page: Origin null).
+        // signs in by itself, with no form (a local page: Origin null, whose
+        // requests carry the mark the program's own browser adds).
         const hostPage = path.join(work, 'host.html');
         fs.writeFileSync(hostPage, '<!DOCTYPE html><html><body><script src="'
             + path.join(programDir, 'lightchat', 'rivudesk.js') + '"></script></body></html>');
-        const hosted = await deskContext.newPage();
+        const hostContext = await browser.newContext();
+        await hostContext.setExtraHTTPHeaders({
+            'X-Rivu-Program': crypto.createHmac('sha256', pass).update('rivuvivo-program').digest('hex') });
+        const hosted = await hostContext.newPage();
         await hosted.addInitScript(([script, user, pass]) => { window.rivuDeskHost = { script, user, pass }; },
             [script, user, pass]);
         await hosted.goto('file://' + hostPage);

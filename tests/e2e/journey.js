@@ -60,10 +60,13 @@ function publishDesign(chatfile, src, site, base) {
 }
 
 // PHP's web server for site on 127.0.0.1:port, in a process group of its own
-// and bounded in time; resolves once it accepts connections.
-async function startPhpServer(port, site) {
+// and bounded in time; resolves once it accepts connections. With logFile,
+// its log of requests ("[200]: POST /B.php") goes there.
+async function startPhpServer(port, site, logFile) {
+    const log = logFile ? fs.openSync(logFile, 'a') : 'ignore';
     const server = spawn('timeout', ['600', 'php', '-S', `127.0.0.1:${port}`, '-t', site],
-        { detached: true, stdio: ['ignore', 'ignore', 'ignore'] });
+        { detached: true, stdio: ['ignore', log, log] });
+    if (logFile) fs.closeSync(log);
     await waitFor('the web server', () => new Promise(resolve => {
         const c = net.connect(port, '127.0.0.1', () => { c.destroy(); resolve(true); });
         c.on('error', () => resolve(false));
@@ -91,7 +94,7 @@ function launchBrowser() {
     return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: BROWSER_ARGS });
 }
 
-// The operator login in a published script, found as the designer finds it.
+// The two login assignments of a published script, found as the designer finds them.
 function findLogin(script) {
     const user = /\$THE_ADMIN_USER\s+=\s+'([\s\S]*?)'/i.exec(script);
     const pass = /\$THE_ADMIN_PASS\s+=\s+'([\s\S]*?)'/i.exec(script);
@@ -119,5 +122,25 @@ function copyLightFolder(programDir, site) {
         fs.copyFileSync(path.join(programDir, 'lightchat', f), path.join(site, 'lightchat', f));
 }
 
+// Counts of what a published script keeps in its SQLite file beside it, by
+// table (conversations, messages, failures, ...), read with PHP.
+function storedCounts(site, base, tables) {
+    const code = '$f = glob($argv[1] . "/rivuvivo_data/" . $argv[2] . "_*.sqlite"); $out = [];' +
+        'if ($f) { $db = new PDO("sqlite:" . $f[0]); foreach (array_slice($argv, 3) as $t)' +
+        ' $out[$t] = (int)$db->query("SELECT COUNT(*) FROM $t")->fetchColumn(); } echo json_encode($out);';
+    const r = spawnSync('php', ['-r', code, site, base, ...tables], { encoding: 'utf8', timeout: 30000 });
+    return r.status === 0 ? JSON.parse(r.stdout) : { error: r.stderr };
+}
+
+// Headless Chromium (the Debian package) with a profile of its own in dir.
+function launchPersistentBrowser(chromium, dir) {
+    return chromium.launchPersistentContext(dir, {
+        executablePath: '/usr/bin/chromium',
+        headless: true,
+        viewport: { width: 800, height: 600 },
+        args: ['--headless', ...BROWSER_ARGS],
+    });
+}
+
 module.exports = { tally, check, freePort, waitFor, writeDesign, publishDesign, startPhpServer, serveFolder,
-    BROWSER_ARGS, launchBrowser, findLogin, useLightChat, copyLightFolder };
+    BROWSER_ARGS, launchBrowser, launchPersistentBrowser, findLogin, useLightChat, copyLightFolder, storedCounts };

@@ -49,3 +49,9 @@ add_test(NAME desk_end_to_end COMMAND ${RIVU_NODE} ${CMAKE_SOURCE_DIR}/tests/e2e
     --program ${RIVU_PROGRAM_DIR} --chatfile $<TARGET_FILE:chatfile> --shots ${CMAKE_BINARY_DIR}/tests/e2e-shots)
 set_tests_properties(desk_end_to_end PROPERTIES TIMEOUT 600
     ENVIRONMENT "NODE_PATH=${RIVU_E2E_NPM}/node_modules;QT_QPA_PLATFORM=offscreen")
+
+# A hostile site's frames ("Origin: null") against a published script, and a
+# chat file whose font names carry style rules, in headless Chromium.
+add_test(NAME chat_hostile_page COMMAND ${RIVU_NODE} ${CMAKE_SOURCE_DIR}/tests/e2e/hostile_e2e.js ${RIVU_E2E_ARGS})
+set_tests_properties(chat_hostile_page PROPERTIES TIMEOUT 300
+    ENVIRONMENT "NODE_PATH=${RIVU_E2E_NPM}/node_modules;QT_QPA_PLATFORM=offscreen")

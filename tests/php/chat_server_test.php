@@ -340,6 +340,39 @@ $t->same(true, login($purl, $user, $pass, $from('198.51.100.7'))['ok'] ?? null,
     'the operator at another address still logs in');
 
 // ---------------------------------------------------------------------------
+$t->start('failed logins of all addresses together have a budget; the operator signed in keeps working');
+$lburl = publish('LB', ['TRUSTED_PROXIES' => '127.0.0.1', 'MAX_LOGIN_FAILURES' => 10]);
+$via = fn(string $addr) => ['X-Forwarded-For: ' . $addr];
+$lbkey = login($lburl, $user, $pass, $via('192.0.2.10'))['key'] ?? '';
+$lbdb = database('LB');
+$chat = api($lburl, ['a' => 'open'], $via('192.0.2.20'));
+// One address in each of thirty /64 networks of one /48 guesses once.
+$answers = [];
+for ($i = 0; $i < 30; $i++) {
+    $answers[] = login($lburl, $user, "guess$i", $via(sprintf('2001:db8:77:%x::1', $i)))['error'] ?? 'ok';
+}
+$t->same(['badlogin' => 10, 'throttled' => 20], array_count_values($answers),
+    'of thirty guesses from one /48 network ten are looked at, the rest wait');
+$r = login($lburl, $user, $pass, $via('198.51.100.30'));
+$t->check(refused($r) === [false, 'throttled'] && ($r['retry'] ?? 0) > 0 && ($r['retry'] ?? 0) <= 300,
+    'meanwhile a login from anywhere else waits too, and is told how long', $r);
+$again = api($lburl, ['a' => 'login', 'user' => $user, 'pass' => $pass, 'key' => $lbkey], $via('192.0.2.10'));
+$t->same([true, true, true], [api($lburl, ['a' => 'list', 'key' => $lbkey])['ok'] ?? null,
+    api($lburl, ['a' => 'answer', 'key' => $lbkey, 'conv' => $chat['conv'], 'text' => 'Still here'])['ok'] ?? null,
+    $again['ok'] ?? null], 'the operator signed in lists, answers, and signs in again with the key', $again);
+$t->same([false, 'throttled'], refused(api($lburl, ['a' => 'login', 'user' => $user, 'pass' => $pass,
+    'key' => str_repeat('0', 40)], $via('192.0.2.10'))), 'a key that is not one of the operator\'s does not help');
+sql($lbdb, 'UPDATE failures SET last = last - 301');
+$t->same(true, login($lburl, $user, $pass, $via('198.51.100.30'))['ok'] ?? null,
+    'once the five minutes have passed the operator logs in from anywhere');
+for ($i = 1; $i <= 5; $i++) {
+    login($lburl, $user, 'guess', $via("2001:db8:78::$i"));
+}
+$t->same(['throttled', 'badlogin'], [login($lburl, $user, 'guess', $via('2001:db8:78::ff'))['error'] ?? null,
+    login($lburl, $user, 'guess', $via('2001:db8:79::1'))['error'] ?? null],
+    'the addresses of one /64 network count as one address: its sixth guess waits, the next network\'s is looked at');
+
+// ---------------------------------------------------------------------------
 $t->start('the console sees every waiting visitor: waiting first, paged, counted');
 $wurl = publish('W', ['TRUSTED_PROXIES' => '127.0.0.1', 'MAX_CHATS_PER_ADDRESS' => 20]);
 $wkey = login($wurl, $user, $pass)['key'] ?? '';
@@ -592,6 +625,25 @@ $t->same([false, 'post'], refused(http_call($url, ['desk' => '', 'a' => 'list'],
     'the page is served for ?desk alone; with other fields the request is the script\'s as ever');
 
 // ---------------------------------------------------------------------------
+// A database as version 3 of the script left it: without the desk's tables
+// and columns and without the room counted per chat and per address.
+function back_to_version_3($db, string $kind): void
+{
+    foreach ([
+        $kind === 'mariadb' ? 'DROP INDEX conversations_closed ON conversations' : 'DROP INDEX conversations_closed',
+        'ALTER TABLE conversations DROP COLUMN waiting_since',
+        'ALTER TABLE sessions DROP COLUMN away',
+        'DROP TABLE blocked',
+        'DROP TABLE address_bytes',
+        'ALTER TABLE conversations DROP COLUMN bytes',
+        "DELETE FROM meta WHERE name = 'historyfrom'",
+        "UPDATE meta SET value = 3 WHERE name = 'version'",
+        $kind === 'sqlite' ? 'PRAGMA user_version = 3' : "UPDATE meta SET value = 3 WHERE name = 'version'",
+    ] as $q) {
+        sql($db, $q);
+    }
+}
+
 $t->start('a database of the script before the desk is brought up to date, its answered chats waiting again');
 $gurl = publish('G', ['TRUSTED_PROXIES' => '127.0.0.1']);
 $gkey = login($gurl, $user, $pass)['key'] ?? '';
@@ -602,17 +654,8 @@ api($gurl, ['a' => 'send', 'conv' => $g['conv'] ?? 0, 'token' => $g['token'] ?? 
 // Back to version 3: the chat as that version stored it (open, its last
 // message the visitor's), without the desk's tables and columns.
 $gdb = database('G');
-foreach ([
-    "UPDATE conversations SET state = 'open'",
-    $kind === 'mariadb' ? 'DROP INDEX conversations_closed ON conversations' : 'DROP INDEX conversations_closed',
-    'ALTER TABLE conversations DROP COLUMN waiting_since',
-    'ALTER TABLE sessions DROP COLUMN away',
-    'DROP TABLE blocked',
-    "UPDATE meta SET value = 3 WHERE name = 'version'",
-    $kind === 'sqlite' ? 'PRAGMA user_version = 3' : "UPDATE meta SET value = 3 WHERE name = 'version'",
-] as $q) {
-    sql($gdb, $q);
-}
+sql($gdb, "UPDATE conversations SET state = 'open'");
+back_to_version_3($gdb, $kind);
 $gdb = null;
 if ($kind === 'sqlite') {
     // The web server's workers keep their connections to G's file, with the
@@ -659,7 +702,7 @@ sql($ldb, 'UPDATE buckets SET at = at - 1000');
 $t->same([true, null], refused($send($lurl, $one, 'after a pause')), 'after a pause the visitor sends again');
 $t->same(['burst 0', 'burst 1', 'burst 2', 'after a pause'], all_texts($lurl, $one), 'nothing refused was stored');
 
-$t->start('caps on messages per chat and on what is stored; closed chats purged after the set days');
+$t->start('caps on messages per chat and on what is stored');
 $murl = publish('M', ['SEND_BURST' => 1000, 'SEND_RATE' => 1000, 'ADDRESS_BURST' => 1000, 'ADDRESS_RATE' => 1000,
     'MAX_MESSAGES_PER_CHAT' => 4, 'MAX_STORED_MB' => 0.02]);
 $big = str_repeat('x', 4000);
@@ -672,22 +715,154 @@ $t->same([[true, null], [true, null], [true, null], [true, null], [false, 'chatf
     'a chat takes four messages and refuses the fifth');
 $b = api($murl, ['a' => 'open']);
 $t->same([[true, null], [false, 'storagefull']], [refused($send($murl, $b, $big)), refused($send($murl, $b, $big))],
-    'the store takes about 20 KB, then refuses');
+    'the store takes about 20 KB, then refuses while no chat is closed');
 $mkey = login($murl, $user, $pass)['key'] ?? '';
 api($murl, ['a' => 'close', 'key' => $mkey, 'conv' => $a['conv']]);
-$mdb = database('M');
-sql($mdb, 'UPDATE conversations SET last_activity = last_activity - 29 * 86400 WHERE id = ' . (int)$a['conv']);
-sql($mdb, "UPDATE meta SET value = 0 WHERE name = 'housekeeping'");
-api($murl, ['a' => 'list', 'key' => $mkey]);
-$t->same(4, (int)sql($mdb, 'SELECT COUNT(*) FROM messages WHERE conv = ' . (int)$a['conv']),
+$t->same([true, null], refused($send($murl, $b, $big)), 'once the full chat is closed, it makes room for the next message');
+
+// ---------------------------------------------------------------------------
+$t->start('closed chats are purged after the set days, and give back their room');
+$nurl = publish('N');
+$n = api($nurl, ['a' => 'open']);
+$ndb = database('N');
+$send($nurl, $n, 'one');
+$send($nurl, $n, 'two');
+$nkey = login($nurl, $user, $pass)['key'] ?? '';
+api($nurl, ['a' => 'close', 'key' => $nkey, 'conv' => $n['conv']]);
+sql($ndb, 'UPDATE conversations SET last_activity = last_activity - 29 * 86400 WHERE id = ' . (int)$n['conv']);
+sql($ndb, "UPDATE meta SET value = 0 WHERE name = 'housekeeping'");
+api($nurl, ['a' => 'list', 'key' => $nkey]);
+$t->same(2, (int)sql($ndb, 'SELECT COUNT(*) FROM messages WHERE conv = ' . (int)$n['conv']),
     'a chat closed 29 days ago is kept');
-sql($mdb, 'UPDATE conversations SET last_activity = last_activity - 2 * 86400 WHERE id = ' . (int)$a['conv']);
-sql($mdb, "UPDATE meta SET value = 0 WHERE name = 'housekeeping'");
-api($murl, ['a' => 'list', 'key' => $mkey]);
-$t->same([0, 0], [(int)sql($mdb, 'SELECT COUNT(*) FROM messages WHERE conv = ' . (int)$a['conv']),
-    (int)sql($mdb, 'SELECT COUNT(*) FROM conversations WHERE id = ' . (int)$a['conv'])],
+sql($ndb, 'UPDATE conversations SET last_activity = last_activity - 2 * 86400 WHERE id = ' . (int)$n['conv']);
+sql($ndb, "UPDATE meta SET value = 0 WHERE name = 'housekeeping'");
+$list = api($nurl, ['a' => 'list', 'key' => $nkey]);
+$t->same([0, 0], [(int)sql($ndb, 'SELECT COUNT(*) FROM messages WHERE conv = ' . (int)$n['conv']),
+    (int)sql($ndb, 'SELECT COUNT(*) FROM conversations WHERE id = ' . (int)$n['conv'])],
     'after 31 days the closed chat and its messages are gone');
-$t->same([true, null], refused($send($murl, $b, $big)), 'the room they took is free again');
+$t->same([0, 0], [(int)sql($ndb, "SELECT value FROM meta WHERE name = 'bytes'"),
+    (int)sql($ndb, 'SELECT COALESCE(SUM(bytes), 0) FROM address_bytes')], 'the room they took is free again');
+$t->check(array_key_exists('historyFrom', $list) && $list['historyFrom'] === null,
+    'the list tells that no chat was deleted to make room', $list);
+
+// ---------------------------------------------------------------------------
+$t->start('a database of the version before is brought up to date with nothing lost');
+$uurl = publish('U', ['TRUSTED_PROXIES' => '127.0.0.1']);
+$u = api($uurl, ['a' => 'open'], ['X-Forwarded-For: 10.6.0.1']);
+$send($uurl, $u, 'first');
+$send($uurl, $u, 'second');
+$udb = database('U');
+// As that version left it: no room counted per chat or per address.
+back_to_version_3($udb, $kind);
+$udb = null;
+if ($kind === 'sqlite') {
+    // The web server's workers keep their connections to U's file, with the
+    // tables as they knew them; a script of version 4 meets the old file new.
+    $from = glob($site->dir . '/rivuvivo_data/U_*.sqlite')[0] ?? '';
+    $to = $site->dir . '/rivuvivo_data/U2_' . str_repeat('0', 32) . '.sqlite';
+    foreach (['', '-wal'] as $part) {
+        if (is_file($from . $part)) {
+            copy($from . $part, $to . $part);
+        }
+    }
+    $uurl = publish('U2', ['TRUSTED_PROXIES' => '127.0.0.1']);
+}
+$udb = database($kind === 'sqlite' ? 'U2' : 'U');
+$t->same(['first', 'second'], all_texts($uurl, $u), 'the messages are all there');
+$t->same([true, null], refused($send($uurl, $u, 'third')), 'the visitor writes on');
+$t->same([3 * 100 + 16, 3 * 100 + 16], [(int)sql($udb, 'SELECT bytes FROM conversations WHERE id = ' . (int)$u['conv']),
+    (int)sql($udb, "SELECT bytes FROM address_bytes WHERE addr = '10.6.0.1'")],
+    'the room its messages take is counted for the chat and for its address');
+
+// ---------------------------------------------------------------------------
+$t->start('one chat and one address keep only so much; the operator\'s answers are always kept');
+$surl = publish('S', ['TRUSTED_PROXIES' => '127.0.0.1', 'SEND_BURST' => 1000, 'SEND_RATE' => 1000,
+    'ADDRESS_BURST' => 1000, 'ADDRESS_RATE' => 1000, 'MAX_STORED_KB_PER_CHAT' => 12, 'MAX_STORED_MB_PER_ADDRESS' => 0.03,
+    'MAX_CHATS_PER_ADDRESS' => 100]);
+$skey = login($surl, $user, $pass)['key'] ?? '';
+$at = fn(string $addr) => ['X-Forwarded-For: ' . $addr];
+$sendFrom = fn(array $c, string $addr) => api($surl, ['a' => 'send', 'conv' => $c['conv'], 'token' => $c['token'],
+    'text' => $big], $at($addr));
+// A message of 4000 letters takes 4100 bytes: a chat of 12 KB holds two, the
+// chats of one address (30 KB) seven.
+$one = api($surl, ['a' => 'open'], $at('10.7.0.1'));
+$answers = [];
+for ($i = 0; $i < 3; $i++) {
+    $answers[] = refused($sendFrom($one, '10.7.0.1'));
+}
+$t->same([[true, null], [true, null], [false, 'chatfull']], $answers, 'a chat of 12 KB takes two long messages');
+$sent = 2;
+$last = null;
+for ($chats = 1; $chats < 8 && $last === null; $chats++) {
+    $c = api($surl, ['a' => 'open'], $at('10.7.0.1'));
+    for ($i = 0; $i < 2 && $last === null; $i++) {
+        $r = $sendFrom($c, '10.7.0.1');
+        ($r['ok'] ?? false) === true ? $sent++ : $last = $r;
+    }
+}
+$t->same([7, false, 'addressfull'], [$sent, $last['ok'] ?? null, $last['error'] ?? null],
+    'the chats of one address keep seven, then the next send is refused', $last);
+$t->check(str_contains($last['message'] ?? '', 'address'), 'the refusal says why', $last);
+$other = api($surl, ['a' => 'open'], $at('10.7.0.2'));
+$t->same([true, null], refused($sendFrom($other, '10.7.0.2')), 'a visitor at another address still writes');
+$answered = [];
+foreach ([$one, $c] as $full) {
+    $answered[] = refused(api($surl, ['a' => 'answer', 'key' => $skey, 'conv' => $full['conv'], 'text' => $big]));
+}
+$t->same([[true, null], [true, null]], $answered, 'the operator answers in the full chat and at the full address');
+$t->same(array_fill(0, 3, $big), all_texts($surl, $one), 'the full chat holds what it took and the answer');
+
+// ---------------------------------------------------------------------------
+$t->start('a full store makes room by deleting the oldest closed chats; the operator is never refused');
+// 30 KB: seven long messages.
+$furl = publish('F', ['TRUSTED_PROXIES' => '127.0.0.1', 'SEND_BURST' => 1000, 'SEND_RATE' => 1000,
+    'ADDRESS_BURST' => 1000, 'ADDRESS_RATE' => 1000, 'MAX_STORED_MB' => 0.03]);
+$fkey = login($furl, $user, $pass)['key'] ?? '';
+$fdb = database('F');
+$fsend = fn(array $c, string $addr) => refused(api($furl, ['a' => 'send', 'conv' => $c['conv'], 'token' => $c['token'],
+    'text' => $big], $at($addr)));
+$closed = [];
+foreach (['10.8.0.1' => 2000, '10.8.0.2' => 1000] as $addr => $ago) {
+    $chat = api($furl, ['a' => 'open'], $at($addr));
+    $fsend($chat, $addr);
+    $fsend($chat, $addr);
+    $fsend($chat, $addr);
+    api($furl, ['a' => 'close', 'key' => $fkey, 'conv' => $chat['conv']]);
+    sql($fdb, "UPDATE conversations SET last_activity = last_activity - $ago WHERE id = " . (int)$chat['conv']);
+    $closed[] = [(int)$chat['conv'], (int)sql($fdb, 'SELECT last_activity FROM conversations WHERE id = ' . (int)$chat['conv'])];
+}
+$list = api($furl, ['a' => 'list', 'key' => $fkey]);
+$t->check(array_key_exists('historyFrom', $list) && $list['historyFrom'] === null, 'nothing deleted for room yet', $list);
+$busy = api($furl, ['a' => 'open'], $at('10.8.0.3'));
+$answers = [];
+for ($i = 0; $i < 2; $i++) {
+    $answers[] = $fsend($busy, '10.8.0.3');
+}
+$left = fn() => array_map('intval', sql($fdb, 'SELECT id FROM conversations ORDER BY id', true));
+$t->same([[[true, null], [true, null]], [$closed[1][0], (int)$busy['conv']]], [$answers, $left()],
+    'a new visitor writes on: the oldest closed chat made room, the other closed chat is kept');
+$t->same($closed[0][1], api($furl, ['a' => 'list', 'key' => $fkey])['historyFrom'] ?? null,
+    'the operator\'s list tells how far back the history now reaches');
+$answers = [];
+for ($i = 0; $i < 8 && ($answers === [] || end($answers)[0] === true); $i++) {
+    $answers[] = $fsend($busy, '10.8.0.3');
+}
+// From 20500 bytes: two fit, the third deletes the other closed chat, two
+// more fit, then no closed chat is left.
+$t->same([[true, null], [true, null], [true, null], [true, null], [true, null], [false, 'storagefull']], $answers,
+    'the last closed chat makes room too; with none left the visitor is refused');
+$t->same([[(int)$busy['conv']], $closed[1][1]], [$left(), api($furl, ['a' => 'list', 'key' => $fkey])['historyFrom'] ?? null],
+    'only the open chat is left, and the history reaches back to the last chat deleted');
+$answered = [];
+for ($i = 0; $i < 3; $i++) {
+    $answered[] = refused(api($furl, ['a' => 'answer', 'key' => $fkey, 'conv' => $busy['conv'], 'text' => $big]));
+}
+$t->same(array_fill(0, 3, [true, null]), $answered, 'the operator\'s answers are kept in the full store');
+$size = $kind === 'postgres' ? 'OCTET_LENGTH(body)' : 'LENGTH(body)';
+$t->same(array_fill(0, 3, (int)sql($fdb, "SELECT SUM($size) + COUNT(*) * 100 FROM messages")),
+    [(int)sql($fdb, "SELECT value FROM meta WHERE name = 'bytes'"), (int)sql($fdb, 'SELECT SUM(bytes) FROM conversations'),
+        (int)sql($fdb, 'SELECT SUM(bytes) FROM address_bytes')],
+    'the room counted in all, per chat and per address is what the messages kept take');
 
 // ---------------------------------------------------------------------------
 $t->start('requests PHP cut, and fields of the wrong kind, are refused');
@@ -723,11 +898,50 @@ $t->same([false, 'origin'], refused(login($url, $user, $pass, ['Origin: https://
 [$r, , $headers] = http_call($url, ['a' => 'open'], 'POST', ["Origin: $origin"]);
 $t->check(($r['ok'] ?? false) === true && in_array("Access-Control-Allow-Origin: $origin", $headers, true),
     'a page of the site itself is answered', $headers);
-$t->same(true, api($url, ['a' => 'status'], ['Origin: null'])['ok'] ?? null, 'so is a local page (the designer)');
+
+// A local page is the designer's own browser only when it carries the
+// designer's mark (the password's HMAC of a fixed text): any site can make a
+// page of its own send "null", from a sandboxed frame or a data: page.
+$mark = 'X-Rivu-Program: ' . hash_hmac('sha256', 'rivuvivo-program', $pass);
+$wrongMark = 'X-Rivu-Program: ' . hash_hmac('sha256', 'rivuvivo-program', $pass . ' ');
+$keptCounts = fn() => array_map(fn($table) => (int)sql($db, "SELECT COUNT(*) FROM $table"), ['conversations', 'messages', 'failures']);
+$before = $keptCounts();
 foreach (['null', 'file://'] as $local) {
-    [$r, , $headers] = http_call($url, ['a' => 'status'], 'POST', ["Origin: $local"]);
+    foreach ([
+        'open a chat' => ['a' => 'open', 'name' => 'framed'],
+        'send' => ['a' => 'send', 'conv' => $c['conv'], 'token' => $c['token'], 'text' => 'from a frame'],
+        'log in' => ['a' => 'login', 'user' => $user, 'pass' => 'guess'],
+    ] as $action => $fields) {
+        foreach (['without the mark' => [], 'with a wrong mark' => [$wrongMark]] as $how => $extra) {
+            [$r, , $headers] = http_call($url, $fields, 'POST', array_merge(["Origin: $local"], $extra));
+            $t->check(refused($r ?? []) === [false, 'origin'] && !preg_grep('#^Access-Control-Allow-Origin#i', $headers),
+                "a local page ($local) $how can neither $action nor read the answer", [$r, $headers]);
+        }
+    }
+}
+$t->same($before, $keptCounts(), 'nothing was stored for them, and no failed login counted');
+[$r, , $headers] = http_call($url, ['a' => 'login', 'user' => $user, 'pass' => $pass], 'POST', ['Origin: null', $mark]);
+$t->check(($r['ok'] ?? false) === true && in_array('Access-Control-Allow-Origin: null', $headers, true),
+    'the designer\'s own browser (a local page with the mark) logs in and reads the answer', [$r, $headers]);
+foreach (['null', 'file://'] as $local) {
+    [$r, , $headers] = http_call($url, ['a' => 'send', 'conv' => $c['conv'], 'token' => $c['token'],
+        'text' => "marked $local"], 'POST', ["Origin: $local", $mark]);
     $t->check(($r['ok'] ?? false) === true && in_array("Access-Control-Allow-Origin: $local", $headers, true),
-        "a local page ($local) may read the answer", [$r, $headers]);
+        "a local page ($local) with the mark is answered", [$r, $headers]);
+}
+$t->same(['marked null', 'marked file://'], all_texts($url, $c), 'of all those sends only the marked ones were kept');
+$preflight = ['Access-Control-Request-Method: POST', 'Access-Control-Request-Headers: x-rivu-program'];
+[, , $headers] = http_call($url, [], 'OPTIONS', array_merge(['Origin: null'], $preflight));
+$t->check(in_array('Access-Control-Allow-Origin: null', $headers, true)
+    && preg_grep('#^Access-Control-Allow-Headers:.*\bX-Rivu-Program\b#i', $headers),
+    'a local page is told it may send the mark (the browser asks first)', $headers);
+[$r, , $headers] = http_call($url, [], 'OPTIONS', array_merge(['Origin: https://evil.example'], $preflight));
+$t->check(refused($r ?? []) === [false, 'origin'] && !preg_grep('#^Access-Control-Allow#i', $headers),
+    'a page of another site is not', [$r, $headers]);
+if (is_file($site->dir . '/T.php')) {
+    $t->same([false, 'origin'], refused(api($site->url('T.php'), ['a' => 'status'],
+        ['Origin: null', 'X-Rivu-Program: ' . hash_hmac('sha256', 'rivuvivo-program', '')])),
+        'a script without a password takes no mark at all');
 }
 $ourl = publish('O', ['ALLOWED_ORIGINS' => 'https://shop.example, https://www.shop.example']);
 [$r, , $headers] = http_call($ourl, ['a' => 'open'], 'POST', ['Origin: https://www.shop.example']);
@@ -750,6 +964,70 @@ if ($kind === 'sqlite') {
     $t->check(count(glob("$outside/chats/D_*.sqlite")) === 1 && glob($site->dir . '/rivuvivo_data/D_*') === [],
         'its database is in that folder, none beside the script', glob("$outside/chats/*"));
     remove_tree($outside);
+}
+
+// ---------------------------------------------------------------------------
+if ($kind === 'sqlite') {
+    $t->start('the temporary folder keeps the chats only when it is the web server\'s own');
+    // The script's own folder may not be written: as root the web server runs
+    // as "nobody", who may not write there; otherwise the folder is made
+    // read-only. Its temporary folder is one of this run's.
+    $root = posix_geteuid() === 0;
+    $tmp = sys_get_temp_dir() . '/rivu-tmp-' . getmypid() . '-' . bin2hex(random_bytes(3));
+    mkdir($tmp);
+    chmod($tmp, 01777);
+    $locked = new Site(2, ['sys_temp_dir' => $tmp, 'display_errors' => '0', 'log_errors' => '1'], $root ? 'nobody' : null);
+    file_put_contents($locked->dir . '/X.php', publish_script($template, $user, $pass));
+    if (!$root) {
+        chmod($locked->dir, 0555);
+    }
+    $xurl = $locked->url('X.php');
+    $folder = $tmp . '/rivuvivo_' . substr(sha1(realpath($locked->dir) . '/X.php'), 0, 16);
+    $webUser = $root ? posix_getpwnam('nobody')['uid'] : posix_geteuid();
+    // A database made by somebody else, holding an operator key they know.
+    $planted = $folder . '/X_' . str_repeat('ab', 16) . '.sqlite';
+    $plantDatabase = function () use ($planted) {
+        $pdo = new PDO('sqlite:' . $planted);
+        $pdo->exec('CREATE TABLE sessions (skey VARCHAR(64) NOT NULL PRIMARY KEY, last_seen INTEGER NOT NULL)');
+        $pdo->exec("INSERT INTO sessions VALUES ('" . hash('sha256', 'planted-key') . "', " . time() . ')');
+        $pdo = null;
+    };
+    $cases = ['a folder others may enter' => [0777, $webUser, false]];
+    if ($root) {
+        $cases += ['a folder of another user' => [0700, 0, false],
+            'a database the web server\'s user did not make' => [0700, $webUser, true]];
+    }
+    foreach ($cases as $case => [$mode, $owner, $database]) {
+        remove_tree($folder);
+        mkdir($folder);
+        chmod($folder, $mode);
+        chown($folder, $owner);
+        if ($database) {
+            $plantDatabase();
+        }
+        $listing = scandir($folder);
+        $sum = $database ? sha1_file($planted) : null;
+        $answers = [api($xurl, ['a' => 'open']), api($xurl, ['a' => 'list', 'key' => 'planted-key'])];
+        $t->check(array_map('refused', $answers) === [[false, 'datafolder'], [false, 'datafolder']]
+            && str_contains($answers[0]['message'] ?? '', 'Set $RIVU_DATA_FOLDER'),
+            "refused: $case, and the answer says to set \$RIVU_DATA_FOLDER", $answers);
+        clearstatcache();
+        $t->check(scandir($folder) === $listing && ($sum === null || sha1_file($planted) === $sum),
+            "nothing was written into $case", scandir($folder));
+    }
+    $t->check(substr_count($locked->log(), 'set $RIVU_DATA_FOLDER') >= count($cases),
+        'the server\'s log says why and what to set', $locked->log());
+    remove_tree($folder);
+    $r = api($xurl, ['a' => 'open']);
+    clearstatcache();
+    $made = glob($folder . '/X_*.sqlite');
+    $t->check(($r['ok'] ?? false) === true && is_dir($folder) && (fileperms($folder) & 0777) === 0700
+        && fileowner($folder) === $webUser && count($made) === 1 && fileowner($made[0]) === $webUser,
+        'without one the script makes its folder there, for the web server\'s user alone, and keeps the chats in it',
+        [$r, is_dir($folder) ? sprintf('%o', fileperms($folder) & 0777) : 'no folder', $made]);
+    chmod($locked->dir, 0755);
+    $locked->stop();
+    remove_tree($tmp);
 }
 
 // ---------------------------------------------------------------------------

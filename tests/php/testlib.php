@@ -61,14 +61,15 @@ function remove_tree(string $dir): void
 }
 
 // PHP's built-in web server on a free port of 127.0.0.1, serving one folder
-// with several workers so that requests really run side by side.
+// with several workers so that requests really run side by side; as $user
+// when given (the test then runs as root), as a web server's own user would.
 final class Site
 {
     public string $dir;
     public int $port;
     private $proc;
 
-    public function __construct(int $workers = 4, array $ini = [])
+    public function __construct(int $workers = 4, array $ini = [], ?string $user = null)
     {
         $this->dir = sys_get_temp_dir() . '/rivu-chat-' . getmypid() . '-' . bin2hex(random_bytes(4));
         mkdir($this->dir);
@@ -76,7 +77,11 @@ final class Site
         $env = getenv();
         $env['PHP_CLI_SERVER_WORKERS'] = (string)$workers;
         $log = $this->dir . '.log';
-        $cmd = ['timeout', '600', PHP_BINARY];
+        $cmd = ['timeout', '600'];
+        if ($user !== null) {
+            array_push($cmd, 'runuser', '-u', $user, '--');
+        }
+        $cmd[] = PHP_BINARY;
         foreach ($ini as $name => $value) {
             array_push($cmd, '-d', "$name=$value");
         }
@@ -94,6 +99,12 @@ final class Site
         }
         $this->stop();
         throw new RuntimeException('the web server did not start');
+    }
+
+    // What the server and the scripts wrote to their log.
+    public function log(): string
+    {
+        return (string)@file_get_contents($this->dir . '.log');
     }
 
     public function url(string $file): string

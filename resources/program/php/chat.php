@@ -47,6 +47,16 @@ $RIVU_ADDRESS_RATE = 5;
 $RIVU_ADDRESS_BURST = 40;
 $RIVU_MAX_MESSAGES_PER_CHAT = 1000;
 $RIVU_MAX_STORED_MB = 500;          // all stored messages together
+// What one chat, and all the chats opened from one address together, may keep.
+// The operator's answers are always kept; when the store is nearly full the
+// oldest closed chats are deleted to make room.
+$RIVU_MAX_STORED_KB_PER_CHAT = 1024;
+$RIVU_MAX_STORED_MB_PER_ADDRESS = 5;
+
+// Failed logins from all addresses together within five minutes, after which
+// logins wait for the five minutes to pass. An operator already signed in
+// keeps working.
+$RIVU_MAX_LOGIN_FAILURES = 50;
 
 // Chats one address may have open at once. A chat opened beyond these hands
 // out again the oldest one nobody has written in yet; when every one of them
@@ -61,7 +71,7 @@ $RIVU_MAX_CHATS_PER_ADDRESS = 3;
 // with "ok" true or false, and a refusal carries "error" and a "message" to show.
 //
 // Visitor actions:  status | open [name] | send conv token text [sid] | poll conv token [since]
-// Operator actions: login user pass | list key [page] [since] | read key conv [since]
+// Operator actions: login user pass [key] | list key [page] [since] | read key conv [since]
 //                   answer key conv text [sid] | close key conv | closeempty key
 //                   closed key [page] | block key conv | blocked key | unblock key addr
 //                   presence key status (online or away) | logout key
@@ -72,6 +82,7 @@ const RIVU_PRESENCE_SECONDS = 30;     // the operator counts as present this lon
 const RIVU_SESSION_SECONDS = 3600;    // an operator key that has not been used this long is forgotten
 const RIVU_MAX_FAILURES = 5;          // failed logins from one address before it is locked out
 const RIVU_LOCKOUT_SECONDS = 300;     // how long a locked-out address waits
+const RIVU_ALL_ADDRESSES = '*';       // the failures of all addresses together
 const RIVU_MAX_TEXT_BYTES = 4000;     // longest message accepted
 const RIVU_MAX_BATCH = 200;           // most messages handed out by one poll
 const RIVU_IDLE_SECONDS = 7200;       // a conversation with no message for this long is closed
@@ -168,41 +179,63 @@ function rivu_check_request(): void
         // A field in the address ends up in the server's access log.
         rivu_fail('post', 'Send the fields in the body of the request, not in its address.');
     }
-    if ($method !== 'POST' && $method !== 'GET' && $method !== 'HEAD') {
+    if ($method !== 'POST' && $method !== 'GET' && $method !== 'HEAD' && $method !== 'OPTIONS') {
         rivu_fail('post', 'This script takes POST and GET requests only.');
     }
 }
 
 // Browsers send the page's origin with every request a page makes. A page of
-// this site, an origin set above, and a local page (the designer's operator
-// view) may talk to the script; a page of any other site is refused, so it can
-// neither read the answers nor act in its visitors' names.
+// this site and an origin set above may talk to the script; a page of any
+// other site is refused, so it can neither read the answers nor act in its
+// visitors' names. A local page ("null" or "file://" as browsers name it) is
+// the designer's own browser only when it carries the designer's mark: any
+// site can make a page of its own send "null" (a sandboxed frame, a data:
+// page). A browser asks first whether the mark may be sent (a preflight);
+// that question is answered, the request that follows is checked.
 function rivu_check_origin(): void
 {
     $origin = (string)($_SERVER['HTTP_ORIGIN'] ?? '');
+    $preflight = ($_SERVER['REQUEST_METHOD'] ?? 'GET') === 'OPTIONS';
     if ($origin === '') {
+        if ($preflight) {
+            rivu_fail('post', 'This script takes POST and GET requests only.');
+        }
         return;
     }
-    if ($origin === 'null' || str_starts_with(strtolower($origin), 'file:')) {
-        // A local page ("null" or "file://" as browsers name it): the
-        // designer's operator view and preview read the answers too. Nothing
-        // here rides on the browser's cookies, so this lets no page act in
-        // anyone's name.
-        header('Access-Control-Allow-Origin: ' . $origin);
-        header('Vary: Origin');
-        return;
+    $local = $origin === 'null' || str_starts_with(strtolower($origin), 'file:');
+    if ($local ? !$preflight && !rivu_program_marked() : !rivu_site_origin($origin)) {
+        rivu_fail('origin', 'This chat does not take requests from pages of ' . $origin . '.');
     }
+    header('Access-Control-Allow-Origin: ' . $origin);
+    header('Vary: Origin');
+    if ($preflight) {
+        header('Access-Control-Allow-Methods: POST, GET');
+        header('Access-Control-Allow-Headers: X-Rivu-Program');
+        header('Access-Control-Max-Age: 600');
+        rivu_reply(['ok' => true]);
+    }
+}
+
+// A page of this script's own host, or one of the origins set above.
+function rivu_site_origin(string $origin): bool
+{
     $allowed = array_filter(array_map('trim', explode(',', (string)rivu_setting('ALLOWED_ORIGINS'))));
     $host = strtolower((string)($_SERVER['HTTP_HOST'] ?? ''));
     $parts = parse_url($origin);
     $authority = strtolower(($parts['host'] ?? '') . (isset($parts['port']) ? ':' . $parts['port'] : ''));
     $same = $host !== '' && ($authority === $host
         || (!isset($parts['port']) && preg_replace('/:(80|443)$/', '', $host) === $authority));
-    if (!$same && !in_array(rtrim($origin, '/'), array_map(fn($o) => rtrim($o, '/'), $allowed), true)) {
-        rivu_fail('origin', 'This chat does not take requests from pages of ' . $origin . '.');
-    }
-    header('Access-Control-Allow-Origin: ' . $origin);
-    header('Vary: Origin');
+    return $same || in_array(rtrim($origin, '/'), array_map(fn($o) => rtrim($o, '/'), $allowed), true);
+}
+
+// The designer's mark on the requests of its own browser: the operator
+// password's HMAC of a fixed text, which only who knows the password can make.
+// A script without a password has no mark.
+function rivu_program_marked(): bool
+{
+    $given = (string)($_SERVER['HTTP_X_RIVU_PROGRAM'] ?? '');
+    $pass = rivu_login_value('THE_ADMIN_PASS', (string)($GLOBALS['THE_ADMIN_PASS'] ?? ''));
+    return $pass !== '' && $given !== '' && hash_equals(hash_hmac('sha256', 'rivuvivo-program', $pass), strtolower($given));
 }
 
 // ---------------------------------------------------------------------------
@@ -432,19 +465,35 @@ final class RivuDb
 
 // The database file in $dir for this script: "<script name>_<random>.sqlite",
 // made up on first use so nobody can guess its address. A database of an
-// earlier version without the random part is taken over.
-function rivu_database_in(string $dir): string
+// earlier version without the random part is taken over. With $ownOnly a
+// database (or journal) this script's user did not make is never taken: that
+// folder is one others could have written to before.
+function rivu_database_in(string $dir, bool $ownOnly = false): string
 {
     $prefix = basename(__FILE__, '.php') . '_';
+    $ours = function (string $path) use ($ownOnly): bool {
+        foreach (['', '-wal', '-shm', '-journal'] as $part) {
+            if ($ownOnly && (is_link($path . $part) || (file_exists($path . $part) && !rivu_owned($path . $part)))) {
+                return false;
+            }
+        }
+        return true;
+    };
     foreach (@scandir($dir) ?: [] as $entry) {
         if (strncmp($entry, $prefix, strlen($prefix)) === 0 && substr($entry, -7) === '.sqlite'
             && preg_match('/^[0-9a-f]{32}$/', substr($entry, strlen($prefix), -7))) {
+            if (!$ours($dir . DIRECTORY_SEPARATOR . $entry)) {
+                rivu_no_data_folder("it holds a database $dir/$entry that the web server's user did not make");
+            }
             return $dir . DIRECTORY_SEPARATOR . $entry;
         }
     }
     $path = $dir . DIRECTORY_SEPARATOR . $prefix . bin2hex(random_bytes(16)) . '.sqlite';
     $old = $dir . DIRECTORY_SEPARATOR . basename(__FILE__, '.php') . '.sqlite';
     if (is_file($old)) {
+        if (!$ours($old)) {
+            rivu_no_data_folder("it holds a database $old that the web server's user did not make");
+        }
         @rename($old, $path);
         foreach (['-wal', '-shm'] as $part) {
             if (is_file($old . $part)) {
@@ -455,9 +504,42 @@ function rivu_database_in(string $dir): string
     return $path;
 }
 
+// The user PHP runs as: the owner of what it makes.
+function rivu_own_user(): ?int
+{
+    if (function_exists('posix_geteuid')) {
+        return posix_geteuid();
+    }
+    $probe = @tempnam(sys_get_temp_dir(), 'rivu');
+    if ($probe === false) {
+        return null;
+    }
+    $owner = @fileowner($probe);
+    @unlink($probe);
+    return $owner === false ? null : $owner;
+}
+
+function rivu_owned(string $path): bool
+{
+    $owner = @fileowner($path);
+    return $owner !== false && $owner === rivu_own_user();
+}
+
+// Neither beside the script nor in the temporary folder can the chats be
+// kept safely: the server's log says why, the caller what to do.
+function rivu_no_data_folder(string $why): void
+{
+    error_log('Rivu Vivo chat server: the temporary folder cannot keep the chats safely (' . $why . '); '
+        . 'set $RIVU_DATA_FOLDER at the top of ' . __FILE__ . ' to a folder the web server may write to.');
+    rivu_fail('datafolder', 'The chat server cannot keep its messages: the folder of its script cannot be '
+        . 'written to. Set $RIVU_DATA_FOLDER at the top of the script to a folder the web server may write to.');
+}
+
 // The folder that keeps the database: the one set above; else beside the
-// script when the web server may write there, otherwise in the system's
-// temporary folder.
+// script when the web server may write there; otherwise a folder of its own
+// in the system's temporary folder. Its name can be worked out by anybody on
+// the machine, so it is used only when it belongs to the web server's user
+// and nobody else may enter it.
 function rivu_data_path(): string
 {
     $set = (string)rivu_setting('DATA_FOLDER');
@@ -485,10 +567,20 @@ function rivu_data_path(): string
         return rivu_database_in($dir);
     }
     $dir = sys_get_temp_dir() . DIRECTORY_SEPARATOR . 'rivuvivo_' . substr(sha1(__FILE__), 0, 16);
-    if (!is_dir($dir)) {
-        @mkdir($dir, 0700);
+    if (!file_exists($dir) && !is_link($dir) && @mkdir($dir, 0700)) {
+        @chmod($dir, 0700);  // whatever the umask
     }
-    return rivu_database_in($dir);
+    clearstatcache();
+    if (is_link($dir) || !is_dir($dir)) {
+        rivu_no_data_folder("$dir is not a folder");
+    }
+    if (!rivu_owned($dir)) {
+        rivu_no_data_folder("$dir belongs to another user");
+    }
+    if ((fileperms($dir) & 0777) !== 0700) {
+        rivu_no_data_folder(sprintf('others may enter %s (mode %o)', $dir, fileperms($dir) & 0777));
+    }
+    return rivu_database_in($dir, true);
 }
 
 // The tables, in each database's words. Everything else is the same SQL.
@@ -529,19 +621,24 @@ function rivu_schema(string $kind): array
         "CREATE TABLE failures (addr VARCHAR(64) NOT NULL PRIMARY KEY, count $int NOT NULL, last $int NOT NULL)$tail",
         "CREATE TABLE buckets (name VARCHAR(100) NOT NULL PRIMARY KEY, tokens $real NOT NULL, at $real NOT NULL)$tail",
         "CREATE TABLE meta (name VARCHAR(32) NOT NULL PRIMARY KEY, value $int NOT NULL)$tail",
-        "INSERT INTO meta (name, value) VALUES ('version', " . RIVU_SCHEMA_VERSION . "), ('bytes', 0), ('housekeeping', 0)",
+        "INSERT INTO meta (name, value) VALUES ('version', 3), ('bytes', 0), ('housekeeping', 0)",
     ];
 }
 
-// What the operator's desk keeps beyond the chats of version 3: since when a
-// visitor has waited for an answer, whether a signed-in desk is away, and the
-// addresses the operator has blocked. A chat whose last message is the
-// visitor's waits, also one answered before; the meta row "version" is what
-// the database servers go by.
-function rivu_desk_upgrade(RivuDb $db): void
+// Version 4, beyond the chats of version 3 (the tables rivu_schema makes):
+// - for the operator's desk: since when a visitor has waited for an answer,
+//   whether a signed-in desk is away, and the addresses the operator has
+//   blocked. A chat whose last message is the visitor's waits, also one
+//   answered before;
+// - for the storage quotas: what each chat and each address keeps (counted from
+//   the messages kept so far), and how far back the history reaches once chats
+//   were deleted to make room.
+// The meta row "version" is what the database servers go by.
+function rivu_upgrade_to_4(RivuDb $db): void
 {
     $int = $db->kind === 'sqlite' ? 'INTEGER' : 'BIGINT';
     $tail = $db->kind === 'mysql' ? ' ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin' : '';
+    $size = $db->kind === 'sqlite' ? 'LENGTH(CAST(body AS BLOB))' : 'OCTET_LENGTH(body)';
     foreach ([
         "ALTER TABLE conversations ADD COLUMN waiting_since $int NOT NULL DEFAULT 0",
         'CREATE INDEX conversations_closed ON conversations (state, last_activity)',
@@ -552,6 +649,12 @@ function rivu_desk_upgrade(RivuDb $db): void
             waiting_since = COALESCE((SELECT m.sent FROM messages m WHERE m.id = conversations.last_msg), last_activity)
             WHERE state IN ('waiting', 'open') AND msgs > 0
             AND EXISTS (SELECT 1 FROM messages m WHERE m.id = conversations.last_msg AND m.sender = 'visitor')",
+        "ALTER TABLE conversations ADD COLUMN bytes $int NOT NULL DEFAULT 0",
+        "UPDATE conversations SET bytes = (SELECT COALESCE(SUM($size), 0) + COUNT(*) * " . RIVU_MESSAGE_OVERHEAD
+            . ' FROM messages m WHERE m.conv = conversations.id)',
+        "CREATE TABLE address_bytes (addr VARCHAR(64) NOT NULL PRIMARY KEY, bytes $int NOT NULL)$tail",
+        'INSERT INTO address_bytes (addr, bytes) SELECT addr, SUM(bytes) FROM conversations GROUP BY addr',
+        "INSERT INTO meta (name, value) VALUES ('historyfrom', 0)",
         "UPDATE meta SET value = " . RIVU_SCHEMA_VERSION . " WHERE name = 'version'",
     ] as $sql) {
         $db->pdo->exec($sql);
@@ -565,11 +668,11 @@ function rivu_upgrade_sqlite(RivuDb $db, int $version): void
         foreach (rivu_schema('sqlite') as $sql) {
             $db->pdo->exec($sql);
         }
-        rivu_desk_upgrade($db);
+        rivu_upgrade_to_4($db);
         return;
     }
     if ($version >= 3) {
-        rivu_desk_upgrade($db);
+        rivu_upgrade_to_4($db);
         return;
     }
     if ($version < 2) {
@@ -586,14 +689,14 @@ function rivu_upgrade_sqlite(RivuDb $db, int $version): void
     $db->pdo->exec('CREATE UNIQUE INDEX messages_sid ON messages (conv, sid)');
     // Operator keys were kept as plain text before version 2: forget them.
     $db->pdo->exec('DROP TABLE sessions');
-    foreach (array_slice(rivu_schema('sqlite'), 6) as $sql) {
+    foreach (array_slice(rivu_schema('sqlite'), 6, 6) as $sql) {
         if (!str_contains($sql, 'TABLE failures')) {
             $db->pdo->exec($sql);
         }
     }
     $db->pdo->exec("UPDATE meta SET value = (SELECT COALESCE(SUM(LENGTH(CAST(body AS BLOB))), 0) + COUNT(*) * "
         . RIVU_MESSAGE_OVERHEAD . " FROM messages) WHERE name = 'bytes'");
-    rivu_desk_upgrade($db);
+    rivu_upgrade_to_4($db);
 }
 
 function rivu_open_db(): RivuDb
@@ -658,7 +761,7 @@ function rivu_open_db(): RivuDb
                 $version = 3;  // the tables as they were before the desk's additions
             }
             if ($version < RIVU_SCHEMA_VERSION) {
-                rivu_desk_upgrade($db);
+                rivu_upgrade_to_4($db);
             }
         } finally {
             $db->value($db->kind === 'pgsql' ? 'SELECT pg_advisory_unlock(74837201)' : "SELECT RELEASE_LOCK('rivuvivo_schema')");
@@ -754,11 +857,101 @@ function rivu_slow_down(int $wait): void
         ['retry' => $wait]);
 }
 
-// Room for $bytes more in the store, taken in the caller's transaction.
-function rivu_take_room(RivuDb $db, int $bytes): bool
+function rivu_stored_cap(): int
 {
-    $cap = (int)((float)rivu_setting('MAX_STORED_MB') * 1048576);
-    return $db->run("UPDATE meta SET value = value + ? WHERE name = 'bytes' AND value + ? <= ?", [$bytes, $bytes, $cap]) === 1;
+    return (int)((float)rivu_setting('MAX_STORED_MB') * 1048576);
+}
+
+// Room for $bytes more in the store, taken in the caller's transaction. When
+// the store is full the oldest closed chats are deleted until it is at nine
+// tenths; only when none is left is a visitor's message refused. The
+// operator's answers ($always) are kept in any case.
+function rivu_take_room(RivuDb $db, int $bytes, bool $always): bool
+{
+    $cap = rivu_stored_cap();
+    $take = fn() => $db->run("UPDATE meta SET value = value + ? WHERE name = 'bytes' AND value + ? <= ?",
+        [$bytes, $bytes, $cap]) === 1;
+    if ($take()) {
+        return true;
+    }
+    $stored = (int)$db->value("SELECT value FROM meta WHERE name = 'bytes'");
+    rivu_purge_for_space($db, $stored + $bytes - intdiv($cap * 9, 10));
+    if ($take()) {
+        return true;
+    }
+    if ($always) {
+        $db->run("UPDATE meta SET value = value + ? WHERE name = 'bytes'", [$bytes]);
+    }
+    return $always;
+}
+
+// Whether the chats opened from one address may keep $bytes more; their row
+// stays locked for the caller's transaction, which adds them once stored.
+function rivu_address_room(RivuDb $db, string $addr, int $bytes): bool
+{
+    $row = $db->lockRow('address_bytes', 'addr', $addr, ['bytes' => 0]);
+    return (int)$row['bytes'] + $bytes <= (int)((float)rivu_setting('MAX_STORED_MB_PER_ADDRESS') * 1048576);
+}
+
+// Deletes closed chats ($chats: rows with id, addr and bytes) and their
+// messages, and gives back the room they took.
+function rivu_delete_chats(RivuDb $db, array $chats): void
+{
+    if ($chats === []) {
+        return;
+    }
+    $in = implode(', ', array_map(fn($c) => (int)$c['id'], $chats));
+    $bytes = 0;
+    $byAddress = [];
+    foreach ($chats as $c) {
+        $bytes += (int)$c['bytes'];
+        $byAddress[$c['addr']] = ($byAddress[$c['addr']] ?? 0) + (int)$c['bytes'];
+    }
+    $db->run("DELETE FROM messages WHERE conv IN ($in)");
+    $db->run("DELETE FROM conversations WHERE id IN ($in)");
+    ksort($byAddress, SORT_STRING);  // rows locked in one order by everybody
+    foreach ($byAddress as $addr => $freed) {
+        $db->run('UPDATE address_bytes SET bytes = CASE WHEN bytes > ? THEN bytes - ? ELSE 0 END WHERE addr = ?',
+            [$freed, $freed, (string)$addr]);
+        $db->run('DELETE FROM address_bytes WHERE addr = ? AND bytes <= 0', [(string)$addr]);
+    }
+    $db->run("UPDATE meta SET value = CASE WHEN value > ? THEN value - ? ELSE 0 END WHERE name = 'bytes'",
+        [$bytes, $bytes]);
+}
+
+// Deletes the oldest closed chats until $bytes are free or no closed chat is
+// left, and notes how far back the history kept now reaches: the last
+// activity of the newest chat deleted. Gives the bytes freed.
+function rivu_purge_for_space(RivuDb $db, int $bytes): int
+{
+    $freed = 0;
+    while ($freed < $bytes) {
+        $rows = $db->rows("SELECT id, addr, bytes, last_activity FROM conversations WHERE state = 'closed'
+            ORDER BY last_activity, id LIMIT 200" . $db->forUpdate());
+        $chats = [];
+        foreach ($rows as $row) {
+            $chats[] = $row;
+            $freed += (int)$row['bytes'];
+            if ($freed >= $bytes) {
+                break;
+            }
+        }
+        if ($chats === []) {
+            break;
+        }
+        rivu_delete_chats($db, $chats);
+        $reach = (int)end($chats)['last_activity'];
+        $db->run("UPDATE meta SET value = ? WHERE name = 'historyfrom' AND value < ?", [$reach, $reach]);
+    }
+    return $freed;
+}
+
+// How far back the chats kept reach (a unix time) once chats were deleted to
+// make room; null while none was.
+function rivu_history_from(RivuDb $db): ?int
+{
+    $from = (int)$db->value("SELECT value FROM meta WHERE name = 'historyfrom'");
+    return $from > 0 ? $from : null;
 }
 
 function rivu_key_hash(string $key): string
@@ -772,13 +965,31 @@ function rivu_login(RivuDb $db, string $adminUser, string $adminPass): void
     $now = time();
     $user = rivu_param('user');
     $pass = rivu_param('pass');
+    // An operator signed in already (a console signing in again, a second
+    // window) brings its key and is not held by the failures of others.
+    $given = rivu_param('key');
+    $signedIn = $given !== '' && $db->value('SELECT 1 FROM sessions WHERE skey = ? AND last_seen >= ?',
+        [rivu_key_hash($given), $now - RIVU_SESSION_SECONDS]) !== null;
     // The attempt is counted before the password is looked at, in the same
-    // write as the check, so logins sent all at once cannot slip past the limit.
-    $wait = $db->write(function (RivuDb $db) use ($addr, $now) {
+    // write as the check, so logins sent all at once cannot slip past the
+    // limits: one address's failures, and those of all addresses together.
+    $wait = $db->write(function (RivuDb $db) use ($addr, $now, $signedIn) {
         $f = $db->lockRow('failures', 'addr', $addr, ['count' => 0, 'last' => 0]);
         $count = (int)$f['last'] <= $now - RIVU_LOCKOUT_SECONDS ? 0 : (int)$f['count'];
         if ($count >= RIVU_MAX_FAILURES) {
             return RIVU_LOCKOUT_SECONDS - ($now - (int)$f['last']);
+        }
+        if (!$signedIn) {
+            // One row for everybody ("*" is no address): its count runs
+            // from the first failure of the window, kept in "last".
+            $all = $db->lockRow('failures', 'addr', RIVU_ALL_ADDRESSES, ['count' => 0, 'last' => $now]);
+            $expired = (int)$all['last'] <= $now - RIVU_LOCKOUT_SECONDS;
+            $window = $expired ? $now : (int)$all['last'];
+            $total = $expired ? 0 : (int)$all['count'];
+            if ($total >= (int)rivu_setting('MAX_LOGIN_FAILURES')) {
+                return max(1, RIVU_LOCKOUT_SECONDS - ($now - $window));
+            }
+            $db->run('UPDATE failures SET count = ?, last = ? WHERE addr = ?', [$total + 1, $window, RIVU_ALL_ADDRESSES]);
         }
         $db->run('UPDATE failures SET count = ?, last = ? WHERE addr = ?', [$count + 1, $now, $addr]);
         return 0;
@@ -794,8 +1005,12 @@ function rivu_login(RivuDb $db, string $adminUser, string $adminPass): void
         rivu_fail('badlogin', 'Wrong user name or password.');
     }
     $key = bin2hex(random_bytes(20));
-    $db->write(function (RivuDb $db) use ($addr, $now, $key) {
+    $db->write(function (RivuDb $db) use ($addr, $now, $key, $signedIn) {
         $db->run('DELETE FROM failures WHERE addr = ?', [$addr]);
+        if (!$signedIn) {
+            // The operator's own login is no failure of the window.
+            $db->run('UPDATE failures SET count = count - 1 WHERE addr = ? AND count > 0', [RIVU_ALL_ADDRESSES]);
+        }
         $db->run('DELETE FROM sessions WHERE last_seen < ?', [$now - RIVU_SESSION_SECONDS]);
         $db->run('INSERT INTO sessions (skey, last_seen) VALUES (?, ?)', [rivu_key_hash($key), $now]);
     });
@@ -872,29 +1087,29 @@ function rivu_housekeeping(RivuDb $db): void
         $db->run('DELETE FROM buckets WHERE at < ?', [$now - RIVU_HOUSEKEEPING_SECONDS]);
     });
     $days = (int)rivu_setting('PURGE_DAYS');
-    if ($days <= 0) {
+    // In slices, so no one transaction holds the database for long.
+    if ($days > 0) {
+        do {
+            $done = $db->write(function (RivuDb $db) use ($now, $days) {
+                $chats = $db->rows("SELECT id, addr, bytes FROM conversations WHERE state = 'closed'
+                    AND last_activity < ? ORDER BY id LIMIT 500", [$now - $days * 86400]);
+                rivu_delete_chats($db, $chats);
+                return count($chats);
+            });
+        } while ($done === 500);
+    }
+    // A store nearly full (past nine tenths) makes room before the next
+    // messages need it: the oldest closed chats go until it is at eight tenths.
+    $cap = rivu_stored_cap();
+    if ((int)$db->value("SELECT value FROM meta WHERE name = 'bytes'") <= intdiv($cap * 9, 10)) {
         return;
     }
-    // In slices, so no one transaction holds the database for long.
     do {
-        $done = $db->write(function (RivuDb $db) use ($now, $days) {
-            $ids = array_map('intval', array_column($db->rows("SELECT id FROM conversations WHERE state = 'closed'
-                AND last_activity < ? ORDER BY id LIMIT 500", [$now - $days * 86400]), 'id'));
-            if ($ids === []) {
-                return 0;
-            }
-            $in = implode(', ', $ids);
-            $bytes = 0;
-            foreach ($db->rows("SELECT body FROM messages WHERE conv IN ($in)") as $m) {
-                $bytes += strlen($m['body']) + RIVU_MESSAGE_OVERHEAD;
-            }
-            $db->run("DELETE FROM messages WHERE conv IN ($in)");
-            $db->run("DELETE FROM conversations WHERE id IN ($in)");
-            $db->run("UPDATE meta SET value = CASE WHEN value > ? THEN value - ? ELSE 0 END WHERE name = 'bytes'",
-                [$bytes, $bytes]);
-            return count($ids);
+        $more = $db->write(function (RivuDb $db) use ($cap) {
+            $over = (int)$db->value("SELECT value FROM meta WHERE name = 'bytes'") - intdiv($cap * 8, 10);
+            return $over > 0 && rivu_purge_for_space($db, min($over, 20 * 1048576)) > 0;
         });
-    } while ($done === 500);
+    } while ($more);
 }
 
 // Stores a message of the visitor or the operator in one transaction: the
@@ -906,7 +1121,8 @@ function rivu_store(RivuDb $db, int $conv, string $sender, string $text, ?string
     $addr = rivu_client_address();
     return $db->write(function (RivuDb $db) use ($conv, $sender, $text, $sid, $nobodyOnline, $addr) {
         $now = microtime(true);
-        $c = $db->row('SELECT id, state, msgs, offline, tokens, tokens_at, waiting_since FROM conversations WHERE id = ?'
+        $c = $db->row('SELECT id, state, msgs, offline, tokens, tokens_at, waiting_since, addr, bytes
+            FROM conversations WHERE id = ?'
             . $db->forUpdate(), [$conv]);
         if ($c === null) {
             return ['noconv', 0];
@@ -942,7 +1158,17 @@ function rivu_store(RivuDb $db, int $conv, string $sender, string $text, ?string
             }
             $db->run('UPDATE buckets SET tokens = ?, at = ? WHERE name = ?', [$left, $now, 'send:' . $addr]);
         }
-        if (!rivu_take_room($db, strlen($text) + RIVU_MESSAGE_OVERHEAD)) {
+        // The room it takes: in its chat, among the chats of the address that
+        // opened it, and in the whole store. The operator's answers are kept
+        // in any case.
+        $bytes = strlen($text) + RIVU_MESSAGE_OVERHEAD;
+        if ($visitor && (int)$c['bytes'] + $bytes > (int)((float)rivu_setting('MAX_STORED_KB_PER_CHAT') * 1024)) {
+            return ['chatfull', 0];
+        }
+        if (!rivu_address_room($db, (string)$c['addr'], $bytes) && $visitor) {
+            return ['addressfull', 0];
+        }
+        if (!rivu_take_room($db, $bytes, !$visitor)) {
             return ['storagefull', 0];
         }
         $second = (int)$now;
@@ -955,8 +1181,9 @@ function rivu_store(RivuDb $db, int $conv, string $sender, string $text, ?string
         $waited = $c['state'] === 'waiting' && (int)$c['msgs'] > 0;
         $since = $visitor ? ($waited ? (int)$c['waiting_since'] : $second) : 0;
         $db->run('UPDATE conversations SET msgs = msgs + 1, last_msg = ?, last_activity = ?, offline = ?,
-            tokens = ?, tokens_at = ?, state = ?, waiting_since = ? WHERE id = ?',
-            [$id, $second, $offline, $tokens, $tokensAt, $visitor ? 'waiting' : 'open', $since, $conv]);
+            tokens = ?, tokens_at = ?, state = ?, waiting_since = ?, bytes = bytes + ? WHERE id = ?',
+            [$id, $second, $offline, $tokens, $tokensAt, $visitor ? 'waiting' : 'open', $since, $bytes, $conv]);
+        $db->run('UPDATE address_bytes SET bytes = bytes + ? WHERE addr = ?', [$bytes, (string)$c['addr']]);
         return ['ok', $id, $offline === 1];
     });
 }
@@ -972,6 +1199,8 @@ function rivu_stored_reply(array $result): void
             rivu_fail('closed', 'This conversation has been closed.');
         case 'chatfull':
             rivu_fail('chatfull', 'This chat holds as many messages as it can. Please start a new chat.');
+        case 'addressfull':
+            rivu_fail('addressfull', 'The chat cannot keep more messages from your address just now. Please try again later.');
         case 'slowdown':
             rivu_slow_down(max(1, $result[1]));
         default:
@@ -1018,7 +1247,8 @@ function rivu_desk_list(RivuDb $db): void
         [time() - RIVU_IDLE_SECONDS]);
     $reply = ['ok' => true, 'conversations' => array_map('rivu_list_entry', $rows), 'total' => $counts['total'],
         'waiting' => $counts['waiting'], 'offline' => $counts['offline'], 'empty' => $counts['empty'],
-        'page' => $page, 'pages' => max(1, (int)ceil($counts['total'] / RIVU_LIST_SIZE)), 'now' => time()];
+        'page' => $page, 'pages' => max(1, (int)ceil($counts['total'] / RIVU_LIST_SIZE)), 'now' => time(),
+        'historyFrom' => rivu_history_from($db)];
     $reply['latest'] = (int)$db->value('SELECT COALESCE(MAX(id), 0) FROM messages');
     if (rivu_param('since') !== '') {
         $news = [];
