@@ -8,12 +8,14 @@
 #include <QHideEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QHash>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 namespace {
@@ -67,6 +69,47 @@ QString pageSetup(const QString &publicPath)
              QString::fromUtf8(QJsonDocument(QJsonArray{eventMark}).toJson(QJsonDocument::Compact)).mid(1).chopped(1));
 }
 
+// Marks the requests the program's local pages send to a chat's script (see
+// publish/deskLink.h): only requests to one of the addresses set, and only
+// from a page the program opened from a file, carry the mark.
+class MarkInterceptor : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void setMark(const QString &scriptUrl, const QString &header, const QString &mark)
+    {
+        const QUrl url(scriptUrl);
+        if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+            return;
+        const QString key = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+        if (mark.isEmpty())
+            marks.remove(key);
+        else
+            marks.insert(key, {header.toLatin1(), mark.toLatin1()});
+    }
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (marks.isEmpty() || !info.firstPartyUrl().isLocalFile())
+            return;
+        const QString key = info.requestUrl().adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+        const auto found = marks.constFind(key);
+        if (found != marks.constEnd())
+            info.setHttpHeader(found->first, found->second);
+    }
+
+private:
+    QHash<QString, std::pair<QByteArray, QByteArray>> marks;
+};
+
+// The interceptor of each profile the module made.
+QHash<const QWebEngineProfile *, MarkInterceptor *> &interceptors()
+{
+    static QHash<const QWebEngineProfile *, MarkInterceptor *> all;
+    return all;
+}
+
 // Off the record: nothing of the pages is kept on disk between runs, and no
 // cache, so a page always shows the files as they are now. Every page gets the
 // player (in the preview, the light chat) before any script of its own.
@@ -81,8 +124,13 @@ QWebEngineProfile *makeProfile(const BrowserSetup &setup)
     s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     s->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
 
+    auto *interceptor = new MarkInterceptor(profile);
+    profile->setUrlRequestInterceptor(interceptor);
+    interceptors().insert(profile, interceptor);
     QString source = pageSetup(QUrl::fromLocalFile(setup.ruffleFolder).toString());
-    if (setup.preview && !setup.lightChat.isEmpty()) {
+    if (!setup.preview) {
+        // The operator's desk is the light desk, a page of its own: no player.
+    } else if (!setup.lightChat.isEmpty()) {
         // The preview's page holds only the chat, which the light chat shows as
         // a site with its script does; it takes the chat movie's place before
         // a player would start it, so the preview's pages need no player (and
@@ -129,6 +177,30 @@ public:
         load(QUrl::fromLocalFile(path));
     }
     Q_INVOKABLE void runScript(const QString &code) { page()->runJavaScript(code); }
+    // A script of this view's own that runs first in every page it opens from
+    // now on (replacing the one of the same name).
+    Q_INVOKABLE void setPageScript(const QString &name, const QString &code)
+    {
+        QWebEngineScriptCollection &scripts = page()->scripts();
+        for (const QWebEngineScript &old : scripts.find(name))
+            scripts.remove(old);
+        if (code.isEmpty())
+            return;
+        QWebEngineScript script;
+        script.setName(name);
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setRunsOnSubFrames(false);
+        script.setSourceCode(code);
+        scripts.insert(script);
+    }
+    // The mark (header and value) the local pages of this view's profile send
+    // with their requests to scriptUrl; an empty mark takes it away.
+    Q_INVOKABLE void setProgramMark(const QString &scriptUrl, const QString &header, const QString &mark)
+    {
+        if (MarkInterceptor *interceptor = interceptors().value(page()->profile()))
+            interceptor->setMark(scriptUrl, header, mark);
+    }
 
 signals:
     void consoleEvent(const QString &kind, const QString &name, const QString &text);

@@ -19,6 +19,11 @@ QString backgroundsDir;
 QString soundsDir;
 QString imagesDir;
 
+QString productTitle()
+{
+    return QStringLiteral("Marrowind Rivu Vivo 4.0");
+}
+
 QString getAppDir()
 {
     return addBackslash(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));

@@ -20,6 +20,9 @@ extern QString imagesDir;
 // file functions): a folder must be shorter, a file's full path at most this long.
 inline constexpr int maxPathLength = 260;
 
+// The product's name, as window titles and message boxes show it.
+QString productTitle();
+
 // The folder of the running executable, ending with a separator.
 QString getAppDir();
 // Makes the folder (one level) when it is missing; empties its files when asked.

@@ -3,19 +3,16 @@
 
 #include "embedMarkup.h"
 #include "flashDoc.h"
+#include "lib.h"
 #include "textfile.h"
+
+#include <QDir>
+#include <QUrl>
 
 #include <QStringList>
 
 namespace {
 const QString crlf = QStringLiteral("\r\n");
-
-QString movieVars(const QString &phpPath, const QString &user, const QString &pass)
-{
-    using embedMarkup::urlValue;
-    return QStringLiteral("phppath=") + urlValue(phpPath) + QStringLiteral("&") + QStringLiteral("phpuser=") +
-           urlValue(user) + QStringLiteral("&phppass=") + urlValue(pass);
-}
 
 QString buildPage(FflashMovie &movie, const QString &movieRef, bool preview)
 {
@@ -42,10 +39,19 @@ QString getPreviewHTML(FflashMovie &movie, const QString &movieRef)
     return buildPage(movie, movieRef, true);
 }
 
-void writeAdminPage(const FflashMovie &movie, const QString &path)
+QString deskPage(const QString &deskScript)
 {
-    const QString page = QStringLiteral("<html><body bgcolor=\"#C0C0C0\"><p align=\"center\">") +
-                         embedMarkup::consoleObject(movieVars(movie.phpPath, movie.adminUser, movie.adminPass)) +
-                         QStringLiteral("</p></body></html>");
-    writeTextFile(path, page);
+    // Nothing of the chat is in it: the program hands the desk the script's
+    // address and the operator's login when it opens the page.
+    return QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                          "<title>Rivu Vivo operator desk</title>\n"
+                          "<style>html,body{margin:0;height:100%;font:14px/1.4 system-ui,Arial,sans-serif}</style>\n"
+                          "</head>\n<body>\n<div id=\"rivu-desk\"></div>\n<script src=\"%1\"></script>\n</body>\n</html>\n")
+        .arg(QUrl::fromLocalFile(deskScript).toString(QUrl::FullyEncoded).toHtmlEscaped());
+}
+
+void writeAdminPage(const FflashMovie &, const QString &path)
+{
+    writeTextFile(path, deskPage(appDir + QStringLiteral("lightchat") + QDir::separator() + QStringLiteral("rivudesk.js")));
 }

@@ -15,6 +15,8 @@
 #include <algorithm>
 
 namespace {
+std::function<void(const FflashMovie &)> savedListener;
+
 // Copies a file unless the target already exists; a failure is silent, since
 // a missing picture must not stop a save.
 void copyWithoutOverwrite(const QString &from, const QString &to)
@@ -136,6 +138,13 @@ void saveChat(FflashMovie &movie)
     if (designHistory && currentMovie == &movie)
         designHistory->markSaved();
     addRecent(movie.baseName + QStringLiteral(" : ") + movie.folder + movie.baseName + QStringLiteral(".xml"));
+    if (savedListener)
+        savedListener(movie);
+}
+
+void setChatSavedListener(std::function<void(const FflashMovie &)> listener)
+{
+    savedListener = std::move(listener);
 }
 
 void writePhpFile(const FflashMovie &movie, const QString &path)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class FflashMovie;
 
 // The published file set: every save writes all the files the web site needs
@@ -46,5 +48,9 @@ void publishFiles(FflashMovie &movie, const QString &outFolder, const QString &o
 // Publishes into the chat's own folder, clears the modified marks (the undo
 // history's clean point follows) and records the chat in the recent list.
 void saveChat(FflashMovie &movie);
+// Called after every save of a chat (the operator's desk follows a changed
+// address or login); an empty one calls nothing.
+void setChatSavedListener(std::function<void(const FflashMovie &)> listener);
+
 // Writes the server script with the operator login put in.
 void writePhpFile(const FflashMovie &movie, const QString &path);

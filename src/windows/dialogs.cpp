@@ -1,5 +1,7 @@
 #include "dialogs.h"
 
+#include "lib.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -13,12 +15,11 @@ namespace {
 Responder responder;
 QPointer<QWidget> ownerWindow;
 
-const QString productTitle = QStringLiteral("Marrowind Rivu Vivo 4.0");
 
 Reply realDialog(const Request &r)
 {
     Reply reply;
-    QString title = r.title.isEmpty() ? productTitle : r.title;
+    QString title = r.title.isEmpty() ? productTitle() : r.title;
     switch (r.kind) {
     case Kind::Message: {
         // A plain message: the text and one OK button.

@@ -1,6 +1,7 @@
 #include "webView.h"
 
 #include "browserModule.h"
+#include "deskLink.h"
 #include "lib.h"
 #include "lightChat.h"
 
@@ -106,6 +107,11 @@ QWidget *WebView::makeEngine()
             SIGNAL(consoleEvent(QString,QString,QString)));
     connect(engine, SIGNAL(loadStarted()), this, SIGNAL(loadStarted()));
     connect(engine, SIGNAL(loadFinished(bool)), this, SIGNAL(loadFinished(bool)));
+    for (const auto &[name, code] : std::as_const(pendingScripts))
+        QMetaObject::invokeMethod(engine, "setPageScript", Q_ARG(QString, name), Q_ARG(QString, code));
+    for (const auto &[url, mark] : std::as_const(pendingMarks))
+        QMetaObject::invokeMethod(engine, "setProgramMark", Q_ARG(QString, url),
+                                  Q_ARG(QString, QString::fromLatin1(programMarkHeader)), Q_ARG(QString, mark));
     engine->show();
     return engine;
 }
@@ -135,6 +141,29 @@ void WebView::playAlertSound()
     if (engine)
         QMetaObject::invokeMethod(engine, "runScript",
                                   Q_ARG(QString, QStringLiteral("window.rivuAlertSound && window.rivuAlertSound();")));
+}
+
+void WebView::runScript(const QString &code)
+{
+    if (engine)
+        QMetaObject::invokeMethod(engine, "runScript", Q_ARG(QString, code));
+}
+
+void WebView::setPageScript(const QString &name, const QString &code)
+{
+    pendingScripts.removeIf([&](const auto &p) { return p.first == name; });
+    pendingScripts.append({name, code});
+    if (engine)
+        QMetaObject::invokeMethod(engine, "setPageScript", Q_ARG(QString, name), Q_ARG(QString, code));
+}
+
+void WebView::setProgramMark(const QString &scriptUrl, const QString &mark)
+{
+    pendingMarks.removeIf([&](const auto &p) { return p.first == scriptUrl; });
+    pendingMarks.append({scriptUrl, mark});
+    if (engine)
+        QMetaObject::invokeMethod(engine, "setProgramMark", Q_ARG(QString, scriptUrl),
+                                  Q_ARG(QString, QString::fromLatin1(programMarkHeader)), Q_ARG(QString, mark));
 }
 
 void WebView::resizeEvent(QResizeEvent *event)

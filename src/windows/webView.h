@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -20,6 +21,10 @@ class QLabel;
 // The operator console tells its host page about new visitors and messages;
 // the view passes each one on as consoleEvent(). A page that is out of sight
 // keeps running: the console stays signed in and keeps polling.
+//
+// The operator's desk is the light desk (no player); the preview's pages get
+// the light chat. Both are local pages whose requests to the chat's script
+// carry the program's mark (setProgramMark).
 class WebView : public QWidget
 {
     Q_OBJECT
@@ -49,6 +54,15 @@ public:
     // audio, so it needs nothing beyond the browser).
     void playAlertSound();
 
+    // Runs code in the page shown (nothing before the first page).
+    void runScript(const QString &code);
+    // Code that runs first in every page this view opens from now on, under a
+    // name (the same name replaces it; empty code takes it away).
+    void setPageScript(const QString &name, const QString &code);
+    // The mark the local pages of this view's profile send with their
+    // requests to the chat's script at scriptUrl (see publish/deskLink.h).
+    void setProgramMark(const QString &scriptUrl, const QString &mark);
+
     // The engine's view filling this widget (a QWebEngineView), made on the
     // first page; nullptr before that or when the browser could not be loaded.
     QWidget *engineView() const { return engine; }
@@ -69,6 +83,9 @@ private:
     QWidget *makeEngine();
 
     QPointer<QWidget> engine;
+    // Page scripts and marks set before the engine was made: handed to it when it is.
+    QList<std::pair<QString, QString>> pendingScripts;
+    QList<std::pair<QString, QString>> pendingMarks;
     QLabel *failureLabel = nullptr;
     QString loadFailure;
     bool preview = false;

@@ -36,7 +36,6 @@ namespace {
 // How far above the canvas area a new chat waits to be placed.
 constexpr int notYetPlaced = 1000;
 
-const QString productTitle = QStringLiteral("Marrowind Rivu Vivo 4.0");
 const QString makerSite = QStringLiteral("http://www.marrowind.com");
 
 } // namespace
@@ -86,7 +85,7 @@ TwMain::TwMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     panelHost = this;
     dialogs::setOwner(this);
 
-    setWindowTitle(productTitle);
+    setWindowTitle(productTitle());
     resize(744, 607);
     setMinimumSize(700, 600);
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -693,6 +692,10 @@ bool TwMain::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress:
         if (keyHook(watched, static_cast<QKeyEvent *>(event)))
+            return true;
+        break;
+    case QEvent::ShortcutOverride:
+        if (deskShortcut(watched, static_cast<QKeyEvent *>(event)))
             return true;
         break;
     case QEvent::Resize:

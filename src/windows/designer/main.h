@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 
@@ -18,7 +19,9 @@ class QFontComboBox;
 class FflashLabelBase;
 class FflashTextField;
 class ColorPicker;
+class QKeyEvent;
 class QLabel;
+class QTimer;
 class WebView;
 
 // The designer's main window: owns the open chat, shows it on the canvas area
@@ -113,6 +116,10 @@ public:
     bool operatorView() const { return inOperatorView; }
     // True when someone waits and the operator has not looked at the console since.
     bool visitorWaiting() const { return waiting; }
+    // The chats waiting for an answer, as the desk last said.
+    int chatsWaiting() const { return waitingChats; }
+    // Where the desk's own settings are kept in the settings store.
+    static const QString deskSettingsPath;
     // The folder the operator page goes into: the program's swf folder, or a
     // folder of the user's own (with a copy of the console) when that one
     // cannot be written.
@@ -169,8 +176,26 @@ private:
     void consoleEvent(const QString &kind, const QString &name, const QString &text);
     // Someone waits no more once the operator view is in sight.
     void checkOperatorSeen();
+    // The number of chats waiting for an answer, on the tray icon (or, without
+    // a tray, in the window's title and on "RivuVivo with Users").
+    void showWaitingChats(int count);
+    // Hands the desk the open chat's script address and login (the page gets
+    // them when it opens; with signInAgain, the running desk signs in anew
+    // when they changed).
+    void handDeskTheChat(bool signInAgain);
+    void setOperatorStatus(const QString &status);
+    // A key for one of the window's commands, pressed in the desk's page:
+    // true when it goes to the command rather than the page.
+    bool deskShortcut(QObject *receiver, QKeyEvent *event);
     bool inOperatorView = false;
     bool waiting = false;
+    int waitingChats = 0;
+    QStringList deskLogin; // script, user, password handed to the desk last
+    QAction *operatorOnline = nullptr;
+    QAction *operatorAway = nullptr;
+    QAction *flashAlerts = nullptr;
+    QTimer *flashTimer = nullptr;
+    bool flashOn = false;
 
 signals:
     // The operator was told, out of the operator view, that a visitor started

@@ -13,7 +13,19 @@
 #include "publish/wSettings.h"
 #include "publish/wsave.h"
 #include "ui_main.h"
+#include "deskLink.h"
+#include "publish.h"
+#include "desk/alertText.h"
+#include "settingsKey.h"
 #include "webView.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
 
 #include <QDir>
 #include <QFile>
@@ -25,36 +37,32 @@
 #include <QSystemTrayIcon>
 
 namespace {
+// The longest visitor name a notification shows.
+constexpr int alertNameLength = 40;
+
 // How far above the window the console's browser waits while the user designs:
 // out of sight, but alive, so its page keeps running.
 constexpr int outOfSight = -10000;
 
-// The tray icon while someone waits: the usual icon with a red dot.
-QIcon waitingIcon()
+// The tray icon while someone waits: the usual icon with a red dot, and in
+// it the number of chats waiting for an answer (when known).
+QIcon waitingIcon(int count)
 {
     QPixmap pm = artwork::trayIcon().pixmap(32, 32);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::white, 2));
     p.setBrush(QColor(0xD0, 0x20, 0x20));
-    p.drawEllipse(QRectF(17, 15, 14, 14));
+    p.drawEllipse(QRectF(15, 13, 16, 16));
+    if (count > 0) {
+        QFont font = p.font();
+        font.setPixelSize(count > 9 ? 9 : 12);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(15, 13, 16, 16), Qt::AlignCenter, count > 99 ? QStringLiteral("99") : QString::number(count));
+    }
     return QIcon(pm);
-}
-
-// A copy of the console beside a page written outside the program folder,
-// renewed when the program's own copy changes.
-void copyConsole(const QString &folder)
-{
-    const QString from = swfDir + QStringLiteral("admin.swf");
-    const QString to = folder + QStringLiteral("admin.swf");
-    const QFileInfo f(from);
-    const QFileInfo t(to);
-    if (!f.exists())
-        return;
-    if (t.exists() && t.size() == f.size() && t.lastModified() >= f.lastModified())
-        return;
-    QFile::remove(to);
-    QFile::copy(from, to);
 }
 
 // Keeps the console running while the main window is hidden (in the tray):
@@ -115,6 +123,8 @@ private:
 };
 } // namespace
 
+const QString TwMain::deskSettingsPath = QStringLiteral("Software\\Marrowind Software\\Rivu Vivo\\Desk");
+
 void TwMain::createAdminView()
 {
     connect(ui->admibToolButton8Action, &QAction::triggered, this, &TwMain::admibToolButton8Click);
@@ -125,6 +135,48 @@ void TwMain::createAdminView()
         bringToFront();
         ui->admibToolButton8Action->setChecked(true);
         admibToolButton8Click();
+    });
+
+    // The operator's status, from the tray (and the desk, which reports it back).
+    PopupMenu2->insertSeparator(PopupMenu2->actions().value(0));
+    auto *status = new QActionGroup(this);
+    operatorOnline = new QAction(QStringLiteral("Online"), status);
+    operatorOnline->setObjectName(QStringLiteral("operatorOnline"));
+    operatorAway = new QAction(QStringLiteral("Away"), status);
+    operatorAway->setObjectName(QStringLiteral("operatorAway"));
+    for (QAction *a : {operatorOnline, operatorAway})
+        a->setCheckable(true);
+    operatorOnline->setChecked(true);
+    connect(operatorOnline, &QAction::triggered, this, [this] { setOperatorStatus(QStringLiteral("online")); });
+    connect(operatorAway, &QAction::triggered, this, [this] { setOperatorStatus(QStringLiteral("away")); });
+    // A flash of the window and the tray icon, for operators who cannot hear the chime.
+    flashAlerts = new QAction(QStringLiteral("Flash when someone waits"), this);
+    flashAlerts->setObjectName(QStringLiteral("flashAlerts"));
+    flashAlerts->setCheckable(true);
+    {
+        auto settings = openUserSettings();
+        flashAlerts->setChecked(SettingsKey(*settings, deskSettingsPath).value(QStringLiteral("Flash")) ==
+                                QLatin1String("1"));
+    }
+    connect(flashAlerts, &QAction::toggled, this, [](bool on) {
+        auto settings = openUserSettings();
+        SettingsKey(*settings, deskSettingsPath).setValue(QStringLiteral("Flash"), on ? QStringLiteral("1")
+                                                                                      : QStringLiteral("0"));
+    });
+    QAction *first = PopupMenu2->actions().value(0);
+    PopupMenu2->insertActions(first, {operatorOnline, operatorAway, flashAlerts});
+    flashTimer = new QTimer(this);
+    flashTimer->setInterval(500);
+    connect(flashTimer, &QTimer::timeout, this, [this] {
+        flashOn = !flashOn;
+        CoolTrayIcon1->setIcon(flashOn ? waitingIcon(waitingChats) : artwork::trayIcon());
+        if (flashOn)
+            QApplication::alert(this, 400);
+    });
+    // A new address or login (Settings) reaches the desk with the next save.
+    setChatSavedListener([this](const FflashMovie &movie) {
+        if (&movie == currentMovie)
+            handDeskTheChat(true);
     });
 
     adminPlaceholder = new QLabel(QStringLiteral("The chat desk appears here once a chat is opened or saved."),
@@ -144,7 +196,6 @@ QString TwMain::adminPageFolder(bool programFolderWritable)
         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/operator")));
     if (!QDir().mkpath(own))
         throw IoError(QStringLiteral("Cannot create folder \"%1\".").arg(own));
-    copyConsole(own);
     return own;
 }
 
@@ -172,8 +223,10 @@ void TwMain::showAdminPage()
         adminBrowser = new WebView(ui->centralwidget);
         adminBrowser->setObjectName(QStringLiteral("adminBrowser"));
         adminBrowser->move(0, outOfSight);
+        adminBrowser->setEnabled(false);
         connect(adminBrowser, &WebView::consoleEvent, this, &TwMain::consoleEvent);
     }
+    handDeskTheChat(false);
     adminBrowser->openFile(page);
     admibToolButton8Click();
     ui->admibToolButton8Action->setChecked(true);
@@ -202,6 +255,7 @@ void TwMain::admibToolButton8Click()
     ui->moviePanel->hide();
     if (adminBrowser) {
         adminPlaceholder->hide();
+        adminBrowser->setEnabled(true);
         fillWithAdminArea(adminBrowser);
     } else {
         fillWithAdminArea(adminPlaceholder);
@@ -222,9 +276,15 @@ void TwMain::xddgfdfdgClick()
     grid->removeWidget(adminPlaceholder);
     adminPlaceholder->hide();
     if (adminBrowser) {
-        // Out of sight but alive: the console stays signed in and keeps polling.
+        // Out of sight but alive: the desk stays signed in and keeps polling.
+        // It takes no keys there: what the user types while designing never
+        // reaches a visitor.
+        const bool hadFocus = adminBrowser->isAncestorOf(QApplication::focusWidget());
         grid->removeWidget(adminBrowser);
         adminBrowser->move(adminBrowser->x(), outOfSight);
+        adminBrowser->setEnabled(false);
+        if (hadFocus)
+            ui->moviePanel->setFocus(Qt::OtherFocusReason);
     }
     ui->RzPageControl2->show();
     ui->moviePanel->show();
@@ -257,30 +317,66 @@ void TwMain::ActionDoruZezoSettingsExecute()
 
 void TwMain::consoleEvent(const QString &kind, const QString &name, const QString &text)
 {
+    if (kind == QLatin1String("waiting")) {
+        showWaitingChats(name.toInt());
+        return;
+    }
+    if (kind == QLatin1String("status")) {
+        operatorOnline->setChecked(name != QLatin1String("away"));
+        operatorAway->setChecked(name == QLatin1String("away"));
+        return;
+    }
     const bool inSight = inOperatorView && isVisible() && !isMinimized() && isActiveWindow();
     if (inSight)
         return;
+    // What a visitor typed reaches the desktop's notifications as plain text.
     QString title;
     QString body;
     if (kind == QLatin1String("visitor")) {
         title = QStringLiteral("New visitor");
-        body = name;
+        body = plainAlertText(name);
     } else if (kind == QLatin1String("message")) {
-        title = QStringLiteral("Message from %1").arg(name);
-        body = text;
+        title = QStringLiteral("Message from %1").arg(plainAlertText(name, alertNameLength));
+        body = plainAlertText(text);
     } else {
         return;
     }
     waiting = true;
-    CoolTrayIcon1->setIcon(waitingIcon());
+    CoolTrayIcon1->setIcon(waitingIcon(waitingChats));
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         CoolTrayIcon1->show();
         CoolTrayIcon1->showMessage(title, body, QSystemTrayIcon::Information, 15000);
     }
     if (adminBrowser)
         adminBrowser->playAlertSound();
-    QApplication::alert(this);
+    // Flagged until the window is looked at.
+    QApplication::alert(this, 0);
+    if (flashAlerts->isChecked())
+        flashTimer->start();
     emit operatorAlerted(title, body);
+}
+
+void TwMain::showWaitingChats(int count)
+{
+    waitingChats = std::max(0, count);
+    const QString suffix = waitingChats > 0 ? QStringLiteral(" (%1)").arg(waitingChats) : QString();
+    // Where the desktop has no tray, the window says how many wait.
+    const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
+    ui->admibToolButton8Action->setText(QStringLiteral("RivuVivo with Users") + (tray ? QString() : suffix));
+    setWindowTitle(productTitle() + (tray || waitingChats == 0 ? QString()
+                                                                : QStringLiteral(" - %1 waiting").arg(waitingChats)));
+    CoolTrayIcon1->setToolTip(waitingChats > 0 ? QStringLiteral("Marrowind Rivu Vivo - %1 waiting").arg(waitingChats)
+                                               : QStringLiteral("Marrowind Rivu Vivo"));
+    if (waitingChats == 0) {
+        // Answered or closed: the notice is over.
+        waiting = false;
+        flashTimer->stop();
+        CoolTrayIcon1->setIcon(artwork::trayIcon());
+    } else {
+        CoolTrayIcon1->setIcon(waitingIcon(waitingChats));
+        if (!QSystemTrayIcon::isSystemTrayAvailable())
+            QApplication::alert(this, 0);
+    }
 }
 
 void TwMain::checkOperatorSeen()
@@ -288,5 +384,60 @@ void TwMain::checkOperatorSeen()
     if (!waiting || !inOperatorView || !isVisible() || isMinimized())
         return;
     waiting = false;
-    CoolTrayIcon1->setIcon(artwork::trayIcon());
+    flashTimer->stop();
+    // The count stays on the icon while chats wait for an answer.
+    CoolTrayIcon1->setIcon(waitingChats > 0 ? waitingIcon(waitingChats) : artwork::trayIcon());
+}
+
+void TwMain::handDeskTheChat(bool signInAgain)
+{
+    if (!adminBrowser || !currentMovie)
+        return;
+    const QString script = scriptAddress(*currentMovie);
+    const QStringList login{script, currentMovie->adminUser, currentMovie->adminPass};
+    if (signInAgain && login == deskLogin)
+        return;
+    deskLogin = login;
+    adminBrowser->setProgramMark(script, programMark(currentMovie->adminPass));
+    const QString values = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("script"), script}, {QStringLiteral("user"), login.at(1)},
+                                  {QStringLiteral("pass"), login.at(2)}})
+            .toJson(QJsonDocument::Compact));
+    // Handed to the page each time it opens, never written to a file.
+    adminBrowser->setPageScript(QStringLiteral("rivu-desk-host"), QStringLiteral("window.rivuDeskHost = %1;").arg(values));
+    if (signInAgain)
+        adminBrowser->runScript(QStringLiteral("window.RivuDesk && RivuDesk.start(%1);").arg(values));
+}
+
+void TwMain::setOperatorStatus(const QString &status)
+{
+    if (adminBrowser)
+        adminBrowser->runScript(QStringLiteral("window.RivuDesk && RivuDesk.setStatus('%1');").arg(status));
+}
+
+bool TwMain::deskShortcut(QObject *receiver, QKeyEvent *event)
+{
+    // The desk's page gets every key first; the window's own commands (Upload,
+    // Preview, Settings, the File menu) still work while it has the focus.
+    // Editing keys (cut, copy, paste, undo in the answer field) stay the page's.
+    auto *widget = qobject_cast<QWidget *>(receiver);
+    if (!adminBrowser || !widget || !adminBrowser->isAncestorOf(widget))
+        return false;
+    const QKeySequence pressed(event->keyCombination());
+    static const QList<QKeySequence::StandardKey> editing{QKeySequence::Cut, QKeySequence::Copy,
+                                                          QKeySequence::Paste, QKeySequence::SelectAll,
+                                                          QKeySequence::Undo, QKeySequence::Redo,
+                                                          QKeySequence::Delete};
+    for (QKeySequence::StandardKey key : editing)
+        if (QKeySequence::keyBindings(key).contains(pressed))
+            return false;
+    for (QAction *action : findChildren<QAction *>()) {
+        if (!action->isEnabled() || action == undoAction || action == redoAction)
+            continue;
+        if (action->shortcuts().contains(pressed)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return false;
 }

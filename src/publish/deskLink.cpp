@@ -1,0 +1,23 @@
+#include "deskLink.h"
+
+#include "flashDoc.h"
+
+#include <QMessageAuthenticationCode>
+#include <QUrl>
+
+QString programMark(const QString &operatorPass)
+{
+    if (operatorPass.isEmpty())
+        return QString();
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(QByteArrayLiteral("rivuvivo-program"),
+                                                                operatorPass.toUtf8(), QCryptographicHash::Sha256)
+                                   .toHex());
+}
+
+QString scriptAddress(const FflashMovie &movie)
+{
+    QUrl url(movie.phpPath.trimmed());
+    url.setQuery(QString());
+    url.setFragment(QString());
+    return url.toString();
+}
