@@ -1,6 +1,7 @@
 #pragma once
 
 #include "errors.h"
+#include "ftpListing.h"
 
 #include <QList>
 #include <QMetaType>
@@ -9,15 +10,6 @@
 
 #include <functional>
 #include <memory>
-
-// One entry of a remote folder listing.
-struct FtpItem
-{
-    QString name;
-    qint64 size = 0;
-    bool isFolder = false;
-    QString line; // the listing line as the server sent it
-};
 
 // A failed connection attempt; code() is the transfer's LastError.
 class FtpError : public RivuError
@@ -186,5 +178,3 @@ private:
     quint64 closedUpTo = 0;  // operations up to this one were ended by Disconnect
     QStringList trustedOnce; // "kind host fingerprint" accepted for this session
 };
-
-Q_DECLARE_METATYPE(FtpItem)
