@@ -1,7 +1,6 @@
 #include "ftpTransfer.h"
 
 #include "ftpListing.h"
-#include "settingsKey.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -68,8 +67,6 @@ struct Job
     quint64 id = 0;
     Session session;
 };
-
-const QString trustedHostsPath = QStringLiteral("Software\\Marrowind Software\\Internet\\Trusted Hosts");
 
 std::once_flag curlInitOnce;
 
@@ -145,13 +142,13 @@ public:
 
     // The answer to prompt number `prompt`; a late answer to an earlier,
     // abandoned prompt is dropped.
-    void answer(quint64 prompt, int value)
+    void answer(quint64 prompt, TrustOutcome outcome)
     {
         {
             std::lock_guard lock(mutex);
             if (prompt != promptNumber)
                 return;
-            answerValue = value;
+            answerValue = outcome;
             answered = true;
         }
         answerReady.notify_all();
@@ -634,8 +631,8 @@ private:
     }
 
     // Asks the owner's thread whether to trust a certificate or host key and
-    // waits for the answer: 1 trusted, 0 refused, 2 refused because it changed.
-    int askTrust(const QString &kind, const QString &fingerprint, const QString &details)
+    // waits for the answer; a cancel ends the wait as a refusal.
+    TrustOutcome askTrust(IdentityKind kind, const QString &fingerprint, const QString &details)
     {
         quint64 prompt;
         {
@@ -650,7 +647,7 @@ private:
         });
         std::unique_lock lock(mutex);
         answerReady.wait(lock, [this] { return answered || cancelled(); });
-        return answered ? answerValue : 0;
+        return answered ? answerValue : TrustOutcome::Refused;
     }
 
     // Through a relay proxy the dialogue is HTTP: each request is logged by its
@@ -780,12 +777,12 @@ private:
         const QString details =
             QStringLiteral("Subject: %1\nIssuer: %2\nProblem: %3")
                 .arg(x509Name(X509_get_subject_name(cert)), x509Name(X509_get_issuer_name(cert)), why);
-        const int answer = w->askTrust(QStringLiteral("certificate"), fingerprint, details);
-        if (answer == 1) {
+        const TrustOutcome outcome = w->askTrust(IdentityKind::Certificate, fingerprint, details);
+        if (outcome == TrustOutcome::Trusted) {
             X509_STORE_CTX_set_error(context, X509_V_OK);
             return 1;
         }
-        w->trustError = answer == 2 ? ErrorCertificateChanged : ErrorCertificateRefused;
+        w->trustError = outcome == TrustOutcome::Changed ? ErrorCertificateChanged : ErrorCertificateRefused;
         X509_STORE_CTX_set_error(context, X509_V_ERR_APPLICATION_VERIFICATION);
         return 0;
     }
@@ -798,10 +795,10 @@ private:
         QString fingerprint =
             QStringLiteral("SHA256:") + QString::fromLatin1(digest.toBase64(QByteArray::OmitTrailingEquals));
         fingerprint = sshKeyTypeName(keytype) + QLatin1Char(' ') + fingerprint;
-        const int answer = w->askTrust(QStringLiteral("host key"), fingerprint, QString());
-        if (answer == 1)
+        const TrustOutcome outcome = w->askTrust(IdentityKind::HostKey, fingerprint, QString());
+        if (outcome == TrustOutcome::Trusted)
             return CURLKHMATCH_OK;
-        w->trustError = answer == 2 ? ErrorHostKeyChanged : ErrorHostKeyRefused;
+        w->trustError = outcome == TrustOutcome::Changed ? ErrorHostKeyChanged : ErrorHostKeyRefused;
         return CURLKHMATCH_MISMATCH;
     }
 
@@ -816,7 +813,7 @@ private:
     std::atomic<quint64> currentId{0};
     quint64 lastId = 0;
     bool answered = false;
-    int answerValue = 0;
+    TrustOutcome answerValue = TrustOutcome::Refused;
     quint64 promptNumber = 0;
 
     // Worker-thread state.
@@ -905,7 +902,7 @@ void FtpTransfer::Connect()
 
 void FtpTransfer::Disconnect()
 {
-    trustedOnce.clear();
+    trust.endSession();
     closedUpTo = worker->cancelAll();
     state = StateDisconnected;
     submitJob(JobClose, QString(), QString());
@@ -1050,34 +1047,8 @@ void FtpTransfer::onClosed(bool wasOpen)
         emit disconnected();
 }
 
-int FtpTransfer::askTrust(const QString &kind, const QString &host, const QString &fingerprint, const QString &details)
+TrustOutcome FtpTransfer::askTrust(IdentityKind kind, const QString &host, const QString &fingerprint,
+                                   const QString &details)
 {
-    const QString token = kind + QLatin1Char(' ') + host + QLatin1Char(' ') + fingerprint;
-    if (trustedOnce.contains(token))
-        return 1;
-    const QString valueName =
-        kind == QLatin1String("certificate") ? QStringLiteral("Certificate") : QStringLiteral("Host Key");
-    auto settings = openUserSettings();
-    SettingsKey key = SettingsKey(*settings, trustedHostsPath).subKey(host);
-    const QString remembered = key.value(valueName);
-    if (!remembered.isEmpty()) {
-        if (remembered == fingerprint)
-            return 1;
-        if (trustAsker)
-            trustAsker(TrustQuestion{kind, host, fingerprint, details, remembered});
-        return 2;
-    }
-    const TrustAnswer answer =
-        trustAsker ? trustAsker(TrustQuestion{kind, host, fingerprint, details, QString()}) : TrustAnswer::Refuse;
-    if (answer == TrustAnswer::Once) {
-        trustedOnce.append(token);
-        return 1;
-    }
-    if (answer == TrustAnswer::Always) {
-        key.setValue(valueName, fingerprint);
-        settings->sync();
-        trustedOnce.append(token);
-        return 1;
-    }
-    return 0;
+    return trust.check(kind, host, fingerprint, details, trustAsker);
 }
