@@ -1,8 +1,8 @@
 #include "ftpTransfer.h"
 
 #include "ftpListing.h"
+#include "serverIdentity.h"
 
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -11,8 +11,6 @@
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 #ifdef Q_OS_WIN
 #include <winsock2.h>
@@ -69,30 +67,6 @@ struct Job
 };
 
 std::once_flag curlInitOnce;
-
-QString sshKeyTypeName(int type)
-{
-    switch (type) {
-    case CURLKHTYPE_RSA1:
-    case CURLKHTYPE_RSA:
-        return QStringLiteral("ssh-rsa");
-    case CURLKHTYPE_DSS:
-        return QStringLiteral("ssh-dss");
-    case CURLKHTYPE_ECDSA:
-        return QStringLiteral("ecdsa");
-    case CURLKHTYPE_ED25519:
-        return QStringLiteral("ssh-ed25519");
-    default:
-        return QStringLiteral("ssh");
-    }
-}
-
-QString x509Name(X509_NAME *name)
-{
-    char buffer[512];
-    X509_NAME_oneline(name, buffer, sizeof buffer);
-    return QString::fromUtf8(buffer);
-}
 
 } // namespace
 
@@ -545,8 +519,8 @@ private:
         } else if (s.throughRelay()) {
             // A relay proxy carries files and listings over HTTP; it has no
             // way to pass a raw command, and libcurl would drop it silently.
-            finish(job, ErrorCommandNotSupported,
-                   QStringLiteral("The command cannot be sent through a relay proxy."), false);
+            finish(job, ErrorCommandNotSupported, QStringLiteral("The command cannot be sent through a relay proxy."),
+                   false);
             return;
         } else {
             // Sent after the request has made the current folder current, so
@@ -761,23 +735,14 @@ private:
         X509 *cert = X509_STORE_CTX_get0_cert(context);
         if (!cert)
             return 0;
-        const QByteArray host = w->s.host.toUtf8();
-        const bool nameOk = X509_check_ip_asc(cert, host.constData(), 0) == 1 ||
-                            X509_check_host(cert, host.constData(), size_t(host.size()), 0, nullptr) == 1;
-        if (chainOk && nameOk)
+        if (chainOk && certificateNamesHost(cert, w->s.host))
             return 1;
 
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        X509_digest(cert, EVP_sha256(), digest, &length);
-        const QString fingerprint =
-            QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex(':').toUpper());
-        QString why = chainOk ? QStringLiteral("It was issued for another host name.")
-                              : QString::fromUtf8(X509_verify_cert_error_string(X509_STORE_CTX_get_error(context)));
-        const QString details =
-            QStringLiteral("Subject: %1\nIssuer: %2\nProblem: %3")
-                .arg(x509Name(X509_get_subject_name(cert)), x509Name(X509_get_issuer_name(cert)), why);
-        const TrustOutcome outcome = w->askTrust(IdentityKind::Certificate, fingerprint, details);
+        const QString why = chainOk
+                                ? QStringLiteral("It was issued for another host name.")
+                                : QString::fromUtf8(X509_verify_cert_error_string(X509_STORE_CTX_get_error(context)));
+        const TrustOutcome outcome =
+            w->askTrust(IdentityKind::Certificate, certificateFingerprint(cert), certificateDetails(cert, why));
         if (outcome == TrustOutcome::Trusted) {
             X509_STORE_CTX_set_error(context, X509_V_OK);
             return 1;
@@ -790,12 +755,8 @@ private:
     static int onHostKey(void *p, int keytype, const char *key, size_t keylen)
     {
         auto *w = static_cast<Worker *>(p);
-        const QByteArray digest =
-            QCryptographicHash::hash(QByteArray(key, qsizetype(keylen)), QCryptographicHash::Sha256);
-        QString fingerprint =
-            QStringLiteral("SHA256:") + QString::fromLatin1(digest.toBase64(QByteArray::OmitTrailingEquals));
-        fingerprint = sshKeyTypeName(keytype) + QLatin1Char(' ') + fingerprint;
-        const TrustOutcome outcome = w->askTrust(IdentityKind::HostKey, fingerprint, QString());
+        const TrustOutcome outcome =
+            w->askTrust(IdentityKind::HostKey, hostKeyFingerprint(keytype, key, keylen), QString());
         if (outcome == TrustOutcome::Trusted)
             return CURLKHMATCH_OK;
         w->trustError = outcome == TrustOutcome::Changed ? ErrorHostKeyChanged : ErrorHostKeyRefused;
