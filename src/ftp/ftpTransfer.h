@@ -5,11 +5,14 @@
 #include "trustStore.h"
 
 #include <QList>
-#include <QMetaType>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+
+// The network side, on its own thread (ftpSession.h).
+class FtpSession;
+enum class JobKind;
 
 // A failed connection attempt; code() is the transfer's LastError.
 class FtpError : public RivuError
@@ -132,11 +135,10 @@ signals:
     void preTranslateCommand(const QString &command);
 
 private:
-    class Worker;
-    friend class Worker;
+    friend class FtpSession;
 
-    quint64 submitJob(int kind, const QString &a, const QString &b);
-    // Handlers of what the worker reports, run on the owner's thread.
+    quint64 submitJob(JobKind kind, const QString &a = QString(), const QString &b = QString());
+    // Handlers of what the session reports, run on the owner's thread.
     void onConnectResult(quint64 id, int code, QString text, const QString &entryPath);
     void onJobDone(int code, const QString &text, bool connectionLost);
     void onListed(const QString &path, const QList<FtpItem> &items);
@@ -146,7 +148,7 @@ private:
     TrustAsker trustAsker;
     TrustStore trust;
 
-    std::unique_ptr<Worker> worker;
+    std::unique_ptr<FtpSession> session;
     int state = StateDisconnected;
     int lastError = 0;
     QString remotePath;
