@@ -1,23 +1,18 @@
 #pragma once
 
 #include "errors.h"
+#include "ftpListing.h"
+#include "trustStore.h"
 
 #include <QList>
-#include <QMetaType>
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
-// One entry of a remote folder listing.
-struct FtpItem
-{
-    QString name;
-    qint64 size = 0;
-    bool isFolder = false;
-    QString line; // the listing line as the server sent it
-};
+// The network side, on its own thread (ftpSession.h).
+class FtpSession;
+enum class JobKind;
 
 // A failed connection attempt; code() is the transfer's LastError.
 class FtpError : public RivuError
@@ -29,26 +24,6 @@ public:
 private:
     int code_;
 };
-
-// A server identity the transfer cannot vouch for: a TLS certificate no system
-// authority vouches for (or one issued for another host name), or an SSH host
-// key. `remembered` is set when the user chose before to always trust an
-// identity of this host and the one offered now differs: the connection is
-// refused then, and the question only tells the user why.
-struct TrustQuestion
-{
-    QString kind; // "certificate" or "host key"
-    QString host; // host:port
-    QString fingerprint;
-    QString details; // subject, issuer and the problem of a certificate
-    QString remembered;
-};
-
-// What the user answers: refuse the identity, trust it for this session, or
-// always (remembered in the settings store).
-enum class TrustAnswer { Refuse, Once, Always };
-
-using TrustAsker = std::function<TrustAnswer(const TrustQuestion &)>;
 
 // Our FTP, FTP over TLS and SFTP client. One object keeps one control
 // connection for a whole session: connect, open a folder, send files and
@@ -160,21 +135,20 @@ signals:
     void preTranslateCommand(const QString &command);
 
 private:
-    class Worker;
-    friend class Worker;
+    friend class FtpSession;
 
-    quint64 submitJob(int kind, const QString &a, const QString &b);
-    // Handlers of what the worker reports, run on the owner's thread.
+    quint64 submitJob(JobKind kind, const QString &a = QString(), const QString &b = QString());
+    // Handlers of what the session reports, run on the owner's thread.
     void onConnectResult(quint64 id, int code, QString text, const QString &entryPath);
     void onJobDone(int code, const QString &text, bool connectionLost);
     void onListed(const QString &path, const QList<FtpItem> &items);
     void onFolderEntered(const QString &path);
     void onClosed(bool wasOpen);
-    // 1 trusted, 0 refused, 2 refused because it differs from the one remembered.
-    int askTrust(const QString &kind, const QString &host, const QString &fingerprint, const QString &details);
+    TrustOutcome askTrust(IdentityKind kind, const QString &host, const QString &fingerprint, const QString &details);
     TrustAsker trustAsker;
+    TrustStore trust;
 
-    std::unique_ptr<Worker> worker;
+    std::unique_ptr<FtpSession> session;
     int state = StateDisconnected;
     int lastError = 0;
     QString remotePath;
@@ -183,8 +157,5 @@ private:
     int lastConnectError = 0;
     QString connectText;
     quint64 connectJobId = 0;
-    quint64 closedUpTo = 0;  // operations up to this one were ended by Disconnect
-    QStringList trustedOnce; // "kind host fingerprint" accepted for this session
+    quint64 closedUpTo = 0; // operations up to this one were ended by Disconnect
 };
-
-Q_DECLARE_METATYPE(FtpItem)

@@ -5,3 +5,4 @@ target_compile_definitions(tst_ftptransfer PRIVATE RIVU_FTP_TOOLS="${CMAKE_CURRE
 
 rivu_add_test(tst_serverprofiles rivuftp ${CMAKE_CURRENT_LIST_DIR}/tst_serverprofiles.cpp)
 
+rivu_add_test(tst_ftplisting rivuftp ${CMAKE_CURRENT_LIST_DIR}/tst_ftplisting.cpp)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ftpTransfer.h"
+#include "trustStore.h"
 
 // The upload window's answer to the transfer's trust questions: an unknown
 // certificate or host key is shown (host, fingerprint, details) with "Trust
