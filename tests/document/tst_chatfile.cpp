@@ -1,4 +1,5 @@
 #include "common/programFolders.h"
+#include "common/readFile.h"
 #include "errors.h"
 #include "flashDoc.h"
 #include "panelHost.h"
@@ -9,14 +10,6 @@
 #include <QtTest>
 
 namespace {
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
-
 // A design with every kind of component and no value at its default.
 void buildFullDocument(FflashMovie *m, const QString &mediaFolder)
 {
@@ -78,7 +71,7 @@ void buildFullDocument(FflashMovie *m, const QString &mediaFolder)
 // of its text, which depends on the installed fonts.
 QString fixture(const QString &name, FflashMovie *m)
 {
-    QString text = QString::fromUtf8(readAll(QString(RIVU_TEST_DATA) + "/" + name));
+    QString text = QString::fromUtf8(readFile(QString(RIVU_TEST_DATA) + "/" + name));
     for (FflashComponentBaseClass *c : m->components)
         if (auto *label = qobject_cast<FflashLabel *>(c)) {
             text.replace("@W@", QString::number(label->width()));
@@ -153,7 +146,7 @@ FflashMovie *TestChatFile::load(const QString &text, const QString &base)
 void TestChatFile::newDocumentBytes()
 {
     const QByteArray bytes = movie->getXML().toUtf8();
-    QCOMPARE(bytes, readAll(QString(RIVU_TEST_DATA) + "/new.xml"));
+    QCOMPARE(bytes, readFile(QString(RIVU_TEST_DATA) + "/new.xml"));
     QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
     QVERIFY(bytes.endsWith("\r\n</marrowindchat>"));
     QVERIFY(!bytes.contains("\r\r") && bytes.count('\n') == bytes.count("\r\n"));
@@ -305,7 +298,7 @@ void TestChatFile::escapingRoundTrips()
     QCOMPARE(m->phpPath, QString("it's"));
     QCOMPARE(qobject_cast<FflashLabel *>(m->components.at(3))->text, QString("&lt;"));
     // The file holds the non-BMP character as its 4-byte UTF-8 form.
-    QVERIFY(readAll(media + "t.xml").contains("\xF0\x9F\x98\x80"));
+    QVERIFY(readFile(media + "t.xml").contains("\xF0\x9F\x98\x80"));
 }
 
 // Every text of the chat file, whether the reader unescapes it once more or
@@ -416,9 +409,8 @@ void TestChatFile::refusedBeforeParsing_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
     const QString deep = "Its elements are nested more than 32 levels deep.";
-    QFile nested(QString(RIVU_TEST_DATA) + "/../fuzz/regressions/nested_252k.xml");
-    QVERIFY(nested.open(QIODevice::ReadOnly));
-    QTest::newRow("252 KB of nested elements") << nested.readAll() << deep;
+    QTest::newRow("252 KB of nested elements")
+        << readFile(QString(RIVU_TEST_DATA) + "/../fuzz/regressions/nested_252k.xml") << deep;
     QTest::newRow("33 levels") << "<marrowindchat>" + QByteArray("<a>").repeated(32) + QByteArray("</a>").repeated(32) +
                                       "</marrowindchat>"
                                << deep;

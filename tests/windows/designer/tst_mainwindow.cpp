@@ -1,6 +1,7 @@
 // The main window: its form, the save question on New, Open and closing, the
 // canvas layout, picture acceptance and the single-instance guard.
 #include "designerFixture.h"
+#include "common/readFile.h"
 #include "commands.h"
 #include "designHistory.h"
 #include "errors.h"
@@ -371,10 +372,9 @@ void TestMainWindow::failedOpenKeepsChat_data()
                                   << "'big' is not a valid integer value";
     QTest::newRow("missing") << QByteArray() << "does not exist.";
     // Files that kept the XML parser busy for seconds are refused before any parsing.
-    QFile nested(QStringLiteral(RIVU_TEST_DATA "/../fuzz/regressions/nested_252k.xml"));
-    QVERIFY(nested.open(QIODevice::ReadOnly));
-    QTest::newRow("252 KB of nested elements") << nested.readAll()
-                                               << "Its elements are nested more than 32 levels deep.";
+    QTest::newRow("252 KB of nested elements")
+        << readFile(QStringLiteral(RIVU_TEST_DATA "/../fuzz/regressions/nested_252k.xml"))
+        << "Its elements are nested more than 32 levels deep.";
     QByteArray flood = "<marrowindchat";
     for (int i = 0; i < 30000; ++i)
         flood += " a" + QByteArray::number(i) + "=\"1\"";

@@ -3,6 +3,7 @@
 // for the chat that is open, a program folder that cannot be written, and
 // the alerts that call the operator.
 #include "windows/designer/designerFixture.h"
+#include "common/readFile.h"
 #include "commands.h"
 #include "publish.h"
 #include "windows/webFixture.h"
@@ -190,9 +191,7 @@ void TestOperatorView::openingAnotherChatWritesItsPage()
         QVERIFY(f.w->adminBrowser);
         QSignalSpy loaded(f.w->adminBrowser, &WebView::loadFinished);
         QVERIFY(loaded.wait(30000));
-        QFile file(page);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(file.readAll());
+        const QString text = QString::fromUtf8(readFile(page));
         const bool isFirst = chat == first;
         QVERIFY(text.contains(isFirst ? QLatin1String("first.example") : QLatin1String("second.example")));
         QVERIFY(!text.contains(isFirst ? QLatin1String("second.example") : QLatin1String("first.example")));
@@ -252,15 +251,10 @@ void TestOperatorView::programFolderNotWritable()
     const QString own =
         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/operator/");
     QCOMPARE(f.w->adminBrowser->url(), QUrl::fromLocalFile(own + QStringLiteral("admin.html")));
-    QFile page(own + QStringLiteral("admin.html"));
-    QVERIFY(page.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(page.readAll());
+    const QString text = QString::fromUtf8(readFile(own + QStringLiteral("admin.html")));
     QVERIFY(text.contains(QLatin1String("own.example")));
     QVERIFY(text.contains(QLatin1String("<embed src=\"admin.swf\"")));
-    QFile copy(own + QStringLiteral("admin.swf"));
-    QFile original(swfDir + QStringLiteral("admin.swf"));
-    QVERIFY(copy.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
-    QCOMPARE(copy.readAll(), original.readAll());
+    QCOMPARE(readFile(own + QStringLiteral("admin.swf")), readFile(swfDir + QStringLiteral("admin.swf")));
     QVERIFY(f.w->operatorView());
     // The console plays from there.
     QVERIFY(QTest::qWaitFor(

@@ -4,6 +4,7 @@
 // ways an upload goes wrong.
 
 #include "windows/designer/designerFixture.h"
+#include "common/readFile.h"
 #include "ftpTransfer.h"
 #include "ftp/loopbackServer.h"
 #include "uploadFixture.h"
@@ -23,12 +24,6 @@
 #endif
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 bool writeFile(const QString &path, const QByteArray &data)
 {
