@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 // A design with every kind of component and no value at its default.
 void buildFullDocument(FflashMovie *m, const QString &mediaFolder)
@@ -214,66 +216,61 @@ void TestChatFile::readerDefaults()
     QVERIFY(!m->modified);
 }
 
+// What a read document must hold; the row fails inside it.
+using DocumentCheck = std::function<void(FflashMovie &)>;
+
 void TestChatFile::readerRules_data()
 {
     QTest::addColumn<QString>("root");     // attributes of the root
     QTest::addColumn<QString>("children"); // child elements
-    QTest::addColumn<QString>("check");
-    QTest::newRow("TRUE in capitals") << "bkdobk=\"TRUE\" bkdobdr=\"True\"" << "" << "solid+border";
-    QTest::newRow("yes is false") << "bkdobk=\"yes\" bkdobdr=\"1\"" << "" << "no fill, no border";
+    QTest::addColumn<DocumentCheck>("check");
+    QTest::newRow("TRUE in capitals") << "bkdobk=\"TRUE\" bkdobdr=\"True\"" << ""
+                                      << DocumentCheck([](FflashMovie &m) { QVERIFY(m.doSolid && m.doBorder); });
+    QTest::newRow("yes is false") << "bkdobk=\"yes\" bkdobdr=\"1\"" << ""
+                                  << DocumentCheck([](FflashMovie &m) { QVERIFY(!m.doSolid && !m.doBorder); });
     QTest::newRow("gradient over image over solid")
-        << "bkdobk=\"true\" bkdoimg=\"true\" bkdogradient=\"true\"" << "" << "gradient";
-    QTest::newRow("image over solid") << "bkdobk=\"true\" bkdoimg=\"true\"" << "" << "image";
-    QTest::newRow("mainheight 300") << "mainheight=\"300\" mainwidth=\"350\"" << "" << "350x284";
-    QTest::newRow("non-integer size") << "mainheight=\"big\" mainwidth=\"wide\"" << "" << "400x284";
+        << "bkdobk=\"true\" bkdoimg=\"true\" bkdogradient=\"true\"" << ""
+        << DocumentCheck([](FflashMovie &m) { QVERIFY(m.doGradient && !m.doImage && !m.doSolid); });
+    QTest::newRow("image over solid")
+        << "bkdobk=\"true\" bkdoimg=\"true\"" << ""
+        << DocumentCheck([](FflashMovie &m) { QVERIFY(m.doImage && !m.doSolid && !m.doGradient); });
+    QTest::newRow("mainheight 300") << "mainheight=\"300\" mainwidth=\"350\"" << ""
+                                    << DocumentCheck([](FflashMovie &m) { QCOMPARE(m.size(), QSize(350, 284)); });
+    QTest::newRow("non-integer size") << "mainheight=\"big\" mainwidth=\"wide\"" << ""
+                                      << DocumentCheck([](FflashMovie &m) { QCOMPARE(m.size(), QSize(400, 284)); });
     QTest::newRow("two imodicons") << ""
                                    << "<imodicons x=\"1\" y=\"2\" w=\"3\" h=\"4\"/><imodicons x=\"5\" y=\"6\" "
                                       "w=\"70\" h=\"25\"></imodicons>"
-                                   << "one palette 5,6,70,25";
-    QTest::newRow("other elements skipped") << ""
-                                            << "<Label lbltext=\"x\" lblfntsize=\"10\"/><!-- note --><foo/>text"
-                                            << "no components added";
-    QTest::newRow("boxes read font size 10")
-        << "tffntsize=\"20\" cffntsize=\"30\"" << "" << "box font 10";
-    QTest::newRow("entity text in a label") << ""
-                                            << "<label lbltext=\"&amp;lt;\" lblfntsize=\"12\"/>"
-                                            << "label text <";
+                                   << DocumentCheck([](FflashMovie &m) {
+                                          // One palette, the last one read.
+                                          QCOMPARE(m.components.size(), 4);
+                                          auto *p = qobject_cast<Fimodicons *>(m.components.at(3));
+                                          QVERIFY(p);
+                                          QCOMPARE(QRect(p->posX, p->posY, p->boxW, p->boxH), QRect(5, 6, 70, 25));
+                                      });
+    QTest::newRow("other elements skipped")
+        << "" << "<Label lbltext=\"x\" lblfntsize=\"10\"/><!-- note --><foo/>text"
+        << DocumentCheck([](FflashMovie &m) { QCOMPARE(m.components.size(), 3); });
+    QTest::newRow("boxes read font size 10") << "tffntsize=\"20\" cffntsize=\"30\"" << ""
+                                             << DocumentCheck([](FflashMovie &m) {
+                                                    QCOMPARE(m.inputBox->fontSize, 10);
+                                                    QCOMPARE(m.chatBox->fontSize, 10);
+                                                });
+    QTest::newRow("entity text in a label") << "" << "<label lbltext=\"&amp;lt;\" lblfntsize=\"12\"/>"
+                                            << DocumentCheck([](FflashMovie &m) {
+                                                   auto *label = qobject_cast<FflashLabel *>(m.components.at(3));
+                                                   QVERIFY(label);
+                                                   QCOMPARE(label->text, QString("<"));
+                                               });
 }
 
 void TestChatFile::readerRules()
 {
     QFETCH(QString, root);
     QFETCH(QString, children);
-    QFETCH(QString, check);
+    QFETCH(DocumentCheck, check);
     FflashMovie *m = load("<?xml version=\"1.0\"?>\r\n<marrowindchat " + root + ">" + children + "</marrowindchat>");
-    if (check == "solid+border")
-        QVERIFY(m->doSolid && m->doBorder);
-    else if (check == "no fill, no border")
-        QVERIFY(!m->doSolid && !m->doBorder);
-    else if (check == "gradient")
-        QVERIFY(m->doGradient && !m->doImage && !m->doSolid);
-    else if (check == "image")
-        QVERIFY(m->doImage && !m->doSolid && !m->doGradient);
-    else if (check == "350x284")
-        QCOMPARE(m->size(), QSize(350, 284));
-    else if (check == "400x284")
-        QCOMPARE(m->size(), QSize(400, 284));
-    else if (check == "one palette 5,6,70,25") {
-        QCOMPARE(m->components.size(), 4);
-        auto *p = qobject_cast<Fimodicons *>(m->components.at(3));
-        QVERIFY(p);
-        QCOMPARE(QRect(p->posX, p->posY, p->boxW, p->boxH), QRect(5, 6, 70, 25));
-    } else if (check == "no components added")
-        QCOMPARE(m->components.size(), 3);
-    else if (check == "box font 10") {
-        QCOMPARE(m->inputBox->fontSize, 10);
-        QCOMPARE(m->chatBox->fontSize, 10);
-    } else if (check == "label text <") {
-        auto *label = qobject_cast<FflashLabel *>(m->components.at(3));
-        QVERIFY(label);
-        QCOMPARE(label->text, QString("<"));
-    } else
-        QFAIL("unknown check");
+    check(*m);
 }
 
 void TestChatFile::escapingRoundTrips()
