@@ -146,11 +146,24 @@ void TestPublish::imageBackgroundOffPublishesNoPicture()
     QVERIFY(!publishedNames(*movie).contains("bg32.png"));
 }
 
+// The preview's page plays the temporary movie at the chat's size (the page
+// gives the movie 16 pixels more height) and carries the placeholder the
+// preview replaces with the chat's variables, in the object's parameters and
+// in the embed alike.
 void TestPublish::previewUsesPreviewPage()
 {
+    movie->setMovieSize(420, 346);
     publishFiles(*movie, out, "temp", true);
-    QCOMPARE(readFile(out + "temp.html"), getPreviewHTML(*movie, "temp.swf").toUtf8());
-    QVERIFY(readFile(out + "temp.html").contains("FLASHVAR"));
+    const QByteArray page = readFile(out + "temp.html");
+    QVERIFY2(page.startsWith("<html>\r\n") && page.endsWith("\r\n</p></body></html>"), page.constData());
+    QVERIFY(page.contains("\r\n width=\"420\" height=\"362\" id=\"Marrowind\" align=\"middle\">\r\n"));
+    QVERIFY(page.contains("\r\n<param name=\"movie\" value=\"temp.swf\"/>\r\n"));
+    QVERIFY(page.contains("\r\n<param name=\"FlashVars\" VALUE=\"FLASHVAR\"/>\r\n"));
+    QVERIFY(page.contains("\r\n<embed src=\"temp.swf\" FlashVars=\"FLASHVAR\" quality=\"high\" bgcolor=\"#ffffff\" "
+                          "width=\"420\" height=\"362\"\r\n"));
+    QCOMPARE(page.count("FLASHVAR"), 2);
+    // The page's movie, chat file and script lie beside it.
+    QCOMPARE(readFile(out + "temp.swf"), readFile(swfDir + "chat.swf"));
     QVERIFY(QFile::exists(out + "temp.xml") && QFile::exists(out + "temp.php"));
 }
 

@@ -475,11 +475,31 @@ void TestMainWindow::extremeValuesOpen()
     f.w->ui->actionOpen->trigger();
     QVERIFY(currentMovie);
     QCOMPARE(currentMovie->components.size(), 6);
-    QTest::qWait(20);
-    f.w->grab();
+    // The boxes and the button have a side of 0 and nothing to draw. Each
+    // label, selected, is drawn to the end: its picture shows the selection
+    // frame, drawn last, along its top edge; a label whose font size is out
+    // of range shows its text in the 10-pixel font.
     for (FflashComponentBaseClass *c : currentMovie->components) {
+        auto *label = qobject_cast<FflashLabel *>(c);
+        if (!label) {
+            QVERIFY2(c->width() == 0 || c->height() == 0, c->metaObject()->className());
+            continue;
+        }
         currentMovie->selectComponent(c, true);
-        c->grab(QRect(0, 0, 50, 50));
+        const QImage picture = c->grab().toImage();
+        QVERIFY2(picture.width() > 2 && picture.height() > 2, qPrintable(label->text));
+        int red = 0;
+        for (int x = 0; x < picture.width(); ++x)
+            red += picture.pixelColor(x, 0) == QColor(255, 0, 0);
+        QVERIFY2(red >= picture.width() / 3, qPrintable(label->text));
+        if (label->fontSize > 0)
+            continue;
+        QCOMPARE(label->font.pixelSize(), 10);
+        int ink = 0;
+        for (int y = 1; y < picture.height() - 1; ++y)
+            for (int x = 1; x < picture.width() - 1; ++x)
+                ink += picture.pixelColor(x, y).value() < 100;
+        QVERIFY2(ink > 10, qPrintable(label->text));
     }
     const QString again = tmp.filePath(QStringLiteral("extreme_again.xml"));
     f.script->path(again);
