@@ -677,6 +677,8 @@ void TestMainWindow::secondStartEnds()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QVERIFY(QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), temp);
+    // The guard's socket goes to the temporary folder: this one, where the test sees it.
+    env.insert(QStringLiteral("TMPDIR"), temp);
     env.insert(QStringLiteral("HOME"), place.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), place.filePath(QStringLiteral("config")));
 
@@ -685,7 +687,17 @@ void TestMainWindow::secondStartEnds()
     running.start(program + QStringLiteral("/rivuvivo"), {});
     QVERIFY(running.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(temp + QStringLiteral("/rivuvivo.lock")), 15000);
-    QTest::qWait(300);
+    // The running copy is ready for a second start once its guard answers.
+    const auto guardAnswers = [&] {
+        for (const QFileInfo &entry : QDir(temp).entryInfoList(QDir::System)) {
+            QLocalSocket probe;
+            probe.connectToServer(entry.filePath());
+            if (probe.waitForConnected(200))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(guardAnswers(), 15000);
 
     QProcess second;
     second.setProcessEnvironment(env);
@@ -756,6 +768,9 @@ void TestMainWindow::helpSaysWhenItCannotOpen()
         QTRY_COMPARE(f.script->messages().size(), 1);
         QVERIFY2(f.script->messages().front().endsWith(page), qPrintable(f.script->messages().front()));
     } else {
+        // An opener that refuses is reported as soon as it ends, 10 to 20 ms
+        // after the command here (the rows above). One that opens the page
+        // ends as soon; a second on, nothing may have been said.
         QTest::qWait(1000);
         QCOMPARE(f.script->messages(), QStringList());
     }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QSignalSpy>
+#include <QWindow>
 
 class TestPreview : public QObject
 {
@@ -180,8 +181,9 @@ void TestPreview::designWithPicturesPlays()
     QVERIFY(f.w->operatorView());
     f.w->ui->xddgfdfdgAction->trigger();
     f.w->hide();
-    QTest::qWait(500);
+    QTRY_VERIFY(!f.w->windowHandle()->isExposed());
     f.w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
     QVERIFY(preview());
     QWebEnginePage *page = webtest::engineOf(previewWindow()->WebBrowser1)->page();
     QString status;
