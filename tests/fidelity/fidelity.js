@@ -27,6 +27,7 @@ const http = require('http');
 const { spawnSync } = require('child_process');
 const { chromium } = require('playwright-core');
 const { readPng } = require('../e2e/png');
+const { settledPicture } = require('../e2e/journey');
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -271,7 +272,9 @@ async function shoot(context, origin, d, variants, client) {
         if (Date.now() > end) throw new Error(`${name}: ${state}`);
         await page.waitForTimeout(200);
     }
-    await page.waitForTimeout(client === 'light' ? 200 : 1500);
+    // The chats go on drawing a little after they are ready (the players'
+    // next frames): the pictures are taken once the page stops changing.
+    await settledPicture(name, () => page.screenshot({ fullPage: true }), 20000);
     const pictures = {};
     for (const v of variants) {
         const el = page.locator(`.v[data-v="${v}"]`).locator(sel).first();
