@@ -11,6 +11,7 @@
 // A step that does not happen in time ends the tool with "failed: ..." and
 // exit code 1. Messages the program would show go to standard error.
 #include "windows/webFixture.h"
+#include "common/settledPicture.h"
 #include "dialogs.h"
 #include "flashDoc.h"
 #include "lib.h"
@@ -82,20 +83,8 @@ void shoot(QWidget *w, const QString &dir, const QString &name)
             shot = w->grab();
         return shot.toImage();
     };
-    QImage shot = picture();
-    QElapsedTimer since;
-    since.start();
-    const bool settled = QTest::qWaitFor(
-        [&] {
-            if (since.elapsed() < 100)
-                return false;
-            since.restart();
-            const QImage next = picture();
-            const bool same = next == shot;
-            shot = next;
-            return same;
-        },
-        5000);
+    bool settled = false;
+    const QImage shot = settledPicture(picture, &settled);
     if (!settled)
         std::fprintf(stderr, "%s: the window still changes; its last picture is kept\n", qPrintable(name));
     shot.save(dir + QLatin1Char('/') + name);

@@ -4,6 +4,7 @@
 #include "common/modalScript.h"
 #include "commands.h"
 #include "common/programFolders.h"
+#include "common/settledPicture.h"
 #include "common/unscriptedDialogs.h"
 #include "dialogs.h"
 #include "flashDoc.h"
@@ -18,7 +19,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QScreen>
 #include <QStackedWidget>
@@ -43,20 +43,8 @@ void save(QWidget *w, const QString &name)
             shot = w->grab();
         return shot.toImage();
     };
-    QImage shot = picture();
-    QElapsedTimer since;
-    since.start();
-    const bool settled = QTest::qWaitFor(
-        [&] {
-            if (since.elapsed() < 100)
-                return false;
-            since.restart();
-            const QImage next = picture();
-            const bool same = next == shot;
-            shot = next;
-            return same;
-        },
-        5000);
+    bool settled = false;
+    const QImage shot = settledPicture(picture, &settled);
     if (!settled)
         qWarning("%s: the window still changes; its last picture is kept", qPrintable(name));
     shot.save(QDir(out).filePath(name + QStringLiteral(".png")));
