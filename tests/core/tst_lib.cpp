@@ -28,48 +28,40 @@ private slots:
     void startupStopsWhenFolderCannotBeMade();
 };
 
+// One of the path routines: text in, text out.
+using PathRoutine = QString (*)(const QString &);
+
 // Each row: routine, input, expected output.
 void TestLib::pathRoutines_data()
 {
-    QTest::addColumn<QString>("routine");
+    QTest::addColumn<PathRoutine>("routine");
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
     const QString sep = QDir::separator();
-    QTest::newRow("addBackslash empty") << "addBackslash" << "" << "";
-    QTest::newRow("addBackslash C:") << "addBackslash" << "C:" << QString("C:" + sep);
-    QTest::newRow("addBackslash a/") << "addBackslash" << "a/" << "a/";
-    QTest::newRow("addBackslash a\\") << "addBackslash" << "a\\" << "a\\";
-    QTest::newRow("addSlash abc") << "addSlash" << "abc" << "abc/";
-    QTest::newRow("addSlash empty") << "addSlash" << "" << "";
-    QTest::newRow("addSlash ends with backslash") << "addSlash" << "x\\" << "x\\";
-    QTest::newRow("fileBaseName two dots") << "fileBaseName" << "/home/u/my.chat.xml" << "my";
-    QTest::newRow("fileBaseName backslashes") << "fileBaseName" << "C:\\site\\my.chat.xml" << "my";
-    QTest::newRow("fileBaseName leading dot") << "fileBaseName" << "/x/.hidden" << "";
-    QTest::newRow("fileBaseName no dot") << "fileBaseName" << "/x/readme" << "readme";
-    QTest::newRow("cleanFileName") << "cleanFileName" << "  my:chat?  " << "mychat";
-    QTest::newRow("cleanFileName all bad") << "cleanFileName" << "a*b/c:d<e>f?g\\h|i" << "abcdefghi";
-    QTest::newRow("cleanFileName control chars") << "cleanFileName" << QString("\t\x01 in side \n") << "in side";
-    QTest::newRow("cleanFolderPath") << "cleanFolderPath" << " C:\\My Chats\\ " << "C:\\My Chats\\";
-    QTest::newRow("cleanFolderPath keeps slashes") << "cleanFolderPath" << "/srv/w*w<w>?|/" << "/srv/www/";
+    QTest::newRow("addBackslash empty") << &addBackslash << "" << "";
+    QTest::newRow("addBackslash C:") << &addBackslash << "C:" << QString("C:" + sep);
+    QTest::newRow("addBackslash a/") << &addBackslash << "a/" << "a/";
+    QTest::newRow("addBackslash a\\") << &addBackslash << "a\\" << "a\\";
+    QTest::newRow("addSlash abc") << &addSlash << "abc" << "abc/";
+    QTest::newRow("addSlash empty") << &addSlash << "" << "";
+    QTest::newRow("addSlash ends with backslash") << &addSlash << "x\\" << "x\\";
+    QTest::newRow("fileBaseName two dots") << &fileBaseName << "/home/u/my.chat.xml" << "my";
+    QTest::newRow("fileBaseName backslashes") << &fileBaseName << "C:\\site\\my.chat.xml" << "my";
+    QTest::newRow("fileBaseName leading dot") << &fileBaseName << "/x/.hidden" << "";
+    QTest::newRow("fileBaseName no dot") << &fileBaseName << "/x/readme" << "readme";
+    QTest::newRow("cleanFileName") << &cleanFileName << "  my:chat?  " << "mychat";
+    QTest::newRow("cleanFileName all bad") << &cleanFileName << "a*b/c:d<e>f?g\\h|i" << "abcdefghi";
+    QTest::newRow("cleanFileName control chars") << &cleanFileName << QString("\t\x01 in side \n") << "in side";
+    QTest::newRow("cleanFolderPath") << &cleanFolderPath << " C:\\My Chats\\ " << "C:\\My Chats\\";
+    QTest::newRow("cleanFolderPath keeps slashes") << &cleanFolderPath << "/srv/w*w<w>?|/" << "/srv/www/";
 }
 
 void TestLib::pathRoutines()
 {
-    QFETCH(QString, routine);
+    QFETCH(PathRoutine, routine);
     QFETCH(QString, input);
     QFETCH(QString, expected);
-    QString got;
-    if (routine == "addBackslash")
-        got = addBackslash(input);
-    else if (routine == "addSlash")
-        got = addSlash(input);
-    else if (routine == "fileBaseName")
-        got = fileBaseName(input);
-    else if (routine == "cleanFileName")
-        got = cleanFileName(input);
-    else if (routine == "cleanFolderPath")
-        got = cleanFolderPath(input);
-    QCOMPARE(got, expected);
+    QCOMPARE(routine(input), expected);
 }
 
 void TestLib::colors_data()

@@ -1,4 +1,5 @@
 #include "common/programFolders.h"
+#include "common/readFile.h"
 #include "errors.h"
 #include "flashDoc.h"
 #include "panelHost.h"
@@ -8,15 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
+#include <functional>
 
+namespace {
 // A design with every kind of component and no value at its default.
 void buildFullDocument(FflashMovie *m, const QString &mediaFolder)
 {
@@ -78,7 +73,7 @@ void buildFullDocument(FflashMovie *m, const QString &mediaFolder)
 // of its text, which depends on the installed fonts.
 QString fixture(const QString &name, FflashMovie *m)
 {
-    QString text = QString::fromUtf8(readAll(QString(RIVU_TEST_DATA) + "/" + name));
+    QString text = QString::fromUtf8(readFile(QString(RIVU_TEST_DATA) + "/" + name));
     for (FflashComponentBaseClass *c : m->components)
         if (auto *label = qobject_cast<FflashLabel *>(c)) {
             text.replace("@W@", QString::number(label->width()));
@@ -153,7 +148,7 @@ FflashMovie *TestChatFile::load(const QString &text, const QString &base)
 void TestChatFile::newDocumentBytes()
 {
     const QByteArray bytes = movie->getXML().toUtf8();
-    QCOMPARE(bytes, readAll(QString(RIVU_TEST_DATA) + "/new.xml"));
+    QCOMPARE(bytes, readFile(QString(RIVU_TEST_DATA) + "/new.xml"));
     QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
     QVERIFY(bytes.endsWith("\r\n</marrowindchat>"));
     QVERIFY(!bytes.contains("\r\r") && bytes.count('\n') == bytes.count("\r\n"));
@@ -221,66 +216,61 @@ void TestChatFile::readerDefaults()
     QVERIFY(!m->modified);
 }
 
+// What a read document must hold; the row fails inside it.
+using DocumentCheck = std::function<void(FflashMovie &)>;
+
 void TestChatFile::readerRules_data()
 {
     QTest::addColumn<QString>("root");     // attributes of the root
     QTest::addColumn<QString>("children"); // child elements
-    QTest::addColumn<QString>("check");
-    QTest::newRow("TRUE in capitals") << "bkdobk=\"TRUE\" bkdobdr=\"True\"" << "" << "solid+border";
-    QTest::newRow("yes is false") << "bkdobk=\"yes\" bkdobdr=\"1\"" << "" << "no fill, no border";
+    QTest::addColumn<DocumentCheck>("check");
+    QTest::newRow("TRUE in capitals") << "bkdobk=\"TRUE\" bkdobdr=\"True\"" << ""
+                                      << DocumentCheck([](FflashMovie &m) { QVERIFY(m.doSolid && m.doBorder); });
+    QTest::newRow("yes is false") << "bkdobk=\"yes\" bkdobdr=\"1\"" << ""
+                                  << DocumentCheck([](FflashMovie &m) { QVERIFY(!m.doSolid && !m.doBorder); });
     QTest::newRow("gradient over image over solid")
-        << "bkdobk=\"true\" bkdoimg=\"true\" bkdogradient=\"true\"" << "" << "gradient";
-    QTest::newRow("image over solid") << "bkdobk=\"true\" bkdoimg=\"true\"" << "" << "image";
-    QTest::newRow("mainheight 300") << "mainheight=\"300\" mainwidth=\"350\"" << "" << "350x284";
-    QTest::newRow("non-integer size") << "mainheight=\"big\" mainwidth=\"wide\"" << "" << "400x284";
+        << "bkdobk=\"true\" bkdoimg=\"true\" bkdogradient=\"true\"" << ""
+        << DocumentCheck([](FflashMovie &m) { QVERIFY(m.doGradient && !m.doImage && !m.doSolid); });
+    QTest::newRow("image over solid")
+        << "bkdobk=\"true\" bkdoimg=\"true\"" << ""
+        << DocumentCheck([](FflashMovie &m) { QVERIFY(m.doImage && !m.doSolid && !m.doGradient); });
+    QTest::newRow("mainheight 300") << "mainheight=\"300\" mainwidth=\"350\"" << ""
+                                    << DocumentCheck([](FflashMovie &m) { QCOMPARE(m.size(), QSize(350, 284)); });
+    QTest::newRow("non-integer size") << "mainheight=\"big\" mainwidth=\"wide\"" << ""
+                                      << DocumentCheck([](FflashMovie &m) { QCOMPARE(m.size(), QSize(400, 284)); });
     QTest::newRow("two imodicons") << ""
                                    << "<imodicons x=\"1\" y=\"2\" w=\"3\" h=\"4\"/><imodicons x=\"5\" y=\"6\" "
                                       "w=\"70\" h=\"25\"></imodicons>"
-                                   << "one palette 5,6,70,25";
-    QTest::newRow("other elements skipped") << ""
-                                            << "<Label lbltext=\"x\" lblfntsize=\"10\"/><!-- note --><foo/>text"
-                                            << "no components added";
-    QTest::newRow("boxes read font size 10")
-        << "tffntsize=\"20\" cffntsize=\"30\"" << "" << "box font 10";
-    QTest::newRow("entity text in a label") << ""
-                                            << "<label lbltext=\"&amp;lt;\" lblfntsize=\"12\"/>"
-                                            << "label text <";
+                                   << DocumentCheck([](FflashMovie &m) {
+                                          // One palette, the last one read.
+                                          QCOMPARE(m.components.size(), 4);
+                                          auto *p = qobject_cast<Fimodicons *>(m.components.at(3));
+                                          QVERIFY(p);
+                                          QCOMPARE(QRect(p->posX, p->posY, p->boxW, p->boxH), QRect(5, 6, 70, 25));
+                                      });
+    QTest::newRow("other elements skipped")
+        << "" << "<Label lbltext=\"x\" lblfntsize=\"10\"/><!-- note --><foo/>text"
+        << DocumentCheck([](FflashMovie &m) { QCOMPARE(m.components.size(), 3); });
+    QTest::newRow("boxes read font size 10") << "tffntsize=\"20\" cffntsize=\"30\"" << ""
+                                             << DocumentCheck([](FflashMovie &m) {
+                                                    QCOMPARE(m.inputBox->fontSize, 10);
+                                                    QCOMPARE(m.chatBox->fontSize, 10);
+                                                });
+    QTest::newRow("entity text in a label") << "" << "<label lbltext=\"&amp;lt;\" lblfntsize=\"12\"/>"
+                                            << DocumentCheck([](FflashMovie &m) {
+                                                   auto *label = qobject_cast<FflashLabel *>(m.components.at(3));
+                                                   QVERIFY(label);
+                                                   QCOMPARE(label->text, QString("<"));
+                                               });
 }
 
 void TestChatFile::readerRules()
 {
     QFETCH(QString, root);
     QFETCH(QString, children);
-    QFETCH(QString, check);
+    QFETCH(DocumentCheck, check);
     FflashMovie *m = load("<?xml version=\"1.0\"?>\r\n<marrowindchat " + root + ">" + children + "</marrowindchat>");
-    if (check == "solid+border")
-        QVERIFY(m->doSolid && m->doBorder);
-    else if (check == "no fill, no border")
-        QVERIFY(!m->doSolid && !m->doBorder);
-    else if (check == "gradient")
-        QVERIFY(m->doGradient && !m->doImage && !m->doSolid);
-    else if (check == "image")
-        QVERIFY(m->doImage && !m->doSolid && !m->doGradient);
-    else if (check == "350x284")
-        QCOMPARE(m->size(), QSize(350, 284));
-    else if (check == "400x284")
-        QCOMPARE(m->size(), QSize(400, 284));
-    else if (check == "one palette 5,6,70,25") {
-        QCOMPARE(m->components.size(), 4);
-        auto *p = qobject_cast<Fimodicons *>(m->components.at(3));
-        QVERIFY(p);
-        QCOMPARE(QRect(p->posX, p->posY, p->boxW, p->boxH), QRect(5, 6, 70, 25));
-    } else if (check == "no components added")
-        QCOMPARE(m->components.size(), 3);
-    else if (check == "box font 10") {
-        QCOMPARE(m->inputBox->fontSize, 10);
-        QCOMPARE(m->chatBox->fontSize, 10);
-    } else if (check == "label text <") {
-        auto *label = qobject_cast<FflashLabel *>(m->components.at(3));
-        QVERIFY(label);
-        QCOMPARE(label->text, QString("<"));
-    } else
-        QFAIL("unknown check");
+    check(*m);
 }
 
 void TestChatFile::escapingRoundTrips()
@@ -305,7 +295,7 @@ void TestChatFile::escapingRoundTrips()
     QCOMPARE(m->phpPath, QString("it's"));
     QCOMPARE(qobject_cast<FflashLabel *>(m->components.at(3))->text, QString("&lt;"));
     // The file holds the non-BMP character as its 4-byte UTF-8 form.
-    QVERIFY(readAll(media + "t.xml").contains("\xF0\x9F\x98\x80"));
+    QVERIFY(readFile(media + "t.xml").contains("\xF0\x9F\x98\x80"));
 }
 
 // Every text of the chat file, whether the reader unescapes it once more or
@@ -416,9 +406,8 @@ void TestChatFile::refusedBeforeParsing_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
     const QString deep = "Its elements are nested more than 32 levels deep.";
-    QFile nested(QString(RIVU_TEST_DATA) + "/../fuzz/regressions/nested_252k.xml");
-    QVERIFY(nested.open(QIODevice::ReadOnly));
-    QTest::newRow("252 KB of nested elements") << nested.readAll() << deep;
+    QTest::newRow("252 KB of nested elements")
+        << readFile(QString(RIVU_TEST_DATA) + "/../fuzz/regressions/nested_252k.xml") << deep;
     QTest::newRow("33 levels") << "<marrowindchat>" + QByteArray("<a>").repeated(32) + QByteArray("</a>").repeated(32) +
                                       "</marrowindchat>"
                                << deep;

@@ -31,7 +31,8 @@ const fixture = path.join(__dirname, 'data', 'design.xml');
 const BASE = 'mychat';
 
 let server = null;  // PHP's web server, ended with its process group
-const { tally, check, freePort, waitFor, writeDesign, publishDesign, startPhpServer, serveFolder } = require('./journey');
+const { tally, check, freePort, waitFor, checkWithin, settledPicture, writeDesign, publishDesign, startPhpServer,
+    serveFolder } = require('./journey');
 
 // The two login assignments, found as the designer finds them.
 function findLogin(script) {
@@ -189,8 +190,8 @@ async function main(client) {
         check(!unavailable.includes('Ask us anything'), 'with no operator the welcome message is not shown', unavailable);
         check(/RivuVivo Unavailable\.[\r\n]Please leave a message\./.test(unavailable),
             'a message of two lines shows both lines', unavailable);
-        await visitor.waitForTimeout(500);
-        const visitorShot = await player(visitor).screenshot({ path: shot('visitor-unavailable.png') });
+        const visitorShot = await settledPicture('the visitor\'s chat window',
+            () => player(visitor).screenshot({ path: shot('visitor-unavailable.png') }));
 
         // The design as drawn: colours of the background, boxes, button and label.
         const img = readPng(visitorShot);
@@ -222,10 +223,10 @@ async function main(client) {
         await clickAt(visitor, 60, 305);
         await visitor.keyboard.type('Hello, I need <b>help</b>', { delay: 20 });
         await visitor.keyboard.press('Enter');
-        await waitFor('the visitor\'s own message', async () => (await chatText(visitor) || '').includes('You: Hello, I need <b>help</b>'));
-        check(true, 'the visitor sees the message sent with Enter, markup shown as text');
-        await waitFor('the note that the message is kept', async () => (await chatText(visitor) || '').includes('Your message is kept'));
-        check(true, 'with nobody online the visitor is told the message is kept');
+        await checkWithin('the visitor sees the message sent with Enter, markup shown as text',
+            async () => (await chatText(visitor) || '').includes('You: Hello, I need <b>help</b>'));
+        await checkWithin('with nobody online the visitor is told the message is kept',
+            async () => (await chatText(visitor) || '').includes('Your message is kept'));
 
         // 3. The operator console logs in by itself, and is told of the message
         // left meanwhile; the visitor is greeted.
@@ -237,13 +238,11 @@ async function main(client) {
         });
         check(signedIn.transcript.includes('1 visitor left a message while you were away'),
             'at sign-in the console tells of the message left meanwhile', signedIn);
-        await operator.waitForTimeout(300);
-        await operator.screenshot({ path: shot('operator-signed-in.png') });
-        await waitFor('the welcome message', async () => {
+        await settledPicture('the console', () => operator.screenshot({ path: shot('operator-signed-in.png') }));
+        await checkWithin('the visitor is greeted once an operator is present', async () => {
             const t = await chatText(visitor);
             return t && t.includes('Hi & welcome <friend>! Ask us anything.');
         });
-        check(true, 'the visitor is greeted once an operator is present');
 
         // 4. The operator sees the message and answers (button).
         const listed = await waitFor('the waiting conversation', async () => {
@@ -252,13 +251,11 @@ async function main(client) {
         });
         check(listed.list[0].includes('(left a message)'), 'the console lists the conversation marked as left while away', listed.list);
         await clickAt(operator, 12 + 40, 58 + 12);
-        await waitFor('the conversation in the console', async () => {
+        await checkWithin('the operator reads the visitor\'s message', async () => {
             const s = await consoleState(operator);
             return s && s.transcript.includes('Visitor: Hello, I need <b>help</b>');
         });
-        check(true, 'the operator reads the visitor\'s message');
-        await operator.waitForTimeout(300);
-        await operator.screenshot({ path: shot('operator-console.png') });
+        await settledPicture('the console', () => operator.screenshot({ path: shot('operator-console.png') }));
         await clickAt(operator, 260, 328);
         await operator.keyboard.type('Sure, how can I help?', { delay: 20 });
         await clickAt(operator, 550 - 10 - 31, 316 + 12);
@@ -266,8 +263,8 @@ async function main(client) {
             const s = await consoleState(operator);
             return s && s.transcript.includes('You: Sure, how can I help?');
         });
-        await waitFor('the answer at the visitor', async () => (await chatText(visitor) || '').includes('Operator: Sure, how can I help?'));
-        check(true, 'the visitor sees the operator\'s answer');
+        await checkWithin('the visitor sees the operator\'s answer',
+            async () => (await chatText(visitor) || '').includes('Operator: Sure, how can I help?'));
 
         // 5. A snippet from the emoticon palette (it opens upwards: no room
         // below it), then the send button. The answer to that send is lost on
@@ -275,6 +272,7 @@ async function main(client) {
         // again with the same id, and it is stored once.
         let dropped = 0;
         const sends = [];
+        const visitorAnswers = answersCounted(visitor), consoleAnswers = answersCounted(operator);
         await visitor.route(`${origin}/${BASE}.php`, async (route) => {
             const body = new URLSearchParams(route.request().postData() || '');
             if (body.get('a') === 'send') sends.push(body.get('sid'));
@@ -287,7 +285,14 @@ async function main(client) {
             await route.continue();
         });
         await clickAt(visitor, 12 + 30, 260 + 12);
-        await visitor.waitForTimeout(200);
+        // The palette's list (80 wide, 8 rows of 18) is drawn in white over
+        // the chat box's own colour before one of its rows is clicked.
+        await waitFor('the palette\'s list', async () => {
+            const img = readPng(await player(visitor).screenshot());
+            let white = 0, all = 0;
+            for (let y = 120; y < 250; y += 2) for (let x = 50; x < 88; x += 2, all++) if (near(img.pixel(x, y), 0xFFFFFF, 3)) white++;
+            return white > all * 0.9;
+        }, 10000);
         await clickAt(visitor, 12 + 30, 260 - 8 * 18 - 2 + 1 + 3 * 18 + 9);
         await clickAt(visitor, 200, 305);
         await visitor.keyboard.press('End');
@@ -302,8 +307,14 @@ async function main(client) {
         await waitFor('the send repeated', async () => sends.length >= 2, 40000);
         check(sends.length === 2 && sends[0] === sends[1] && /^[0-9a-z]{8,}$/.test(sends[0]),
             'a send whose answer was lost is repeated with the same id', sends);
-        // Time for two more reads of the console.
-        await visitor.waitForTimeout(4500);
+        // Once the repeated send is answered the script holds all it will
+        // store. A read of the console and a poll of the visitor's window that
+        // begin after that show it: the second of each to come back did (each
+        // begins only after the one before came back).
+        await waitFor('the repeated send to be answered', async () => visitorAnswers.send >= 1, 20000);
+        const reads = consoleAnswers.read, polls = visitorAnswers.poll;
+        await waitFor('two more reads of the console and two more polls of the visitor\'s window',
+            async () => consoleAnswers.read >= reads + 2 && visitorAnswers.poll >= polls + 2, 20000);
         const once = ((await consoleState(operator)).transcript.match(/:D Thanks/g) || []).length;
         check(once === 1, 'the message is stored once', (await consoleState(operator)).transcript);
         await visitor.unroute(`${origin}/${BASE}.php`);
@@ -313,9 +324,8 @@ async function main(client) {
         check(order.every((v, i) => v >= 0 && (i === 0 || v > order[i - 1])), 'the visitor\'s window shows the conversation in order', final);
         const after = (await consoleState(operator)).list;
         check(after.length === 1 && !after[0].includes('(left a message)'), 'once answered the mark is gone', after);
-        await visitor.waitForTimeout(300);
-        await player(visitor).screenshot({ path: shot('visitor-chatting.png') });
-        await player(operator).screenshot({ path: shot('operator-answered.png') });
+        await settledPicture('the visitor\'s chat window', () => player(visitor).screenshot({ path: shot('visitor-chatting.png') }));
+        await settledPicture('the console', () => player(operator).screenshot({ path: shot('operator-answered.png') }));
 
         if (client === 'light') await otherScripts(visitor, operator, { chatText, consoleState, clickAt, player, shot });
     } catch (e) {
@@ -330,6 +340,19 @@ async function main(client) {
 
 const extraContexts = [];
 
+// How many answers of the chat's script a page has had, by action ("send",
+// "poll", "read", ...), counted from now on. A request the test dropped on
+// the way back does not count.
+function answersCounted(page) {
+    const counts = new Proxy({}, { get: (o, k) => o[k] || 0 });
+    page.on('requestfinished', (req) => {
+        if (!new URL(req.url()).pathname.endsWith('.php')) return;
+        const action = new URLSearchParams(req.postData() || '').get('a');
+        if (action) counts[action]++;
+    });
+    return counts;
+}
+
 // With the light chat: messages in Chinese, Arabic and Russian go both ways and
 // show, and the conversation is exposed to assistive technology.
 async function otherScripts(visitor, operator, { chatText, consoleState, clickAt, player, shot }) {
@@ -341,20 +364,18 @@ async function otherScripts(visitor, operator, { chatText, consoleState, clickAt
         await input.click();
         await input.fill(ask);
         await input.press('Enter');
-        await waitFor(`the visitor's ${script} message at the operator`, async () => {
+        await checkWithin(`a ${script} message goes from the visitor to the operator`, async () => {
             const s = await consoleState(operator);
             return s && s.transcript.includes('Visitor: ' + ask);
         });
-        check(true, `a ${script} message goes from the visitor to the operator`);
         await clickAt(operator, 260, 328);
         await operator.keyboard.insertText(answer);
         await clickAt(operator, 550 - 10 - 31, 316 + 12);
-        await waitFor(`the operator's ${script} answer at the visitor`,
+        await checkWithin(`a ${script} answer goes from the operator to the visitor`,
             async () => (await chatText(visitor) || '').includes('Operator: ' + answer));
-        check(true, `a ${script} answer goes from the operator to the visitor`);
     }
-    await visitor.waitForTimeout(300);
-    const picture = await player(visitor).screenshot({ path: shot('visitor-scripts.png') });
+    const picture = await settledPicture('the visitor\'s chat window',
+        () => player(visitor).screenshot({ path: shot('visitor-scripts.png') }));
     // The new lines are drawn: the chat box's lower part holds ink of its text colour.
     const img = readPng(picture);
     let ink = 0;
@@ -403,8 +424,8 @@ async function otherScripts(visitor, operator, { chatText, consoleState, clickAt
     check(reached, 'the input box is reached with the Tab key');
     await visitor.keyboard.type('Bye');
     await visitor.keyboard.press('Enter');
-    await waitFor('the message sent with the keyboard only', async () => (await chatText(visitor) || '').includes('You: Bye'));
-    check(true, 'a message is written and sent with the keyboard only');
+    await checkWithin('a message is written and sent with the keyboard only',
+        async () => (await chatText(visitor) || '').includes('You: Bye'));
 }
 
 function stopServer() {

@@ -42,6 +42,35 @@ async function waitFor(what, probe, timeoutMs = 30000) {
     throw new Error(`timed out waiting for ${what}`);
 }
 
+// A step the user must see happen in time: counted as passed when probe comes
+// true within the time, as failed when it does not (or when probe throws);
+// the failure goes on to end the journey. Resolves to probe's value.
+async function checkWithin(what, probe, timeoutMs = 30000) {
+    let value;
+    try {
+        value = await waitFor(what, probe, timeoutMs);
+    } catch (e) {
+        check(false, what, String(e && e.message || e));
+        throw e;
+    }
+    check(true, what);
+    return value;
+}
+
+// A picture once it stops changing: shoot() is called until two pictures in
+// a row are the same, and the last one is given. For a page that goes on
+// drawing after what it shows is there (the player's next frames, pictures
+// and fonts still loading).
+async function settledPicture(what, shoot, timeoutMs = 15000) {
+    let last = await shoot();
+    return waitFor(`${what} to stop changing`, async () => {
+        const next = await shoot();
+        const same = next.equals(last);
+        last = next;
+        return same ? next : null;
+    }, timeoutMs);
+}
+
 // Writes the test design (fixture) as src/BASE.xml, with the script address
 // of this run, and beside it the media it uses, from the program folder.
 function writeDesign(fixture, src, base, phpAddress, programDir) {
@@ -144,3 +173,4 @@ function launchPersistentBrowser(chromium, dir) {
 
 module.exports = { tally, check, freePort, waitFor, writeDesign, publishDesign, startPhpServer, serveFolder,
     BROWSER_ARGS, launchBrowser, launchPersistentBrowser, findLogin, useLightChat, copyLightFolder, storedCounts };
+Object.assign(module.exports, { checkWithin, settledPicture });

@@ -29,7 +29,8 @@ const ANSWER = 'Yes, this is the desk speaking';
 
 let server = null;
 let desk = null;
-const { tally, check, freePort, waitFor, writeDesign, publishDesign, startPhpServer, serveFolder } = require('./journey');
+const { tally, check, freePort, waitFor, checkWithin, writeDesign, publishDesign, startPhpServer, serveFolder } =
+    require('./journey');
 
 async function main() {
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'rivu-desk-'));
@@ -57,19 +58,20 @@ async function main() {
         readline.createInterface({ input: desk.stderr }).on('line', (l) => {
             if (/dialog:|failed|rror|preview:/.test(l) && !/bus\.cc/.test(l)) console.log(`desk stderr: ${l}`);
         });
-        const line = (prefix, timeoutMs) => waitFor(`the desk to say "${prefix}"`, async () => {
+        // The desk's first line starting with prefix, once it has said it.
+        const said = (prefix) => async () => {
             const found = lines.find(l => l.startsWith(prefix));
             if (found) return found;
             const failure = lines.find(l => l.startsWith('failed:'));
             if (failure) throw new Error(`the desk ${failure}`);
             if (deskEnded !== null) throw new Error(`the desk ended (${deskEnded}) before "${prefix}"`);
             return null;
-        }, timeoutMs);
+        };
+        const line = (prefix, timeoutMs) => waitFor(`the desk to say "${prefix}"`, said(prefix), timeoutMs);
 
         const preview = await line('preview: ', 200000);
         check(!/cannot/.test(preview), 'the preview of the published chat plays it, reading its chat file', preview);
-        await line('signed-in', 120000);
-        check(true, 'the program\'s operator view signs in to the published script');
+        await checkWithin('the program\'s operator view signs in to the published script', said('signed-in'), 120000);
         await line('ready', 20000);
 
         // The visitor, while the program sits in the tray.
@@ -99,8 +101,8 @@ async function main() {
         });
         await visitor.goto(`${origin}/${BASE}.html`);
         // The console in the tray keeps the operator present: the visitor is welcomed.
-        await waitFor('the welcome message', async () => (await chatText() || '').includes('Ask us anything'), 60000);
-        check(true, 'with the program in the tray the visitor is welcomed (the console keeps running)');
+        await checkWithin('with the program in the tray the visitor is welcomed (the console keeps running)',
+            async () => (await chatText() || '').includes('Ask us anything'), 60000);
         const box = await player().boundingBox();
         await visitor.mouse.click(box.x + 60, box.y + 305);
         await visitor.keyboard.type(VISITOR_TEXT, { delay: 20 });
@@ -110,11 +112,10 @@ async function main() {
         const alert = await line('alert: Message from', 120000);
         check(alert.endsWith('| ' + VISITOR_TEXT), 'the program calls the operator with the visitor\'s message', alert);
         check(lines.some(l => l.startsWith('alert: New visitor')), 'the program calls the operator about the new visitor', lines);
-        await line('seen', 20000);
-        check(true, 'someone waits until the operator view is shown');
+        await checkWithin('someone waits until the operator view is shown', said('seen'), 20000);
         await line('answered', 60000);
-        await waitFor('the answer at the visitor', async () => (await chatText() || '').includes('Operator: ' + ANSWER), 60000);
-        check(true, 'the operator\'s answer reaches the visitor');
+        await checkWithin('the operator\'s answer reaches the visitor',
+            async () => (await chatText() || '').includes('Operator: ' + ANSWER), 60000);
         await player().screenshot({ path: path.join(shotsDir, 'visitor-answered-by-desk.png') });
         // The visitor leaves.
         await context.close();

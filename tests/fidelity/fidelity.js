@@ -27,6 +27,7 @@ const http = require('http');
 const { spawnSync } = require('child_process');
 const { chromium } = require('playwright-core');
 const { readPng } = require('../e2e/png');
+const { waitFor, settledPicture } = require('../e2e/journey');
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -255,9 +256,9 @@ async function shoot(context, origin, d, variants, client) {
     await page.setViewportSize({ width: 520, height: 400 });
     await page.goto(`${origin}/${name}`);
     const sel = client === 'light' ? '.rivu-chat' : 'ruffle-object, ruffle-embed';
-    const end = Date.now() + 60000;
-    for (;;) {
-        const state = await page.evaluate(([sel, n]) => {
+    let state = 'navigating';
+    await waitFor(`${name} to be ready`, async () => {
+        state = await page.evaluate(([sel, n]) => {
             const chats = [...document.querySelectorAll(sel)];
             if (chats.length < n) return 'waiting for the chats';
             for (const c of chats) {
@@ -267,11 +268,11 @@ async function shoot(context, origin, d, variants, client) {
             if ([...document.images].some(i => !i.complete)) return 'pictures';
             return 'ready';
         }, [sel, variants.length]).catch(() => 'navigating');
-        if (state === 'ready') break;
-        if (Date.now() > end) throw new Error(`${name}: ${state}`);
-        await page.waitForTimeout(200);
-    }
-    await page.waitForTimeout(client === 'light' ? 200 : 1500);
+        return state === 'ready';
+    }, 60000).catch(() => { throw new Error(`${name}: ${state}`); });
+    // The chats go on drawing a little after they are ready (the players'
+    // next frames): the pictures are taken once the page stops changing.
+    await settledPicture(name, () => page.screenshot({ fullPage: true }), 20000);
     const pictures = {};
     for (const v of variants) {
         const el = page.locator(`.v[data-v="${v}"]`).locator(sel).first();

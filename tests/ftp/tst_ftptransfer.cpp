@@ -1,6 +1,7 @@
 // The transfer against real servers on 127.0.0.1: FTP, FTP over TLS (explicit
 // and implicit), SFTP, through proxies, and the ways a session goes wrong.
 
+#include "common/readFile.h"
 #include "ftpTransfer.h"
 #include "loopbackServer.h"
 #include "settingsKey.h"
@@ -79,12 +80,6 @@ bool writeFile(const QString &path, const QByteArray &data)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 const QString trustedHosts = QStringLiteral("Software\\Marrowind Software\\Internet\\Trusted Hosts");

@@ -1,4 +1,5 @@
 #include "common/programFolders.h"
+#include "common/readFile.h"
 #include "errors.h"
 #include "embed.h"
 #include "flashDoc.h"
@@ -12,14 +13,6 @@
 #include <QtTest>
 
 namespace {
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
-
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -98,15 +91,15 @@ void TestPublish::saveWritesTheFileSet()
     movie->setAdminPass("Pw12");
     saveChat(*movie);
 
-    QCOMPARE(readAll(out + "mychat.xml"), movie->getXML().toUtf8());
-    QCOMPARE(readAll(out + "mychat.html"), getHTML(*movie, "mychat.swf").toUtf8());
-    QCOMPARE(readAll(out + "mychat.swf"), readAll(swfDir + "chat.swf"));
-    QCOMPARE(readAll(out + "chat_button.jpg"), readAll(appDir + "chat_button.jpg"));
-    const QByteArray php = readAll(out + "mychat.php");
+    QCOMPARE(readFile(out + "mychat.xml"), movie->getXML().toUtf8());
+    QCOMPARE(readFile(out + "mychat.html"), getHTML(*movie, "mychat.swf").toUtf8());
+    QCOMPARE(readFile(out + "mychat.swf"), readFile(swfDir + "chat.swf"));
+    QCOMPARE(readFile(out + "chat_button.jpg"), readFile(appDir + "chat_button.jpg"));
+    const QByteArray php = readFile(out + "mychat.php");
     QVERIFY(php.contains("$THE_ADMIN_USER = 'Administrator';"));
     QVERIFY(php.contains("$THE_ADMIN_PASS = 'Pw12';"));
     for (const char *name : {"bg32.png", "button120x40.png", "ding.mp3", "picture64x48.png"})
-        QCOMPARE(readAll(out + name), readAll(media + name));
+        QCOMPARE(readFile(out + name), readFile(media + name));
 
     QVERIFY(!movie->modified);
     for (FflashComponentBaseClass *c : movie->components)
@@ -132,14 +125,14 @@ void TestPublish::copiesNeverOverwrite()
     writeBytes(out + "mychat.swf", "stale");
     writeBytes(out + "mychat.php", "stale");
     saveChat(*movie);
-    QCOMPARE(readAll(out + "button120x40.png"), readAll(media + "button120x40.png"));
-    QCOMPARE(readAll(out + "chat_button.jpg"), QByteArray("edited"));
-    QCOMPARE(readAll(out + "mychat.swf"), readAll(swfDir + "chat.swf"));
-    QVERIFY(readAll(out + "mychat.php").startsWith("<?php"));
+    QCOMPARE(readFile(out + "button120x40.png"), readFile(media + "button120x40.png"));
+    QCOMPARE(readFile(out + "chat_button.jpg"), QByteArray("edited"));
+    QCOMPARE(readFile(out + "mychat.swf"), readFile(swfDir + "chat.swf"));
+    QVERIFY(readFile(out + "mychat.php").startsWith("<?php"));
     // A deleted chat button comes back.
     QFile::remove(out + "chat_button.jpg");
     saveChat(*movie);
-    QCOMPARE(readAll(out + "chat_button.jpg"), readAll(appDir + "chat_button.jpg"));
+    QCOMPARE(readFile(out + "chat_button.jpg"), readFile(appDir + "chat_button.jpg"));
 }
 
 void TestPublish::imageBackgroundOffPublishesNoPicture()
@@ -153,11 +146,24 @@ void TestPublish::imageBackgroundOffPublishesNoPicture()
     QVERIFY(!publishedNames(*movie).contains("bg32.png"));
 }
 
+// The preview's page plays the temporary movie at the chat's size (the page
+// gives the movie 16 pixels more height) and carries the placeholder the
+// preview replaces with the chat's variables, in the object's parameters and
+// in the embed alike.
 void TestPublish::previewUsesPreviewPage()
 {
+    movie->setMovieSize(420, 346);
     publishFiles(*movie, out, "temp", true);
-    QCOMPARE(readAll(out + "temp.html"), getPreviewHTML(*movie, "temp.swf").toUtf8());
-    QVERIFY(readAll(out + "temp.html").contains("FLASHVAR"));
+    const QByteArray page = readFile(out + "temp.html");
+    QVERIFY2(page.startsWith("<html>\r\n") && page.endsWith("\r\n</p></body></html>"), page.constData());
+    QVERIFY(page.contains("\r\n width=\"420\" height=\"362\" id=\"Marrowind\" align=\"middle\">\r\n"));
+    QVERIFY(page.contains("\r\n<param name=\"movie\" value=\"temp.swf\"/>\r\n"));
+    QVERIFY(page.contains("\r\n<param name=\"FlashVars\" VALUE=\"FLASHVAR\"/>\r\n"));
+    QVERIFY(page.contains("\r\n<embed src=\"temp.swf\" FlashVars=\"FLASHVAR\" quality=\"high\" bgcolor=\"#ffffff\" "
+                          "width=\"420\" height=\"362\"\r\n"));
+    QCOMPARE(page.count("FLASHVAR"), 2);
+    // The page's movie, chat file and script lie beside it.
+    QCOMPARE(readFile(out + "temp.swf"), readFile(swfDir + "chat.swf"));
     QVERIFY(QFile::exists(out + "temp.xml") && QFile::exists(out + "temp.php"));
 }
 
@@ -187,9 +193,9 @@ void TestPublish::writeTextFileEncodingAndErrors()
 {
     const QString path = out + "t.txt";
     writeTextFile(path, QString::fromUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80"));
-    QCOMPARE(readAll(path), QByteArray("caf\xC3\xA9 \xF0\x9F\x98\x80"));
+    QCOMPARE(readFile(path), QByteArray("caf\xC3\xA9 \xF0\x9F\x98\x80"));
     writeTextFile(path, "x");
-    QCOMPARE(readAll(path), QByteArray("x"));
+    QCOMPARE(readFile(path), QByteArray("x"));
     QDir().mkpath(out + "adir");
     try {
         writeTextFile(out + "adir", "y");
@@ -205,10 +211,10 @@ void TestPublish::writeTextFileEncodingAndErrors()
 void TestPublish::embedPages()
 {
     movie->setMovieSize(400, 300);
-    QCOMPARE(getHTML(*movie, "mychat.swf").toUtf8(), readAll(QString(RIVU_TEST_DATA) + "/page_published.html"));
+    QCOMPARE(getHTML(*movie, "mychat.swf").toUtf8(), readFile(QString(RIVU_TEST_DATA) + "/page_published.html"));
     QCOMPARE(movie->keptSnippet.split("\r\n").at(2),
              QString(" width=\"400\" height=\"316\" id=\"Marrowind\" align=\"middle\">"));
-    QCOMPARE(getPreviewHTML(*movie, "mychat.swf").toUtf8(), readAll(QString(RIVU_TEST_DATA) + "/page_preview.html"));
+    QCOMPARE(getPreviewHTML(*movie, "mychat.swf").toUtf8(), readFile(QString(RIVU_TEST_DATA) + "/page_preview.html"));
     QCOMPARE(movie->keptSnippet.split("\r\n").size(), 12);
 }
 
@@ -231,7 +237,7 @@ void TestPublish::adminTexts()
     movie->setPhpPath("http://example.com/chat/mychat.php");
     movie->setAdminPass("Secret123");
     writeAdminPage(*movie, out + "admin.html");
-    QCOMPARE(readAll(out + "admin.html"), readAll(QString(RIVU_TEST_DATA) + "/admin_page.html"));
+    QCOMPARE(readFile(out + "admin.html"), readFile(QString(RIVU_TEST_DATA) + "/admin_page.html"));
     const QString object = movie->getAdminObject();
     QCOMPARE(object.split("\r\n").size(), 2);
     QVERIFY(object.contains("<param name=\"FlashVars\" VALUE=\"phppath=http://example.com/chat/mychat.php\"/>\r\n"));
@@ -247,7 +253,7 @@ void TestPublish::unsafeValuesAreEncoded()
     movie->setAdminUser("Ann Lee");
     movie->setAdminPass("p&q=\"r\"#%+");
     writeAdminPage(*movie, out + "admin.html");
-    const QByteArray page = readAll(out + "admin.html");
+    const QByteArray page = readFile(out + "admin.html");
     QVERIFY(page.contains("VALUE=\"phppath=http://x/chat.php%3Fa%3D1%26b%3D2&phpuser=Ann%20Lee"
                           "&phppass=p%26q%3D%22r%22%23%25%2B\"/>"));
     const QString html = getHTML(*movie, "my \"chat\".swf");
@@ -291,7 +297,7 @@ void TestPublish::loginPatterns()
     movie->setAdminUser("U");
     movie->setAdminPass("P");
     writePhpFile(*movie, out + "w.php");
-    QCOMPARE(QString::fromUtf8(readAll(out + "w.php")), written);
+    QCOMPARE(QString::fromUtf8(readFile(out + "w.php")), written);
 }
 
 void TestPublish::templateLineEnds()

@@ -11,6 +11,7 @@
 // A step that does not happen in time ends the tool with "failed: ..." and
 // exit code 1. Messages the program would show go to standard error.
 #include "windows/webFixture.h"
+#include "common/settledPicture.h"
 #include "dialogs.h"
 #include "flashDoc.h"
 #include "lib.h"
@@ -23,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScreen>
@@ -55,7 +57,9 @@ void say(const QString &line)
     std::exit(1);
 }
 
-// A click at a point of the console movie (its own coordinates).
+// A click at a point of the console movie (its own coordinates), the button
+// held down for a moment as a hand holds it. What the click does is waited
+// for by the caller.
 void clickMovie(WebView *browser, QPointF movieTopLeft, QPoint at)
 {
     QWidget *view = engineOf(browser);
@@ -65,17 +69,24 @@ void clickMovie(WebView *browser, QPointF movieTopLeft, QPoint at)
     QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, p);
     QTest::qWait(60);
     QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, p);
-    QTest::qWait(150);
 }
 
+// A picture of the window once it stops changing: two pictures taken 100 ms
+// apart are the same (or, after 5 s, the last one).
 void shoot(QWidget *w, const QString &dir, const QString &name)
 {
     if (dir.isEmpty())
         return;
-    QTest::qWait(400);
-    QPixmap shot = w->screen() ? w->screen()->grabWindow(w->winId()) : QPixmap();
-    if (shot.isNull() || shot.toImage().pixelColor(shot.width() / 2, shot.height() / 2).value() == 0)
-        shot = w->grab();
+    const auto picture = [w] {
+        QPixmap shot = w->screen() ? w->screen()->grabWindow(w->winId()) : QPixmap();
+        if (shot.isNull() || shot.toImage().pixelColor(shot.width() / 2, shot.height() / 2).value() == 0)
+            shot = w->grab();
+        return shot.toImage();
+    };
+    bool settled = false;
+    const QImage shot = settledPicture(picture, &settled);
+    if (!settled)
+        std::fprintf(stderr, "%s: the window still changes; its last picture is kept\n", qPrintable(name));
     shot.save(dir + QLatin1Char('/') + name);
 }
 // The preview of the published chat plays it (the light chat, as on a site
@@ -107,7 +118,6 @@ int previewStep(TwMain &w, const QString &shots)
                  .arg(movieStatus, preview->WebBrowser1->url().toString()));
     say(QStringLiteral("preview: ") + movieStatus);
     shoot(preview, shots, QStringLiteral("preview.png"));
-    QTest::qWait(300);
     if (currentMovie)
         currentMovie->modified = false;
     return 0;
@@ -213,12 +223,19 @@ int main(int argc, char **argv)
         fail(QStringLiteral("someone still waits with the console in sight"));
     say(QStringLiteral("seen"));
 
-    // Pick the visitor, write the answer, press Send.
-    QTest::qWait(500);
-    const QVariantList box = js(page, QStringLiteral("(function(){var r=document.querySelector('ruffle-object, "
-                                                     "ruffle-embed').getBoundingClientRect();return [r.left,r.top];})()"))
-                                 .toList();
-    if (box.size() != 2)
+    // Pick the visitor, write the answer, press Send: once the console is in
+    // the view and laid out on its page.
+    QVariantList box;
+    const bool inView = QTest::qWaitFor(
+        [&] {
+            box = js(page, QStringLiteral("(function(){var p=document.querySelector('ruffle-object, ruffle-embed');"
+                                          "var r=p&&p.getBoundingClientRect();"
+                                          "return r&&r.width>0?[r.left,r.top]:null;})()"))
+                      .toList();
+            return w.adminBrowser->geometry().top() >= 0 && box.size() == 2;
+        },
+        20000);
+    if (!inView)
         fail(QStringLiteral("the console cannot be found on its page"));
     const QPointF topLeft(box.at(0).toDouble(), box.at(1).toDouble());
     clickMovie(w.adminBrowser, topLeft, QPoint(12 + 40, 58 + 12));

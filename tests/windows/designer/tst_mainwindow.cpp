@@ -1,6 +1,7 @@
 // The main window: its form, the save question on New, Open and closing, the
 // canvas layout, picture acceptance and the single-instance guard.
 #include "designerFixture.h"
+#include "common/readFile.h"
 #include "commands.h"
 #include "designHistory.h"
 #include "errors.h"
@@ -371,10 +372,9 @@ void TestMainWindow::failedOpenKeepsChat_data()
                                   << "'big' is not a valid integer value";
     QTest::newRow("missing") << QByteArray() << "does not exist.";
     // Files that kept the XML parser busy for seconds are refused before any parsing.
-    QFile nested(QStringLiteral(RIVU_TEST_DATA "/../fuzz/regressions/nested_252k.xml"));
-    QVERIFY(nested.open(QIODevice::ReadOnly));
-    QTest::newRow("252 KB of nested elements") << nested.readAll()
-                                               << "Its elements are nested more than 32 levels deep.";
+    QTest::newRow("252 KB of nested elements")
+        << readFile(QStringLiteral(RIVU_TEST_DATA "/../fuzz/regressions/nested_252k.xml"))
+        << "Its elements are nested more than 32 levels deep.";
     QByteArray flood = "<marrowindchat";
     for (int i = 0; i < 30000; ++i)
         flood += " a" + QByteArray::number(i) + "=\"1\"";
@@ -475,11 +475,31 @@ void TestMainWindow::extremeValuesOpen()
     f.w->ui->actionOpen->trigger();
     QVERIFY(currentMovie);
     QCOMPARE(currentMovie->components.size(), 6);
-    QTest::qWait(20);
-    f.w->grab();
+    // The boxes and the button have a side of 0 and nothing to draw. Each
+    // label, selected, is drawn to the end: its picture shows the selection
+    // frame, drawn last, along its top edge; a label whose font size is out
+    // of range shows its text in the 10-pixel font.
     for (FflashComponentBaseClass *c : currentMovie->components) {
+        auto *label = qobject_cast<FflashLabel *>(c);
+        if (!label) {
+            QVERIFY2(c->width() == 0 || c->height() == 0, c->metaObject()->className());
+            continue;
+        }
         currentMovie->selectComponent(c, true);
-        c->grab(QRect(0, 0, 50, 50));
+        const QImage picture = c->grab().toImage();
+        QVERIFY2(picture.width() > 2 && picture.height() > 2, qPrintable(label->text));
+        int red = 0;
+        for (int x = 0; x < picture.width(); ++x)
+            red += picture.pixelColor(x, 0) == QColor(255, 0, 0);
+        QVERIFY2(red >= picture.width() / 3, qPrintable(label->text));
+        if (label->fontSize > 0)
+            continue;
+        QCOMPARE(label->font.pixelSize(), 10);
+        int ink = 0;
+        for (int y = 1; y < picture.height() - 1; ++y)
+            for (int x = 1; x < picture.width() - 1; ++x)
+                ink += picture.pixelColor(x, y).value() < 100;
+        QVERIFY2(ink > 10, qPrintable(label->text));
     }
     const QString again = tmp.filePath(QStringLiteral("extreme_again.xml"));
     f.script->path(again);
@@ -657,6 +677,8 @@ void TestMainWindow::secondStartEnds()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QVERIFY(QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), temp);
+    // The guard's socket goes to the temporary folder: this one, where the test sees it.
+    env.insert(QStringLiteral("TMPDIR"), temp);
     env.insert(QStringLiteral("HOME"), place.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), place.filePath(QStringLiteral("config")));
 
@@ -665,7 +687,17 @@ void TestMainWindow::secondStartEnds()
     running.start(program + QStringLiteral("/rivuvivo"), {});
     QVERIFY(running.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(temp + QStringLiteral("/rivuvivo.lock")), 15000);
-    QTest::qWait(300);
+    // The running copy is ready for a second start once its guard answers.
+    const auto guardAnswers = [&] {
+        for (const QFileInfo &entry : QDir(temp).entryInfoList(QDir::System)) {
+            QLocalSocket probe;
+            probe.connectToServer(entry.filePath());
+            if (probe.waitForConnected(200))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(guardAnswers(), 15000);
 
     QProcess second;
     second.setProcessEnvironment(env);
@@ -736,6 +768,9 @@ void TestMainWindow::helpSaysWhenItCannotOpen()
         QTRY_COMPARE(f.script->messages().size(), 1);
         QVERIFY2(f.script->messages().front().endsWith(page), qPrintable(f.script->messages().front()));
     } else {
+        // An opener that refuses is reported as soon as it ends, 10 to 20 ms
+        // after the command here (the rows above). One that opens the page
+        // ends as soon; a second on, nothing may have been said.
         QTest::qWait(1000);
         QCOMPARE(f.script->messages(), QStringList());
     }

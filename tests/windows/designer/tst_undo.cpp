@@ -3,6 +3,7 @@
 #include "designer/colorPicker.h"
 #include "designHistory.h"
 #include "designerFixture.h"
+#include "common/readFile.h"
 
 #include <QAbstractItemView>
 #include <QPlainTextEdit>
@@ -329,9 +330,7 @@ void TestUndo::savePointClearsModified()
     // Saving writes no trace of the steps into the chat file.
     f.script->path(dir.filePath(QStringLiteral("saved.xml")));
     f.w->ui->actionSaveAs->trigger();
-    QFile file(dir.filePath(QStringLiteral("saved.xml")));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), chat());
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("saved.xml"))), chat());
 }
 
 void TestUndo::newAndOpenClearSteps()

@@ -3,6 +3,7 @@
 // for the chat that is open, a program folder that cannot be written, and
 // the alerts that call the operator.
 #include "windows/designer/designerFixture.h"
+#include "common/readFile.h"
 #include "commands.h"
 #include "publish.h"
 #include "windows/webFixture.h"
@@ -137,7 +138,10 @@ void TestOperatorView::editThenOperatorKeepsPage()
     QSignalSpy started(f.w->adminBrowser, &WebView::loadStarted);
     f.w->ui->xddgfdfdgAction->trigger();
     f.w->ui->admibToolButton8Action->trigger();
-    QTest::qWait(300);
+    // Had the switch loaded the page again, loadStarted would come within
+    // about 100 ms (showing the page anew took 15 to 90 ms on a busy
+    // machine); half a second leaves five times that.
+    QTest::qWait(500);
     QCOMPARE(started.count(), 0);
     QCOMPARE(webtest::js(page, QStringLiteral("window.keptMark")).toInt(), 4711);
 }
@@ -155,11 +159,21 @@ void TestOperatorView::outOfSightPageRuns()
         webtest::js(page, QStringLiteral("window.frames_ = 0; window.ticks_ = 0;"
                                          "(function f(){ window.frames_++; requestAnimationFrame(f); })();"
                                          "setInterval(function(){ window.ticks_++; }, 100);"));
-        QTest::qWait(1500);
-        const int frames = webtest::js(page, QStringLiteral("window.frames_")).toInt();
-        const int ticks = webtest::js(page, QStringLiteral("window.ticks_")).toInt();
-        QVERIFY2(frames > 10, qPrintable(QStringLiteral("%1 frames, window hidden: %2").arg(frames).arg(windowHidden)));
-        QVERIFY2(ticks > 5, qPrintable(QStringLiteral("%1 ticks, window hidden: %2").arg(ticks).arg(windowHidden)));
+        // Within 1.5 s: more than 10 frames, and more than 5 of the 100 ms
+        // ticks (a page put to sleep gets at most one tick a second).
+        int frames = 0;
+        int ticks = 0;
+        const bool running = QTest::qWaitFor(
+            [&] {
+                frames = webtest::js(page, QStringLiteral("window.frames_")).toInt();
+                ticks = webtest::js(page, QStringLiteral("window.ticks_")).toInt();
+                return frames > 10 && ticks > 5;
+            },
+            1500);
+        QVERIFY2(running, qPrintable(QStringLiteral("%1 frames, %2 ticks, window hidden: %3")
+                                         .arg(frames)
+                                         .arg(ticks)
+                                         .arg(windowHidden)));
         QVERIFY(webtest::js(page, QStringLiteral("document.visibilityState")).toString() == QLatin1String("visible"));
     }
 }
@@ -190,9 +204,7 @@ void TestOperatorView::openingAnotherChatWritesItsPage()
         QVERIFY(f.w->adminBrowser);
         QSignalSpy loaded(f.w->adminBrowser, &WebView::loadFinished);
         QVERIFY(loaded.wait(30000));
-        QFile file(page);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(file.readAll());
+        const QString text = QString::fromUtf8(readFile(page));
         const bool isFirst = chat == first;
         QVERIFY(text.contains(isFirst ? QLatin1String("first.example") : QLatin1String("second.example")));
         QVERIFY(!text.contains(isFirst ? QLatin1String("second.example") : QLatin1String("first.example")));
@@ -252,15 +264,10 @@ void TestOperatorView::programFolderNotWritable()
     const QString own =
         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/operator/");
     QCOMPARE(f.w->adminBrowser->url(), QUrl::fromLocalFile(own + QStringLiteral("admin.html")));
-    QFile page(own + QStringLiteral("admin.html"));
-    QVERIFY(page.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(page.readAll());
+    const QString text = QString::fromUtf8(readFile(own + QStringLiteral("admin.html")));
     QVERIFY(text.contains(QLatin1String("own.example")));
     QVERIFY(text.contains(QLatin1String("<embed src=\"admin.swf\"")));
-    QFile copy(own + QStringLiteral("admin.swf"));
-    QFile original(swfDir + QStringLiteral("admin.swf"));
-    QVERIFY(copy.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
-    QCOMPARE(copy.readAll(), original.readAll());
+    QCOMPARE(readFile(own + QStringLiteral("admin.swf")), readFile(swfDir + QStringLiteral("admin.swf")));
     QVERIFY(f.w->operatorView());
     // The console plays from there.
     QVERIFY(QTest::qWaitFor(
@@ -293,10 +300,13 @@ void TestOperatorView::alerts()
     else if (where == QLatin1String("minimised"))
         f.w->showMinimized();
     QSignalSpy alerted(f.w.get(), &TwMain::operatorAlerted);
+    QSignalSpy received(f.w->adminBrowser, &WebView::consoleEvent);
     // What the console movie calls on its host page.
     webtest::js(page, QStringLiteral("rivuConsoleEvent('%1', 'Ann', 'Is anyone there?')").arg(kind));
     if (title.isEmpty()) {
-        QTest::qWait(500);
+        // The window handles the event as it arrives: once the event is here,
+        // an alert would have been given.
+        QVERIFY(received.count() > 0 || received.wait(5000));
         QCOMPARE(alerted.count(), 0);
         QVERIFY(!f.w->visitorWaiting());
         return;

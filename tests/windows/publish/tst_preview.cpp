@@ -1,12 +1,14 @@
 // The preview window: its size, the one window reused, a chat never saved,
 // and a picture replaced between two previews.
 #include "windows/designer/designerFixture.h"
+#include "common/readFile.h"
 #include "publish/wPreview.h"
 #include "windows/webFixture.h"
 
 #include <QImage>
 #include <QImageWriter>
 #include <QSignalSpy>
+#include <QWindow>
 
 class TestPreview : public QObject
 {
@@ -167,11 +169,10 @@ void TestPreview::designWithPicturesPlays()
     // and then previewed after the window went to the tray and came back.
     const QString dir = tmp.filePath(QStringLiteral("design"));
     QVERIFY(QDir().mkpath(dir));
-    QFile fixture(QStringLiteral(RIVU_TEST_DATA "/../e2e/data/design.xml"));
-    QVERIFY(fixture.open(QIODevice::ReadOnly));
     QFile chat(dir + QStringLiteral("/mychat.xml"));
     QVERIFY(chat.open(QIODevice::WriteOnly));
-    chat.write(fixture.readAll().replace("@PHPPATH@", "http://127.0.0.1:9/mychat.php"));
+    chat.write(readFile(QStringLiteral(RIVU_TEST_DATA "/../e2e/data/design.xml"))
+                   .replace("@PHPPATH@", "http://127.0.0.1:9/mychat.php"));
     chat.close();
     QVERIFY(QFile::copy(imagesDir + QStringLiteral("support_logo.png"), dir + QStringLiteral("/support_logo.png")));
     QVERIFY(QFile::copy(soundsDir + QStringLiteral("pop.mp3"), dir + QStringLiteral("/pop.mp3")));
@@ -180,8 +181,9 @@ void TestPreview::designWithPicturesPlays()
     QVERIFY(f.w->operatorView());
     f.w->ui->xddgfdfdgAction->trigger();
     f.w->hide();
-    QTest::qWait(500);
+    QTRY_VERIFY(!f.w->windowHandle()->isExposed());
     f.w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
     QVERIFY(preview());
     QWebEnginePage *page = webtest::engineOf(previewWindow()->WebBrowser1)->page();
     QString status;

@@ -1,6 +1,7 @@
 // The settings window: its fields, the login values the server script cannot
 // carry, and changes that mark the chat and reach its files with the save.
 #include "windows/designer/designerFixture.h"
+#include "common/readFile.h"
 #include "commands.h"
 #include "windows/webFixture.h"
 #include "publish/wSettings.h"
@@ -119,14 +120,10 @@ void TestSettings::acceptedChangesReachTheFiles()
     QVERIFY(!QFileInfo::exists(chat));
     f.script->path(chat);
     QVERIFY(saveAs(*f.movie()));
-    QFile script(tmp.filePath(QStringLiteral("c.php")));
-    QVERIFY(script.open(QIODevice::ReadOnly));
-    const QString php = QString::fromUtf8(script.readAll());
+    const QString php = QString::fromUtf8(readFile(tmp.filePath(QStringLiteral("c.php"))));
     QVERIFY(php.contains(QRegularExpression(QStringLiteral("\\$THE_ADMIN_USER\\s*=\\s*'Ann'"))));
     QVERIFY(php.contains(QRegularExpression(QStringLiteral("\\$THE_ADMIN_PASS\\s*=\\s*'new\\\\pass \"x\" & y'"))));
-    QFile xml(chat);
-    QVERIFY(xml.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(xml.readAll());
+    const QString text = QString::fromUtf8(readFile(chat));
     QVERIFY(text.contains(QLatin1String("phppath=\"http://new.example/chat/c.php\"")));
     QVERIFY(text.contains(QLatin1String("chatpath=\"http://new.example/chat/c.html\"")));
     // The chat read back carries the login from its script.

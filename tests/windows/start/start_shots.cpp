@@ -4,6 +4,7 @@
 #include "common/modalScript.h"
 #include "commands.h"
 #include "common/programFolders.h"
+#include "common/settledPicture.h"
 #include "common/unscriptedDialogs.h"
 #include "dialogs.h"
 #include "flashDoc.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -25,16 +27,26 @@
 namespace {
 QString out;
 
-// The window as it shows on the screen, frame included when the platform has one.
+// The window as it shows on the screen, frame included when the platform has
+// one, once it is shown and stops changing: two pictures taken 100 ms apart
+// are the same (or, after 5 s, the last one).
 void save(QWidget *w, const QString &name)
 {
-    QTest::qWait(150);
-    QPixmap shot;
-    if (QScreen *screen = w->screen())
-        shot = screen->grabWindow(0, w->frameGeometry().x(), w->frameGeometry().y(), w->frameGeometry().width(),
-                                  w->frameGeometry().height());
-    if (shot.isNull() || QGuiApplication::platformName() == QLatin1String("offscreen"))
-        shot = w->grab();
+    if (!QTest::qWaitForWindowExposed(w))
+        qWarning("%s: the window is not shown", qPrintable(name));
+    const auto picture = [w] {
+        QPixmap shot;
+        if (QScreen *screen = w->screen())
+            shot = screen->grabWindow(0, w->frameGeometry().x(), w->frameGeometry().y(), w->frameGeometry().width(),
+                                      w->frameGeometry().height());
+        if (shot.isNull() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+            shot = w->grab();
+        return shot.toImage();
+    };
+    bool settled = false;
+    const QImage shot = settledPicture(picture, &settled);
+    if (!settled)
+        qWarning("%s: the window still changes; its last picture is kept", qPrintable(name));
     shot.save(QDir(out).filePath(name + QStringLiteral(".png")));
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "ftp/loopbackServer.h"
 #include "ftpTransfer.h"
 #include "startFixture.h"
+#include "common/readFile.h"
 #include "ui_wFTP.h"
 #include "ui_wServerWizard.h"
 #include "ui_wServers.h"
@@ -117,13 +118,8 @@ void TestFirstRun::firstRun()
     QCOMPARE(snippetShown, QStringLiteral("<a href=\"http://www.example.org/chat/mychat.html\"><img alt=\"RivuVivo\" "
                                           "src=\"http://www.example.org/chat/chat_button.jpg\"></a>"));
     QCOMPARE(uploadListSeen, (QStringList{"mychat.swf", "mychat.html", "mychat.xml", "mychat.php", "chat_button.jpg"}));
-    for (const QString &name : uploadListSeen) {
-        QFile sent(site.filePath(name));
-        QFile local(documents.filePath(name));
-        QVERIFY2(sent.open(QIODevice::ReadOnly), qPrintable(name));
-        QVERIFY(local.open(QIODevice::ReadOnly));
-        QCOMPARE(sent.readAll(), local.readAll());
-    }
+    for (const QString &name : uploadListSeen)
+        QCOMPARE(readFile(site.filePath(name)), readFile(documents.filePath(name)));
     // The chat heads the recent list, stored when the start dialog closed.
     const QStringList recent{QStringLiteral("mychat : ") + documents.path() + QStringLiteral("/mychat.xml")};
     QCOMPARE(f.newOpen->recentEntries(), recent);
@@ -135,9 +131,7 @@ void TestFirstRun::firstRun()
     QVERIFY(f.w->adminBrowser->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(f.w->adminBrowser->url().fileName(), QStringLiteral("admin.html"), 30000);
     QVERIFY(f.w->adminBrowser->geometry().top() >= 0); // in the view, not parked out of sight
-    QFile page(f.w->adminBrowser->url().toLocalFile());
-    QVERIFY(page.open(QIODevice::ReadOnly));
-    const QString html = QString::fromUtf8(page.readAll());
+    const QString html = QString::fromUtf8(readFile(f.w->adminBrowser->url().toLocalFile()));
     QVERIFY(html.contains(QStringLiteral("admin.swf")));
     QVERIFY(html.contains(QStringLiteral("http://www.example.org/chat/mychat.php")));
 }

@@ -339,7 +339,9 @@ void TestStartWindows::firstShowing()
     modal.then([](QDialog *d) { d->accept(); }).then([](QDialog *d) { d->reject(); });
     QTRY_COMPARE(modal.shown, (QStringList{"TwinTips", "winNewOpen"}));
     QVERIFY(f.newOpen->shownAtStart);
-    // Back from the tray: neither comes again.
+    // Back from the tray: neither comes again. At the first showing they
+    // came on a timer 10 ms after the window showed; ten times that passes
+    // here without them.
     f.w->hide();
     f.w->show();
     QTest::qWait(100);
@@ -479,8 +481,8 @@ void TestStartWindows::tipsSwitchedOff()
     f.w.reset();
     f.programFolder = tips->path();
     f.start(true);
-    QTest::qWait(100);
-    QCOMPARE(modal.shown, (QStringList{"TwinTips", "winNewOpen"}));
+    // The start dialog comes right after where the tips would have come.
+    QTRY_COMPARE(modal.shown, (QStringList{"TwinTips", "winNewOpen"}));
     f.w->ui->actionShowTips->trigger();
     QCOMPARE(modal.shown.size(), 2);
     QVERIFY(!f.w->ui->actionShowTips->isChecked());

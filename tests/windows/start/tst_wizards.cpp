@@ -2,6 +2,7 @@
 // web addresses, the link snippet, the hand-over to the upload and the
 // operator view.
 #include "startFixture.h"
+#include "common/readFile.h"
 #include "wizardPages.h"
 #include "ui_wsave.h"
 #include "ui_wsetup.h"
@@ -213,9 +214,7 @@ void TestWizards::setupAddresses()
     QCOMPARE(linkSnippet(*m), snippet);
     // Saved again with the addresses: nothing left unsaved, the chat file carries them.
     QVERIFY(!m->modified);
-    QFile chatFile(dir + QStringLiteral("/mychat.xml"));
-    QVERIFY(chatFile.open(QIODevice::ReadOnly));
-    const QString xml = QString::fromUtf8(chatFile.readAll());
+    const QString xml = QString::fromUtf8(readFile(dir + QStringLiteral("/mychat.xml")));
     QVERIFY(xml.contains(xmlEscape(folderUrl + QStringLiteral("mychat.html"))));
     QVERIFY(xml.contains(xmlEscape(folderUrl + QStringLiteral("mychat.php"))));
 }
@@ -337,9 +336,8 @@ void TestWizards::setupFinish()
     QVERIFY(currentMovie);
     QVERIFY(f.w->operatorView());
     // The operator page was written for this chat.
-    QFile page(TwMain::adminPageFolder(QFileInfo(swfDir).isWritable()) + QStringLiteral("admin.html"));
-    QVERIFY(page.open(QIODevice::ReadOnly));
-    QVERIFY(QString::fromUtf8(page.readAll()).contains(QStringLiteral("done.php")));
+    const QString page = TwMain::adminPageFolder(QFileInfo(swfDir).isWritable()) + QStringLiteral("admin.html");
+    QVERIFY(QString::fromUtf8(readFile(page)).contains(QStringLiteral("done.php")));
 }
 
 void TestWizards::setupNoteOpensEditing()

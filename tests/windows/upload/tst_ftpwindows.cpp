@@ -321,10 +321,11 @@ void FtpWindowsTest::wizardCancelHandsNothing()
         QTest::mouseClick(cancel, Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([this] { return !f.manager()->wizard; }));
     }
-    // The close box too.
+    // The close box too. A finished wizard's profile is added on Timer2 once
+    // the wizard is gone: with the timer not running none is on its way.
     f.manager()->btnAddClick();
     f.manager()->wizard->close();
-    QTest::qWait(300);
+    QVERIFY(QTest::qWaitFor([this] { return !f.manager()->wizard; }));
     QCOMPARE(f.manager()->profileList.size(), 1);
     QVERIFY(!f.manager()->Timer2->isActive());
 }

@@ -4,6 +4,7 @@
 // ways an upload goes wrong.
 
 #include "windows/designer/designerFixture.h"
+#include "common/readFile.h"
 #include "ftpTransfer.h"
 #include "ftp/loopbackServer.h"
 #include "uploadFixture.h"
@@ -23,12 +24,6 @@
 #endif
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 bool writeFile(const QString &path, const QByteArray &data)
 {
@@ -443,8 +438,11 @@ void UploadTest::closeMidUpload()
     QVERIFY(!uploadList);
     QCOMPARE(w->filesSent(), 0);
     QVERIFY(f.logText().contains(QStringLiteral("Upload cancelled.")));
-    QTest::qWait(500);
     // Nothing after the cancelled file was sent, and it did not arrive whole.
+    // A file sent after it would be on the server within milliseconds (the
+    // journey's six files go up over FTP in about 10 ms here): half a second
+    // is ample for one to show that should not.
+    QTest::qWait(500);
     QVERIFY(!QFile::exists(site + QStringLiteral("/mychat.swf")));
     QVERIFY(readFile(site + QStringLiteral("/big.bin")).size() < 8 * 1024 * 1024);
 }
