@@ -937,6 +937,7 @@ class LightDesk {
         }
         return {
             signedIn: signedIn,
+            script: session.server.url,
             status: session.status,
             stateLine: stateLine.textContent,
             view: view,

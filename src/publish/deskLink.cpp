@@ -14,6 +14,17 @@ QString programMark(const QString &operatorPass)
                                    .toHex());
 }
 
+QString programMarks(const QStringList &operatorPasses)
+{
+    QStringList marks;
+    for (const QString &pass : operatorPasses) {
+        const QString mark = programMark(pass);
+        if (!mark.isEmpty() && !marks.contains(mark) && marks.size() < 4)
+            marks << mark;
+    }
+    return marks.join(QLatin1Char(','));
+}
+
 QString scriptAddress(const FflashMovie &movie)
 {
     QUrl url(movie.phpPath.trimmed());

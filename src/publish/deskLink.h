@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class FflashMovie;
 
@@ -17,6 +18,11 @@ inline constexpr char programMarkHeader[] = "X-Rivu-Program";
 // HMAC of "rivuvivo-program" keyed with the password, in lower-case hex.
 // Empty for an empty password (the script then accepts no mark).
 QString programMark(const QString &operatorPass);
+
+// The header's value for several passwords the script on the site may have
+// (the one in use, and earlier ones saved but perhaps not yet uploaded):
+// their marks, separated by commas, at most four, newest first.
+QString programMarks(const QStringList &operatorPasses);
 
 // The address of the chat's script without its query: what the program's
 // browser marks requests to.

@@ -110,17 +110,17 @@ async function main(client) {
                 ' name="admin" align="middle" allowScriptAccess="sameDomain" type="application/x-shockwave-flash" /></object>';
         }
         if (args.chatfile) {
-            // The program's own operator page, pointed at this test's server.
+            // The program's own operator page is the light desk: it holds no login.
             const r = spawnSync(args.chatfile, ['adminpage', path.join(site, `${BASE}.xml`),
-                path.join(adminDir, 'admin.html'), `${origin}/${BASE}.php`], { encoding: 'utf8', timeout: 60000 });
+                path.join(work, 'desk.html'), `${origin}/${BASE}.php`], { encoding: 'utf8', timeout: 60000 });
             check(r.status === 0, 'the program writes the operator page', r.stderr);
-            const page = fs.readFileSync(path.join(adminDir, 'admin.html'), 'utf8');
-            check(page.includes(`VALUE="${vars}"`) && page.includes(`FlashVars="${vars}"`),
-                'the operator page carries the console\'s variables', page);
-        } else {
-            fs.writeFileSync(path.join(adminDir, 'admin.html'), '<html><body bgcolor="#C0C0C0"><p align="center">' +
-                consoleObject.replace(/phppath=[^"]*/g, () => vars) + '</p></body></html>');
+            const page = fs.readFileSync(path.join(work, 'desk.html'), 'utf8');
+            check(page.includes('rivudesk.js') && !page.includes(pass) && !page.includes('admin.swf'),
+                'the program\'s operator page is the light desk, with no password in it', page);
         }
+        // Sites that keep the console movie embed the object the chat file carries.
+        fs.writeFileSync(path.join(adminDir, 'admin.html'), '<html><body bgcolor="#C0C0C0"><p align="center">' +
+            consoleObject.replace(/phppath=[^"]*/g, () => vars) + '</p></body></html>');
 
         server = await startPhpServer(port, site);
 

@@ -935,6 +935,15 @@ $preflight = ['Access-Control-Request-Method: POST', 'Access-Control-Request-Hea
 $t->check(in_array('Access-Control-Allow-Origin: null', $headers, true)
     && preg_grep('#^Access-Control-Allow-Headers:.*\bX-Rivu-Program\b#i', $headers),
     'a local page is told it may send the mark (the browser asks first)', $headers);
+// The program sends the marks of a few passwords (one saved but perhaps not
+// yet uploaded): one right mark among the first four is enough.
+$markOf = fn(string $p) => hash_hmac('sha256', 'rivuvivo-program', $p);
+$t->same([true, null], refused(api($url, ['a' => 'status'],
+    ['Origin: null', 'X-Rivu-Program: ' . $markOf('newer one') . ',' . $markOf($pass)])),
+    'a list of marks holding the right one is taken');
+$t->same([false, 'origin'], refused(api($url, ['a' => 'status'], ['Origin: null', 'X-Rivu-Program: '
+    . implode(',', [$markOf('a'), $markOf('b'), $markOf('c'), $markOf('d'), $markOf($pass)])])),
+    'only the first four marks of a list count');
 [$r, , $headers] = http_call($url, [], 'OPTIONS', array_merge(['Origin: https://evil.example'], $preflight));
 $t->check(refused($r ?? []) === [false, 'origin'] && !preg_grep('#^Access-Control-Allow#i', $headers),
     'a page of another site is not', [$r, $headers]);

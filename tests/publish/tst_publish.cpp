@@ -236,8 +236,16 @@ void TestPublish::adminTexts()
 {
     movie->setPhpPath("http://example.com/chat/mychat.php");
     movie->setAdminPass("Secret123");
+    // The operator page is the light desk of the program folder, and nothing
+    // of the chat: the program hands it the address and the login at run time.
     writeAdminPage(*movie, out + "admin.html");
-    QCOMPARE(readFile(out + "admin.html"), readFile(QString(RIVU_TEST_DATA) + "/admin_page.html"));
+    const QString page = QString::fromUtf8(readFile(out + "admin.html"));
+    const QString desk = QUrl::fromLocalFile(appDir + "lightchat/rivudesk.js").toString(QUrl::FullyEncoded);
+    QVERIFY2(page.contains("<script src=\"" + desk + "\"></script>"), qPrintable(page));
+    QVERIFY(page.contains("<div id=\"rivu-desk\"></div>"));
+    for (const char *absent : {"Secret123", "Administrator", "example.com", "admin.swf"})
+        QVERIFY2(!page.contains(QLatin1String(absent)), absent);
+    QVERIFY(QFile::exists(appDir + "lightchat/rivudesk.js"));
     const QString object = movie->getAdminObject();
     QCOMPARE(object.split("\r\n").size(), 2);
     QVERIFY(object.contains("<param name=\"FlashVars\" VALUE=\"phppath=http://example.com/chat/mychat.php\"/>\r\n"));
@@ -250,12 +258,11 @@ void TestPublish::adminTexts()
 void TestPublish::unsafeValuesAreEncoded()
 {
     movie->setPhpPath("http://x/chat.php?a=1&b=2");
-    movie->setAdminUser("Ann Lee");
-    movie->setAdminPass("p&q=\"r\"#%+");
-    writeAdminPage(*movie, out + "admin.html");
-    const QByteArray page = readFile(out + "admin.html");
-    QVERIFY(page.contains("VALUE=\"phppath=http://x/chat.php%3Fa%3D1%26b%3D2&phpuser=Ann%20Lee"
-                          "&phppass=p%26q%3D%22r%22%23%25%2B\"/>"));
+    QVERIFY(movie->getAdminObject().contains("VALUE=\"phppath=http://x/chat.php%3Fa%3D1%26b%3D2\"/>"));
+    // A desk page in a folder whose name needs encoding still finds its script.
+    const QString page = deskPage("/opt/my \"rivu\" & co/lightchat/rivudesk.js");
+    QVERIFY2(page.contains("<script src=\"file:///opt/my%20%22rivu%22%20&amp;%20co/lightchat/rivudesk.js\">"),
+             qPrintable(page));
     const QString html = getHTML(*movie, "my \"chat\".swf");
     QVERIFY(html.contains("<param name=\"movie\" value=\"my%20%22chat%22.swf\"/>"));
     QVERIFY(html.contains("<embed src=\"my%20%22chat%22.swf\" "));

@@ -235,7 +235,19 @@ function rivu_program_marked(): bool
 {
     $given = (string)($_SERVER['HTTP_X_RIVU_PROGRAM'] ?? '');
     $pass = rivu_login_value('THE_ADMIN_PASS', (string)($GLOBALS['THE_ADMIN_PASS'] ?? ''));
-    return $pass !== '' && $given !== '' && hash_equals(hash_hmac('sha256', 'rivuvivo-program', $pass), strtolower($given));
+    if ($pass === '' || $given === '') {
+        return false;
+    }
+    // The program may not know which of its recent passwords the script on
+    // the site has (a new one saved, not yet uploaded): it sends the marks of
+    // a few, separated by commas.
+    $mark = hash_hmac('sha256', 'rivuvivo-program', $pass);
+    foreach (array_slice(explode(',', $given), 0, 4) as $one) {
+        if (hash_equals($mark, strtolower(trim($one)))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------

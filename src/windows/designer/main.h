@@ -190,7 +190,8 @@ private:
     bool inOperatorView = false;
     bool waiting = false;
     int waitingChats = 0;
-    QStringList deskLogin; // script, user, password handed to the desk last
+    QStringList deskLogin;  // script, user, password handed to the desk last
+    QStringList deskPasses; // the passwords handed for that script, newest first
     QAction *operatorOnline = nullptr;
     QAction *operatorAway = nullptr;
     QAction *flashAlerts = nullptr;

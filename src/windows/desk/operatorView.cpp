@@ -397,8 +397,18 @@ void TwMain::handDeskTheChat(bool signInAgain)
     const QStringList login{script, currentMovie->adminUser, currentMovie->adminPass};
     if (signInAgain && login == deskLogin)
         return;
+    // The script on the site may still have a password used before (saved,
+    // not yet uploaded): its mark goes along, so the desk is told "wrong
+    // login" rather than nothing at all.
+    if (!deskLogin.isEmpty() && deskLogin.at(0) == script)
+        deskPasses.removeAll(login.at(2));
+    else
+        deskPasses.clear();
+    deskPasses.prepend(login.at(2));
+    while (deskPasses.size() > 4)
+        deskPasses.removeLast();
     deskLogin = login;
-    adminBrowser->setProgramMark(script, programMark(currentMovie->adminPass));
+    adminBrowser->setProgramMark(script, programMarks(deskPasses));
     const QString values = QString::fromUtf8(
         QJsonDocument(QJsonObject{{QStringLiteral("script"), script}, {QStringLiteral("user"), login.at(1)},
                                   {QStringLiteral("pass"), login.at(2)}})

@@ -4,6 +4,9 @@
 rivu_add_test(tst_operatorview rivuwindows ${CMAKE_CURRENT_LIST_DIR}/tst_operatorview.cpp
     ${RIVU_TESTS_WINDOWS}/webFixture.h)
 target_link_libraries(tst_operatorview PRIVATE Qt6::WebEngineWidgets)
+# The desk against the chat's script served on loopback by PHP's web server.
+rivu_add_test(tst_desk rivuwindows ${CMAKE_CURRENT_LIST_DIR}/tst_desk.cpp ${RIVU_TESTS_WINDOWS}/webFixture.h)
+target_link_libraries(tst_desk PRIVATE Qt6::WebEngineWidgets Qt6::Network)
 
 add_test(NAME operator_desk_end_to_end
     COMMAND ${RIVU_NODE} ${CMAKE_SOURCE_DIR}/tests/e2e/operator_e2e.js --program ${RIVU_PROGRAM_DIR}

@@ -204,19 +204,21 @@ void TestOperatorView::openingAnotherChatWritesItsPage()
         QVERIFY(f.w->adminBrowser);
         QSignalSpy loaded(f.w->adminBrowser, &WebView::loadFinished);
         QVERIFY(loaded.wait(30000));
-        const QString text = QString::fromUtf8(readFile(page));
         const bool isFirst = chat == first;
-        QVERIFY(text.contains(isFirst ? QLatin1String("first.example") : QLatin1String("second.example")));
-        QVERIFY(!text.contains(isFirst ? QLatin1String("second.example") : QLatin1String("first.example")));
         QCOMPARE(f.w->adminBrowser->url(), QUrl::fromLocalFile(page));
-        // The console got the chat's script address.
-        QString status;
+        // The desk got the chat's script address (handed at run time, not in the page).
+        QString script;
         QVERIFY(QTest::qWaitFor(
             [&] {
-                status = webtest::movieText(webtest::engineOf(f.w->adminBrowser)->page(), "rivuConsoleText");
-                return status.contains(QLatin1String("\"status\""));
+                script = webtest::js(webtest::engineOf(f.w->adminBrowser)->page(),
+                                     QStringLiteral("window.RivuDesk ? RivuDesk.state().script : ''"))
+                             .toString();
+                return !script.isEmpty();
             },
-            60000));
+            30000));
+        QCOMPARE(script, isFirst ? QStringLiteral("http://first.example/first.php")
+                                 : QStringLiteral("http://second.example/s.php"));
+        QVERIFY(!QString::fromUtf8(readFile(page)).contains(QLatin1String(".example")));
     }
     // After no change at all, still one browser.
     QCOMPARE(f.w->findChildren<WebView *>().size(), 1);
@@ -265,13 +267,16 @@ void TestOperatorView::programFolderNotWritable()
         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/operator/");
     QCOMPARE(f.w->adminBrowser->url(), QUrl::fromLocalFile(own + QStringLiteral("admin.html")));
     const QString text = QString::fromUtf8(readFile(own + QStringLiteral("admin.html")));
-    QVERIFY(text.contains(QLatin1String("own.example")));
-    QVERIFY(text.contains(QLatin1String("<embed src=\"admin.swf\"")));
-    QCOMPARE(readFile(own + QStringLiteral("admin.swf")), readFile(swfDir + QStringLiteral("admin.swf")));
+    QVERIFY(text.contains(QLatin1String("rivudesk.js")));
     QVERIFY(f.w->operatorView());
-    // The console plays from there.
+    // The desk runs from there, with the chat's script.
     QVERIFY(QTest::qWaitFor(
-        [&] { return !webtest::movieText(webtest::engineOf(f.w->adminBrowser)->page(), "rivuConsoleText").isEmpty(); }, 60000));
+        [&] {
+            return webtest::js(webtest::engineOf(f.w->adminBrowser)->page(),
+                               QStringLiteral("window.RivuDesk ? RivuDesk.state().script : ''"))
+                       .toString() == QLatin1String("http://own.example/chat.php");
+        },
+        30000));
 }
 
 void TestOperatorView::alerts_data()

@@ -1,0 +1,303 @@
+// The operator's desk in the program, against the chat's script served on
+// loopback by PHP's web server: it signs in with the login handed to it at
+// run time, the window's commands work while it has the keys, nothing typed
+// while designing reaches it, a refused login is mended by the next save, and
+// what visitors write reaches the desktop's notifications as plain text.
+#include "commands.h"
+#include "common/readFile.h"
+#include "desk/alertText.h"
+#include "publish.h"
+#include "upload/wServers.h"
+#include "windows/designer/designerFixture.h"
+#include "windows/webFixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTcpSocket>
+#include <QTcpServer>
+#include <QUrlQuery>
+
+namespace {
+// PHP's web server on a free loopback port, serving one folder.
+class PhpSite
+{
+public:
+    explicit PhpSite(const QString &folder)
+    {
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost))
+            port = probe.serverPort();
+        probe.close();
+        server.setStandardOutputFile(QProcess::nullDevice());
+        server.setStandardErrorFile(QProcess::nullDevice());
+        server.start(QStringLiteral("php"), {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port),
+                                             QStringLiteral("-t"), folder});
+        // Ready once it takes connections.
+        QTest::qWaitFor(
+            [&] {
+                QTcpSocket s;
+                s.connectToHost(QHostAddress::LocalHost, port);
+                return s.waitForConnected(100);
+            },
+            10000);
+    }
+    ~PhpSite()
+    {
+        server.kill();
+        server.waitForFinished(5000);
+    }
+    QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(path); }
+
+private:
+    QProcess server;
+    quint16 port = 0;
+};
+
+// A request to the script as a visitor's light chat sends it; the answer.
+QJsonObject post(const QString &script, const QList<std::pair<QString, QString>> &fields)
+{
+    static QNetworkAccessManager net;
+    QUrlQuery q;
+    for (const auto &[k, v] : fields)
+        q.addQueryItem(k, v);
+    QNetworkRequest request{QUrl(script)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    QNetworkReply *reply = net.post(request, q.toString(QUrl::FullyEncoded).toUtf8());
+    QTest::qWaitFor([&] { return reply->isFinished(); }, 15000);
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return answer;
+}
+} // namespace
+
+class TestDesk : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void signsInWithNothingOnDisk();
+    void commandsWhileTheDeskHasTheKeys();
+    void keysNeverReachTheDeskOutOfSight();
+    void refusedLoginMendedBySave();
+    void waitingChatsCounted();
+    void alertTextsArePlain_data();
+    void alertTextsArePlain();
+
+private:
+    // Saves the chat into the site folder (its script answering at the site).
+    void publishChat();
+    // Shows the operator page and waits for the desk's state to satisfy done.
+    QVariantMap waitForDesk(const std::function<bool(const QVariantMap &)> &done, int ms = 30000);
+    QVariantMap deskState();
+    QWebEnginePage *page() { return webtest::engineOf(f.w->adminBrowser)->page(); }
+
+    DesignerFixture f;
+    QTemporaryDir tmp;
+    std::unique_ptr<QTemporaryDir> siteDir;
+    std::unique_ptr<PhpSite> site;
+};
+
+void TestDesk::initTestCase()
+{
+    QVERIFY(tmp.isValid());
+}
+
+void TestDesk::init()
+{
+    f.start();
+    QVERIFY(webtest::useOwnWritableFolders(tmp.path()));
+    siteDir = std::make_unique<QTemporaryDir>();
+    site = std::make_unique<PhpSite>(siteDir->path());
+    publishChat();
+}
+
+void TestDesk::cleanup()
+{
+    f.stop();
+    site.reset();
+    siteDir.reset();
+}
+
+void TestDesk::publishChat()
+{
+    f.movie()->setPhpPath(site->url(QStringLiteral("desk.php")));
+    f.movie()->setFolder(addBackslash(siteDir->path()));
+    f.movie()->setBaseName(QStringLiteral("desk"));
+    saveChat(*f.movie());
+}
+
+QVariantMap TestDesk::deskState()
+{
+    if (!f.w->adminBrowser || !webtest::engineOf(f.w->adminBrowser))
+        return {};
+    return webtest::js(page(), QStringLiteral("window.RivuDesk ? RivuDesk.state() : null")).toMap();
+}
+
+QVariantMap TestDesk::waitForDesk(const std::function<bool(const QVariantMap &)> &done, int ms)
+{
+    QVariantMap state;
+    QTest::qWaitFor(
+        [&] {
+            state = deskState();
+            return !state.isEmpty() && done(state);
+        },
+        ms);
+    return state;
+}
+
+void TestDesk::signsInWithNothingOnDisk()
+{
+    f.w->showAdminPage();
+    const QVariantMap state = waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); });
+    QVERIFY2(state.value("signedIn").toBool(), qPrintable(state.value("stateLine").toString()));
+    QCOMPARE(state.value("script").toString(), site->url(QStringLiteral("desk.php")));
+    // The page on disk holds neither the login nor the script's address.
+    const QString onDisk = QString::fromUtf8(readFile(swfDir + QStringLiteral("admin.html")));
+    QVERIFY(onDisk.contains(QLatin1String("rivudesk.js")));
+    QVERIFY(!onDisk.contains(f.movie()->adminPass));
+    QVERIFY(!onDisk.contains(QLatin1String("desk.php")));
+    // No player in the desk's page.
+    QCOMPARE(webtest::js(page(), QStringLiteral("typeof window.RufflePlayer === 'object' && "
+                                                "!!window.RufflePlayer.newest")).toBool(), false);
+    QCOMPARE(webtest::js(page(), QStringLiteral("document.querySelectorAll('ruffle-object, ruffle-embed, object').length"))
+                 .toInt(),
+             0);
+}
+
+void TestDesk::commandsWhileTheDeskHasTheKeys()
+{
+    f.w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
+    f.w->showAdminPage();
+    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
+                .value("signedIn").toBool());
+    QWidget *engine = f.w->adminBrowser->engineView();
+    QWidget *keys = engine->focusProxy() ? engine->focusProxy() : engine;
+    keys->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return f.w->adminBrowser->isAncestorOf(QApplication::focusWidget()); }, 5000));
+    // Ctrl+U in the desk: the upload's server manager comes.
+    QVERIFY(!existingServersWindow() || !existingServersWindow()->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitFor([] { return existingServersWindow() && existingServersWindow()->isVisible(); }, 5000));
+    existingServersWindow()->hide();
+}
+
+void TestDesk::keysNeverReachTheDeskOutOfSight()
+{
+    f.w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
+    f.w->showAdminPage();
+    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
+                .value("signedIn").toBool());
+    // The operator was writing an answer: the desk's answer field has the focus.
+    QWidget *engine = f.w->adminBrowser->engineView();
+    (engine->focusProxy() ? engine->focusProxy() : engine)->setFocus();
+    webtest::js(page(), QStringLiteral("var t = document.querySelector('textarea'); t && t.focus(); !!t"));
+    QVERIFY(webtest::js(page(), QStringLiteral("document.activeElement && document.activeElement.tagName"))
+                .toString() == QLatin1String("TEXTAREA"));
+    // Then "Edit Chat", and keys typed there: undo, undo, redo and a word.
+    f.w->ui->xddgfdfdgAction->trigger();
+    QVERIFY(!f.w->adminBrowser->isAncestorOf(QApplication::focusWidget()));
+    QWidget *typedInto = QApplication::focusWidget() ? QApplication::focusWidget() : f.w.get();
+    QTest::keyClick(typedInto, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(typedInto, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(typedInto, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClicks(typedInto, QStringLiteral("hidden-typing"));
+    // Sent to the engine directly, a key still does not arrive: the desk out of sight takes none.
+    QTest::keyClicks(engine->focusProxy() ? engine->focusProxy() : engine, QStringLiteral("xyz"));
+    // A key typed into the page reaches it within a few milliseconds; half a second shows none came.
+    QTest::qWait(500);
+    QCOMPARE(webtest::js(page(), QStringLiteral("document.querySelector('textarea').value")).toString(), QString());
+}
+
+void TestDesk::refusedLoginMendedBySave()
+{
+    // A password changed in Settings, the script not yet saved: refused.
+    f.movie()->setAdminPass(QStringLiteral("NotYetSaved12"));
+    f.w->showAdminPage();
+    QVariantMap state = waitForDesk([](const QVariantMap &s) {
+        return s.value("stateLine").toString().contains(QLatin1String("Wrong user name or password."));
+    });
+    QVERIFY2(state.value("stateLine").toString().contains(QLatin1String("Wrong user name or password.")),
+             qPrintable(state.value("stateLine").toString()));
+    QVERIFY(!state.value("signedIn").toBool());
+    QSignalSpy loads(f.w->adminBrowser, &WebView::loadStarted);
+    // The save writes the script with the new password: the desk signs in, not reopened.
+    saveChat(*f.movie());
+    state = waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); }, 20000);
+    QVERIFY2(state.value("signedIn").toBool(), qPrintable(state.value("stateLine").toString()));
+    QCOMPARE(loads.count(), 0);
+}
+
+void TestDesk::waitingChatsCounted()
+{
+    f.w->showAdminPage();
+    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
+                .value("signedIn").toBool());
+    const QString script = site->url(QStringLiteral("desk.php"));
+    const QJsonObject chat = post(script, {{"a", "open"}, {"name", "Ann"}});
+    QVERIFY2(chat.value("ok").toBool(), QJsonDocument(chat).toJson().constData());
+    const QString conv = QString::number(chat.value("conv").toInt());
+    post(script, {{"a", "send"}, {"conv", conv}, {"token", chat.value("token").toString()}, {"text", "Hello?"}});
+    QVERIFY(QTest::qWaitFor([&] { return f.w->chatsWaiting() == 1; }, 15000));
+    // Without a tray, the window says how many wait.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        QCOMPARE(f.w->ui->admibToolButton8Action->text(), QStringLiteral("RivuVivo with Users (1)"));
+        QVERIFY(f.w->windowTitle().contains(QLatin1String("1 waiting")));
+    }
+    // Answered (from another desk of the site): nobody waits, the button reads as ever.
+    const QJsonObject login =
+        post(script, {{"a", "login"}, {"user", f.movie()->adminUser}, {"pass", f.movie()->adminPass}});
+    QVERIFY2(login.value("ok").toBool(), QJsonDocument(login).toJson().constData());
+    post(script, {{"a", "answer"}, {"key", login.value("key").toString()}, {"conv", conv}, {"text", "Yes?"}});
+    QVERIFY(QTest::qWaitFor([&] { return f.w->chatsWaiting() == 0; }, 15000));
+    QCOMPARE(f.w->ui->admibToolButton8Action->text(), QStringLiteral("RivuVivo with Users"));
+    QVERIFY(!f.w->windowTitle().contains(QLatin1String("waiting")));
+}
+
+void TestDesk::alertTextsArePlain_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("markup") << "<b>Ann</b>" << "<a href=\"http://x.example/\">refund</a> & more"
+                            << "Message from &lt;b&gt;Ann&lt;/b&gt;"
+                            << "&lt;a href=&quot;http://x.example/&quot;&gt;refund&lt;/a&gt; &amp; more";
+    QTest::newRow("direction override") << QString::fromUtf8("Bob\u202e") << QString::fromUtf8("invoice\u202Efdp.exe")
+                                        << "Message from Bob" << "invoicefdp.exe";
+    QTest::newRow("line breaks and length") << "Cy" << "a\nb\tc" + QString(300, 'x') << "Message from Cy"
+                                            << "a b c" + QString(195, 'x') + QChar(0x2026);
+}
+
+void TestDesk::alertTextsArePlain()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    QFETCH(QString, body);
+    f.w->showAdminPage();
+    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.contains("signedIn"); }).contains("signedIn"));
+    f.w->ui->xddgfdfdgAction->trigger();
+    QSignalSpy alerted(f.w.get(), &TwMain::operatorAlerted);
+    // What the desk calls on its host page when a visitor writes.
+    webtest::js(page(), QStringLiteral("rivuConsoleEvent('message', %1, %2)")
+                            .arg(QString::fromUtf8(QJsonDocument(QJsonArray{name}).toJson(QJsonDocument::Compact)).mid(1).chopped(1),
+                                 QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
+    QVERIFY(alerted.count() > 0 || alerted.wait(5000));
+    QCOMPARE(alerted.first().at(0).toString(), title);
+    QCOMPARE(alerted.first().at(1).toString(), body);
+    QCOMPARE(plainAlertText(text), body);
+}
+
+RIVU_WEB_TEST_MAIN(TestDesk)
+#include "tst_desk.moc"
