@@ -451,55 +451,62 @@ template<class Owner> void keep(const FieldTable<Owner> &table, const Owner &o, 
     }
 }
 
-template<class Owner> void put(const FieldMember<Owner> &member, Owner &o, const FieldValue &value)
+// Whether a member holds the value.
+template<class T> bool holds(const T &member, const FieldValue &value)
 {
-    if (auto m = std::get_if<int Owner::*>(&member))
-        o.**m = std::get<int>(value);
-    else if (auto m = std::get_if<bool Owner::*>(&member))
-        o.**m = std::get<bool>(value);
-    else if (auto m = std::get_if<QString Owner::*>(&member))
-        o.**m = std::get<QString>(value);
-    else if (auto m = std::get_if<QColor Owner::*>(&member))
-        o.**m = std::get<QColor>(value);
-    else if (auto m = std::get_if<QFont Owner::*>(&member))
-        o.**m = std::get<QFont>(value);
+    return *std::get_if<T>(&value) == member;
 }
 
 // Whether the table's fields have the values at index at on; at moves past them.
 template<class Owner> bool same(const FieldTable<Owner> &table, const Owner &o, const FieldValues &values, size_t &at)
 {
     for (const Field<Owner> *f : table.keptRows()) {
-        const FieldValue &v = values[at++];
-        if (auto m = std::get_if<int Owner::*>(&f->member)) {
-            if (std::get<int>(v) != o.**m)
-                return false;
-        } else if (auto m = std::get_if<bool Owner::*>(&f->member)) {
-            if (std::get<bool>(v) != o.**m)
-                return false;
-        } else if (auto m = std::get_if<QString Owner::*>(&f->member)) {
-            if (std::get<QString>(v) != o.**m)
-                return false;
-        } else if (auto m = std::get_if<QColor Owner::*>(&f->member)) {
-            if (std::get<QColor>(v) != o.**m)
-                return false;
-        } else if (auto m = std::get_if<QFont Owner::*>(&f->member)) {
-            if (std::get<QFont>(v) != o.**m)
-                return false;
-        }
+        const FieldValue &value = values[at++];
+        bool equal = true;
+        if (auto m = std::get_if<int Owner::*>(&f->member))
+            equal = holds(o.**m, value);
+        else if (auto m = std::get_if<bool Owner::*>(&f->member))
+            equal = holds(o.**m, value);
+        else if (auto m = std::get_if<QString Owner::*>(&f->member))
+            equal = holds(o.**m, value);
+        else if (auto m = std::get_if<QColor Owner::*>(&f->member))
+            equal = holds(o.**m, value);
+        else if (auto m = std::get_if<QFont Owner::*>(&f->member))
+            equal = holds(o.**m, value);
+        if (!equal)
+            return false;
     }
     return true;
 }
 
-// Puts back the table's fields from the values at index at on; returns the
-// index after them.
+// Sets a member to its value in to, unless from holds the same one.
+template<class T> void putChanged(T &member, const FieldValue *from, const FieldValue &to)
+{
+    const T &value = *std::get_if<T>(&to);
+    if (!from || *std::get_if<T>(from) != value)
+        member = value;
+}
+
+// Puts back the table's fields that differ between from and to, from the
+// values at index at on (all of them when from is none); returns the index
+// after them.
 template<class Owner>
 qsizetype restore(const FieldTable<Owner> &table, Owner &o, const FieldValues *from, const FieldValues &to,
                   qsizetype at)
 {
     for (const Field<Owner> *f : table.keptRows()) {
-        if (!from || from->at(at) != to.at(at))
-            put(f->member, o, to.at(at));
-        ++at;
+        const FieldValue *was = from ? &(*from)[at] : nullptr;
+        const FieldValue &value = to[at++];
+        if (auto m = std::get_if<int Owner::*>(&f->member))
+            putChanged(o.**m, was, value);
+        else if (auto m = std::get_if<bool Owner::*>(&f->member))
+            putChanged(o.**m, was, value);
+        else if (auto m = std::get_if<QString Owner::*>(&f->member))
+            putChanged(o.**m, was, value);
+        else if (auto m = std::get_if<QColor Owner::*>(&f->member))
+            putChanged(o.**m, was, value);
+        else if (auto m = std::get_if<QFont Owner::*>(&f->member))
+            putChanged(o.**m, was, value);
     }
     return at;
 }
