@@ -3,6 +3,7 @@
 #include "designHistory.h"
 
 #include "flashDoc.h"
+#include "flashFields.h"
 #include "panelHost.h"
 
 #include <QSet>
@@ -16,53 +17,28 @@ DesignHistory *designHistory = nullptr;
 
 namespace {
 
-// What of a component a step can change: the control's place and size and
-// every field the chat file or the canvas is made from.
+// What of a component a step can change: the control's place and size, its
+// picture, and the fields its kind's table lists (flashFields.cpp).
 struct ComponentState
 {
     quint64 id = 0;
     const QMetaObject *kind = nullptr;
     QRect geometry;
-    bool movable = false, resizable = false, deletable = false, childElement = false, toBackAfterDrag = false;
-    // Text, position and font (every component has them).
-    int alpha = 0, posY = 0, posX = 0;
-    QString fontWeight, text, fontStyle, fontName;
-    QColor fontColor;
-    int fontSize = 0;
-    QFont font;
-    // Boxes, the send button, pictures and palettes.
-    QColor bgColor;
-    int boxH = 0, boxW = 0, maxChars = 0;
-    // The send button and pictures.
-    QString imageName, imagePath, soundPath, soundName;
+    FieldValues fields;
     bool hasPicture = false;
     QImage picture;
 };
 
-#define RIVU_OBJECT_FIELDS(X) X(movable) X(resizable) X(deletable) X(childElement) X(toBackAfterDrag)
-#define RIVU_LABEL_FIELDS(X)                                                                                           \
-    X(alpha) X(posY) X(posX) X(fontWeight) X(text) X(fontStyle) X(fontName) X(fontColor) X(fontSize) X(font)
-#define RIVU_BOX_FIELDS(X) X(bgColor) X(boxH) X(boxW) X(maxChars)
-#define RIVU_BUTTON_FIELDS(X) X(imageName) X(imagePath) X(soundPath) X(soundName)
-
-// What of the document a step can change. The chat's place in the canvas
-// area, its file name and folder and the grid are not design steps.
+// What of the document a step can change: the canvas's size, the background
+// picture and the fields of the document's table. The chat's place in the
+// canvas area, its file name and folder and the grid are not design steps.
 struct MovieState
 {
     QSize size;
-    int knownWidth = 0, knownHeight = 0;
-    bool doSolid = false, doGradient = false, doImage = false, doBorder = false, borderSolid = false;
-    QColor fillColor, gradColor, borderColor;
-    int fillAlpha = 0, gradAngle = 0, gradAlpha = 0;
-    QString siteUrl, bgImagePath, bgImageName, phpPath, chatPath, adminUser, adminPass, welcomeMsg, unavailableMsg;
+    FieldValues fields;
     bool hasPicture = false;
     QImage bgPicture;
 };
-
-#define RIVU_MOVIE_FIELDS(X)                                                                                           \
-    X(knownWidth) X(knownHeight) X(doSolid) X(doGradient) X(doImage) X(doBorder) X(borderSolid) X(fillColor)          \
-    X(gradColor) X(borderColor) X(fillAlpha) X(gradAngle) X(gradAlpha) X(siteUrl) X(bgImagePath) X(bgImageName)       \
-    X(phpPath) X(chatPath) X(adminUser) X(adminPass) X(welcomeMsg) X(unavailableMsg)
 
 // Pictures are the same when they are the same loaded picture; comparing
 // their pixels would cost a step as much as the picture is large.
@@ -71,19 +47,18 @@ bool samePicture(bool hasA, const QImage &a, bool hasB, const QImage &b)
     return hasA == hasB && (!hasA || a.cacheKey() == b.cacheKey());
 }
 
-bool operator==(const ComponentState &a, const ComponentState &b)
-{
-#define RIVU_SAME(f) &&a.f == b.f
-    return a.kind == b.kind && a.geometry == b.geometry RIVU_OBJECT_FIELDS(RIVU_SAME) RIVU_LABEL_FIELDS(RIVU_SAME)
-        RIVU_BOX_FIELDS(RIVU_SAME) RIVU_BUTTON_FIELDS(RIVU_SAME)
-        && samePicture(a.hasPicture, a.picture, b.hasPicture, b.picture);
-}
-
 bool operator==(const MovieState &a, const MovieState &b)
 {
-    return a.size == b.size RIVU_MOVIE_FIELDS(RIVU_SAME)
-        && samePicture(a.hasPicture, a.bgPicture, b.hasPicture, b.bgPicture);
-#undef RIVU_SAME
+    return a.size == b.size && a.fields == b.fields &&
+           samePicture(a.hasPicture, a.bgPicture, b.hasPicture, b.bgPicture);
+}
+
+// Whether a component is still as its state says.
+bool isStateOf(const ComponentState &s, const FflashComponentBaseClass *c)
+{
+    const bool samePicture =
+        s.hasPicture == bool(c->picture) && (!s.hasPicture || s.picture.cacheKey() == c->picture->cacheKey());
+    return s.kind == c->metaObject() && s.geometry == c->geometry() && samePicture && sameFields(s.fields, *c);
 }
 
 ComponentState stateOf(FflashComponentBaseClass *c, quint64 id)
@@ -92,20 +67,7 @@ ComponentState stateOf(FflashComponentBaseClass *c, quint64 id)
     s.id = id;
     s.kind = c->metaObject();
     s.geometry = c->geometry();
-#define RIVU_TAKE(f) s.f = o->f;
-    {
-        auto *o = c;
-        RIVU_OBJECT_FIELDS(RIVU_TAKE)
-    }
-    if (auto *o = qobject_cast<FflashLabelBase *>(c)) {
-        RIVU_LABEL_FIELDS(RIVU_TAKE)
-    }
-    if (auto *o = qobject_cast<FflashTextField *>(c)) {
-        RIVU_BOX_FIELDS(RIVU_TAKE)
-    }
-    if (auto *o = qobject_cast<FflashButton *>(c)) {
-        RIVU_BUTTON_FIELDS(RIVU_TAKE)
-    }
+    s.fields = keptFields(*c);
     s.hasPicture = bool(c->picture);
     if (c->picture)
         s.picture = *c->picture;
@@ -116,8 +78,7 @@ MovieState stateOf(FflashMovie *o)
 {
     MovieState s;
     s.size = o->size();
-    RIVU_MOVIE_FIELDS(RIVU_TAKE)
-#undef RIVU_TAKE
+    s.fields = keptFields(*o);
     s.hasPicture = bool(o->bgPicture);
     if (o->bgPicture)
         s.bgPicture = *o->bgPicture;
@@ -125,27 +86,12 @@ MovieState stateOf(FflashMovie *o)
 }
 
 // Puts the fields that differ between from and to back to their values in to;
-// with all set, every field.
+// with no from, every field.
 void apply(FflashComponentBaseClass *c, const ComponentState *from, const ComponentState &to)
 {
-#define RIVU_PUT(f)                                                                                                    \
-    if (!from || from->f != to.f)                                                                                      \
-        o->f = to.f;
     if (!from || from->geometry != to.geometry)
         c->setGeometry(to.geometry);
-    {
-        auto *o = c;
-        RIVU_OBJECT_FIELDS(RIVU_PUT)
-    }
-    if (auto *o = qobject_cast<FflashLabelBase *>(c)) {
-        RIVU_LABEL_FIELDS(RIVU_PUT)
-    }
-    if (auto *o = qobject_cast<FflashTextField *>(c)) {
-        RIVU_BOX_FIELDS(RIVU_PUT)
-    }
-    if (auto *o = qobject_cast<FflashButton *>(c)) {
-        RIVU_BUTTON_FIELDS(RIVU_PUT)
-    }
+    restoreFields(*c, from ? &from->fields : nullptr, to.fields);
     if (!from || !samePicture(from->hasPicture, from->picture, to.hasPicture, to.picture)) {
         if (to.hasPicture)
             c->picture = std::make_unique<QImage>(to.picture);
@@ -160,12 +106,7 @@ void apply(FflashComponentBaseClass *c, const ComponentState *from, const Compon
 void apply(FflashMovie *o, const MovieState &from, const MovieState &to)
 {
     // The known size first: the resize handler then finds the size it expects.
-#undef RIVU_PUT
-#define RIVU_PUT(f)                                                                                                    \
-    if (from.f != to.f)                                                                                                \
-        o->f = to.f;
-    RIVU_MOVIE_FIELDS(RIVU_PUT)
-#undef RIVU_PUT
+    restoreFields(*o, &from.fields, to.fields);
     if (from.size != to.size)
         o->resize(to.size);
     if (!samePicture(from.hasPicture, from.bgPicture, to.hasPicture, to.bgPicture)) {
@@ -489,53 +430,58 @@ void DesignStep::finish()
     DesignHistory *h = designHistory;
     if (!movie || movie != currentMovie)
         return;
-    Snapshot after;
-    after.movie = stateOf(movie);
-    after.components.reserve(movie->components.size());
-    for (FflashComponentBaseClass *c : std::as_const(movie->components))
-        after.components.append(stateOf(c, h->idOf(c)));
+    const MovieState movieAfter = stateOf(movie);
+    const QList<FflashComponentBaseClass *> &now = movie->components;
+    QList<quint64> orderAfter;
+    orderAfter.reserve(now.size());
+    for (FflashComponentBaseClass *c : now)
+        orderAfter.append(h->idOf(c));
+    QList<quint64> stackAfter;
     for (QObject *child : movie->children())
         if (auto *c = qobject_cast<FflashComponentBaseClass *>(child))
-            after.stacking.append(h->idOf(c));
+            stackAfter.append(h->idOf(c));
 
     auto *cmd = new DesignCommand(h, text);
     cmd->runKey = runKey;
-    if (!(before->movie == after.movie)) {
+    if (!(before->movie == movieAfter)) {
         cmd->movieBefore = before->movie;
-        cmd->movieAfter = after.movie;
+        cmd->movieAfter = movieAfter;
     }
     // Components are matched by identity; most steps keep the list as it was,
-    // so the same position is tried first.
+    // so the same position is tried first. Each is compared with its state
+    // before the step as it is now: a state after the step is taken only of
+    // those that changed.
     QHash<quint64, qsizetype> afterAt;
-    const bool sameOrder = before->order() == after.order();
+    const QList<quint64> orderBefore = before->order();
+    const bool sameOrder = orderBefore == orderAfter;
     if (!sameOrder)
-        for (qsizetype i = 0; i < after.components.size(); ++i)
-            afterAt.insert(after.components.at(i).id, i);
+        for (qsizetype i = 0; i < orderAfter.size(); ++i)
+            afterAt.insert(orderAfter.at(i), i);
     for (qsizetype i = 0; i < before->components.size(); ++i) {
         const ComponentState &b = before->components.at(i);
-        const ComponentState *a = nullptr;
+        FflashComponentBaseClass *a = nullptr;
         if (sameOrder)
-            a = &after.components.at(i);
+            a = now.at(i);
         else if (auto at = afterAt.constFind(b.id); at != afterAt.constEnd())
-            a = &after.components.at(*at);
+            a = now.at(*at);
         if (!a)
             cmd->changes.append({b.id, b, std::nullopt});
-        else if (!(b == *a))
-            cmd->changes.append({b.id, b, *a});
+        else if (!isStateOf(b, a))
+            cmd->changes.append({b.id, b, stateOf(a, b.id)});
     }
     if (!sameOrder) {
         QSet<quint64> had;
         for (const ComponentState &b : std::as_const(before->components))
             had.insert(b.id);
-        for (const ComponentState &a : std::as_const(after.components))
-            if (!had.contains(a.id))
-                cmd->changes.append({a.id, std::nullopt, a});
-        cmd->orderBefore = before->order();
-        cmd->orderAfter = after.order();
+        for (qsizetype i = 0; i < now.size(); ++i)
+            if (!had.contains(orderAfter.at(i)))
+                cmd->changes.append({orderAfter.at(i), std::nullopt, stateOf(now.at(i), orderAfter.at(i))});
+        cmd->orderBefore = orderBefore;
+        cmd->orderAfter = orderAfter;
     }
-    if (before->stacking != after.stacking) {
+    if (before->stacking != stackAfter) {
         cmd->stackBefore = before->stacking;
-        cmd->stackAfter = after.stacking;
+        cmd->stackAfter = stackAfter;
     }
     if (!cmd->movieBefore && cmd->changes.isEmpty() && !cmd->orderBefore && !cmd->stackBefore) {
         delete cmd;

@@ -1,6 +1,7 @@
 #include "flashComponents.h"
 
 #include "flashDoc.h"
+#include "flashFields.h"
 #include "lib.h"
 #include "panelHost.h"
 
@@ -222,20 +223,9 @@ void FflashLabel::updateProperties()
 QString FflashLabel::buildXML()
 {
     XmlLines x;
-    x.line(QStringLiteral("<label "))
-        .attr("lblx", posX)
-        .attr("lblw", width())
-        .attr("lblh", height())
-        .attr("lbly", posY)
-        .attr("lblalpha", alpha)
-        .text("lbltext", text)
-        .attr("lblfntsize", fontSize)
-        .attr("lblfontcolor", fontColor)
-        .text("lblfntweight", fontWeight)
-        .text("lblfntstyle", fontStyle)
-        .text("lblfntname", fontName)
-        .line(QStringLiteral("></label>"))
-        .empty();
+    x.line(QStringLiteral("<label "));
+    writeFields(x, labelFields, *this);
+    x.line(QStringLiteral("></label>")).empty();
     return x.result;
 }
 
@@ -305,22 +295,9 @@ void FflashTextField::updateProperties()
 
 QString FflashTextField::buildXML()
 {
-    const QString p = prefix();
-    auto n = [&](const char *suffix) { return (p + QLatin1String(suffix)).toLatin1(); };
     XmlLines x;
-    x.attr(n("x"), posX)
-        .attr(n("y"), posY)
-        .attr(n("w"), boxW)
-        .attr(n("h"), boxH)
-        .attr(n("alpha"), alpha)
-        .text(n("inittext"), text)
-        .attr(n("bkcolor"), bgColor)
-        .attr(n("fontcolor"), fontColor)
-        .text(n("fntweight"), fontWeight)
-        .text(n("fntstyle"), fontStyle)
-        .text(n("fntname"), fontName)
-        .attr(n("maxchar"), maxChars)
-        .empty();
+    writeFields(x, boxFields, *this, prefix());
+    x.empty();
     return x.result;
 }
 
@@ -400,20 +377,7 @@ void FflashButton::updateProperties()
 QString FflashButton::buildXML()
 {
     XmlLines x;
-    x.plain("sound", soundName)
-        .attr("btnx", posX)
-        .attr("btny", posY)
-        .attr("btnw", boxW)
-        .attr("btnh", boxH)
-        .plain("btnimage", imageName)
-        .attr("btnalpha", alpha)
-        .text("btninittext", text)
-        .attr("btnbkcolor", bgColor)
-        .attr("btnfontcolor", fontColor)
-        .text("btnfntweight", fontWeight)
-        .text("btnfntstyle", fontStyle)
-        .attr("btnfntsize", fontSize)
-        .text("btnfntname", fontName);
+    writeFields(x, buttonFields, *this);
     return x.result;
 }
 
@@ -438,7 +402,8 @@ FflashImage::FflashImage(QWidget *parent) : FflashButton(parent)
 QString FflashImage::buildXML()
 {
     XmlLines x;
-    x.line(QStringLiteral("<image ")).attr("x", posX).attr("y", posY).text("path", imageName);
+    x.line(QStringLiteral("<image "));
+    writeFields(x, pictureFields, *this);
     x.line(QStringLiteral("></image>")).empty();
     return x.result;
 }
@@ -470,16 +435,12 @@ void FflashTextField2::updateProperties()
 // --------------------------------------------------------------------------
 // The two palettes
 
-static QString paletteXML(const FflashTextField *palette, const QString &element)
+static QString paletteXML(FflashTextField *palette, const QString &element)
 {
     XmlLines x;
-    x.line(QLatin1Char('<') + element + QLatin1Char(' '))
-        .attr("x", palette->posX)
-        .attr("y", palette->posY)
-        .attr("w", palette->boxW)
-        .attr("h", palette->boxH)
-        .line(QStringLiteral("></") + element + QLatin1Char('>'))
-        .empty();
+    x.line(QLatin1Char('<') + element + QLatin1Char(' '));
+    writeFields(x, paletteFields, *palette);
+    x.line(QStringLiteral("></") + element + QLatin1Char('>')).empty();
     return x.result;
 }
 

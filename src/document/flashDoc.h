@@ -191,8 +191,6 @@ private:
     template<class T> T *addPalette();
     void readComponents(const class QDomElement &root);
     void readRootAttributes(const class QDomElement &root);
-    void readBox(const class QDomElement &root, FflashTextField *box, const QString &prefix);
-    void readButton(const class QDomElement &root);
 };
 
 // The one open chat document, or none.

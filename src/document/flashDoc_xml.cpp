@@ -1,6 +1,7 @@
 // The chat file: writing the whole text of a design and reading one back.
 #include "errors.h"
 #include "flashDoc.h"
+#include "flashFields.h"
 #include "lib.h"
 #include "panelHost.h"
 
@@ -17,39 +18,9 @@
 QString FflashMovie::getXML()
 {
     XmlLines x;
-    x.line(QStringLiteral("<?xml version=\"1.0\"?>"))
-        .empty()
-        .line(QStringLiteral("<marrowindchat"))
-        .attr("version", QStringLiteral("4.0"))
-        .plain("siteurl", siteUrl)
-        .attr("mainwidth", width())
-        .attr("mainheight", height() + 16)
-        .attr("bkdobk", doSolid)
-        .attr("bkdogradient", doGradient)
-        .attr("bkfillclr", fillColor)
-        .attr("bkfillalpha", fillAlpha)
-        .attr("bkgradclr", gradColor)
-        .attr("bkgradalpha", gradAlpha)
-        .attr("bkgradangle", gradAngle)
-        .attr("bkdoimg", doImage)
-        .plain("bkimg", bgImageName)
-        .attr("bkdobdr", doBorder)
-        .attr("bkbdrsolid", borderSolid)
-        .attr("bkbdrcolor", borderColor)
-        .empty();
-    for (FflashComponentBaseClass *c : std::as_const(components))
-        if (!c->childElement)
-            x.result += c->getXML();
-    // The two snippets are for the reader's eyes only (it ignores them): they
-    // keep their line breaks raw, as they always were.
-    x.attr("htmlswf", xmlEscape(xmlCarried(embedSnippet(baseName + QStringLiteral(".swf"), false))))
-        .attr("adminswf", xmlEscape(xmlCarried(getAdminObject())))
-        .text("phppath", phpPath)
-        .text("chatpath", chatPath)
-        .text("welcomemsg", welcomeMsg)
-        .text("unmessage", unavailableMsg)
-        .line(QStringLiteral(">"))
-        .empty();
+    x.line(QStringLiteral("<?xml version=\"1.0\"?>")).empty().line(QStringLiteral("<marrowindchat"));
+    writeFields(x, documentFields, *this);
+    x.line(QStringLiteral(">")).empty();
     for (FflashComponentBaseClass *c : std::as_const(components))
         if (c->childElement)
             x.result += c->getXML();
@@ -204,26 +175,6 @@ QString readForParsing(QFile &file, QByteArray *bytes)
         return tooLarge;
     return prescanReason(*bytes);
 }
-
-// The flag rule of the chat file: "true" in any letter case, anything else false.
-bool flagOf(const QDomElement &e, const QString &name)
-{
-    return getAttrText(e, name).toLower() == QLatin1String("true");
-}
-
-QString unescapedText(const QDomElement &e, const QString &name)
-{
-    return xmlUnescape(getAttrText(e, name));
-}
-
-// A colour attribute is applied only when present; a text that is no number
-// stops reading with a conversion error.
-template<class Setter> void readColor(const QDomElement &e, const QString &name, Setter set)
-{
-    QString text = getAttrText(e, name);
-    if (!text.isEmpty())
-        set(hexToColor(text));
-}
 } // namespace
 
 void FflashMovie::readComponents(const QDomElement &root)
@@ -241,109 +192,25 @@ void FflashMovie::readComponents(const QDomElement &root)
                 label->holdFit = false;
                 label->fitToText();
             });
-            label->setX(getAttrInt(e, QStringLiteral("lblx"), 0));
-            label->setY(getAttrInt(e, QStringLiteral("lbly"), 0));
-            label->setAlpha(getAttrInt(e, QStringLiteral("lblalpha"), 100));
-            label->setText(unescapedText(e, QStringLiteral("lbltext")));
-            label->setFontWeight(unescapedText(e, QStringLiteral("lblfntweight")));
-            label->setFontStyle(unescapedText(e, QStringLiteral("lblfntstyle")));
-            label->setFontName(unescapedText(e, QStringLiteral("lblfntname")));
-            // The label's font size must be a number: there is no default for it.
-            QString size = unescapedText(e, QStringLiteral("lblfntsize"));
-            bool ok;
-            int value = parseInt(size, &ok);
-            if (!ok)
-                throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(size));
-            label->setFontSize(value);
-            readColor(e, QStringLiteral("lblfontcolor"), [&](const QColor &c) { label->setFontColor(c); });
+            readFields(e, labelFields, *label, folder);
         } else if (name == QLatin1String("image")) {
-            FflashImage *image = addImage(folder + unescapedText(e, QStringLiteral("path")));
-            image->setX(getAttrInt(e, QStringLiteral("x"), 0));
-            image->setY(getAttrInt(e, QStringLiteral("y"), 0));
+            FflashImage *image = addImage(fileToMakeFrom(e, pictureFields, folder));
+            readFields(e, pictureFields, *image, folder);
         } else if (name == QLatin1String("imodicons") || name == QLatin1String("texticons")) {
             FflashTextField *palette = name == QLatin1String("imodicons") ? static_cast<FflashTextField *>(addEmoticons())
                                                                          : addAcronyms();
-            palette->setW(getAttrInt(e, QStringLiteral("w"), 0));
-            palette->setH(getAttrInt(e, QStringLiteral("h"), 0));
-            palette->setX(getAttrInt(e, QStringLiteral("x"), 0));
-            palette->setY(getAttrInt(e, QStringLiteral("y"), 0));
+            readFields(e, paletteFields, *palette, folder);
         }
     }
 }
 
+// The root's own attributes, then those of the two boxes and the send button.
 void FflashMovie::readRootAttributes(const QDomElement &e)
 {
-    setSiteUrl(getAttrText(e, QStringLiteral("siteurl")));
-    // The canvas is between 0 and the largest widget size. The file holds the
-    // height plus 16; the subtraction is done in 64 bits, so that a value near
-    // the end of the integer range cannot wrap around into a huge canvas.
-    const qint64 w = getAttrInt(e, QStringLiteral("mainwidth"), 400);
-    setMovieSize(int(std::clamp<qint64>(w, 0, QWIDGETSIZE_MAX)), height());
-    const qint64 h = qint64(getAttrInt(e, QStringLiteral("mainheight"), 300)) - 16;
-    setMovieSize(width(), int(std::clamp<qint64>(h, 0, QWIDGETSIZE_MAX)));
-    setSolidBackground(flagOf(e, QStringLiteral("bkdobk")));
-    setImageBackground(flagOf(e, QStringLiteral("bkdoimg")));
-    setBorderVisible(flagOf(e, QStringLiteral("bkdobdr")));
-    setBorderSolid(flagOf(e, QStringLiteral("bkbdrsolid")));
-    readColor(e, QStringLiteral("bkbdrcolor"), [this](const QColor &c) { setBorderColor(c); });
-    QString image = getAttrText(e, QStringLiteral("bkimg"));
-    if (!image.isEmpty())
-        setBgImageFile(folder + image);
-    setGradientBackground(flagOf(e, QStringLiteral("bkdogradient")));
-    readColor(e, QStringLiteral("bkfillclr"), [this](const QColor &c) { setFillColor(c); });
-    readColor(e, QStringLiteral("bkgradclr"), [this](const QColor &c) { setGradColor(c); });
-    setFillAlpha(getAttrInt(e, QStringLiteral("bkfillalpha"), 100));
-    setGradAlpha(getAttrInt(e, QStringLiteral("bkgradalpha"), 100));
-    setGradAngle(getAttrInt(e, QStringLiteral("bkgradangle"), 70));
-    setPhpPath(unescapedText(e, QStringLiteral("phppath")));
-    setChatPath(unescapedText(e, QStringLiteral("chatpath")));
-    setWelcomeMsg(unescapedText(e, QStringLiteral("welcomemsg")));
-    setUnavailableMsg(unescapedText(e, QStringLiteral("unmessage")));
-    readBox(e, inputBox, QStringLiteral("tf"));
-    readBox(e, chatBox, QStringLiteral("cf"));
-    readButton(e);
-}
-
-void FflashMovie::readBox(const QDomElement &e, FflashTextField *box, const QString &p)
-{
-    box->setX(getAttrInt(e, p + QStringLiteral("x"), 0));
-    box->setY(getAttrInt(e, p + QStringLiteral("y"), 0));
-    box->setW(getAttrInt(e, p + QStringLiteral("w"), 0));
-    box->setH(getAttrInt(e, p + QStringLiteral("h"), 0));
-    box->setAlpha(getAttrInt(e, p + QStringLiteral("alpha"), 100));
-    // No writer puts this attribute at the root, so the boxes read back size 10.
-    box->setFontSize(getAttrInt(e, QStringLiteral("lblfntSize"), 10));
-    box->setText(unescapedText(e, p + QStringLiteral("inittext")));
-    box->setFontWeight(unescapedText(e, p + QStringLiteral("fntweight")));
-    box->setFontStyle(unescapedText(e, p + QStringLiteral("fntstyle")));
-    box->setFontName(unescapedText(e, p + QStringLiteral("fntname")));
-    readColor(e, p + QStringLiteral("fontcolor"), [box](const QColor &c) { box->setFontColor(c); });
-    readColor(e, p + QStringLiteral("bkcolor"), [box](const QColor &c) { box->setBgColor(c); });
-    box->setMaxChars(getAttrInt(e, p + QStringLiteral("maxchar"), 255));
-}
-
-void FflashMovie::readButton(const QDomElement &e)
-{
-    FflashButton *b = sendButton;
-    b->setFontSize(getAttrInt(e, QStringLiteral("btnfntsize"), 10));
-    b->setX(getAttrInt(e, QStringLiteral("btnx"), 0));
-    b->setY(getAttrInt(e, QStringLiteral("btny"), 0));
-    b->setW(getAttrInt(e, QStringLiteral("btnw"), 0));
-    b->setH(getAttrInt(e, QStringLiteral("btnh"), 0));
-    b->setAlpha(getAttrInt(e, QStringLiteral("btnalpha"), 100));
-    b->setText(unescapedText(e, QStringLiteral("btninittext")));
-    // Unlike the boxes, the button reads its colours before the font words.
-    readColor(e, QStringLiteral("btnbkcolor"), [b](const QColor &c) { b->setBgColor(c); });
-    readColor(e, QStringLiteral("btnfontcolor"), [b](const QColor &c) { b->setFontColor(c); });
-    b->setFontWeight(unescapedText(e, QStringLiteral("btnfntweight")));
-    b->setFontStyle(unescapedText(e, QStringLiteral("btnfntstyle")));
-    b->setFontName(unescapedText(e, QStringLiteral("btnfntname")));
-    QString image = getAttrText(e, QStringLiteral("btnimage"));
-    if (!image.isEmpty())
-        b->setImageFile(folder + image);
-    QString sound = getAttrText(e, QStringLiteral("sound"));
-    if (!sound.isEmpty())
-        b->setSoundFile(folder + sound);
+    readFields(e, documentFields, *this, folder);
+    readFields(e, boxFields, *inputBox, folder, QStringLiteral("tf"));
+    readFields(e, boxFields, *chatBox, folder, QStringLiteral("cf"));
+    readFields(e, buttonFields, *sendButton, folder);
 }
 
 QString FflashMovie::refusalReason(const QString &path)
