@@ -26,10 +26,10 @@ int chatWidth(FflashMovie &m)
     return m.width();
 }
 
-// The file holds the height plus 16.
+// The file holds the height plus the movie's status strip.
 int storedHeight(FflashMovie &m)
 {
-    return m.height() + 16;
+    return m.height() + FflashMovie::statusStripHeight;
 }
 
 // The canvas is between 0 and the largest widget size. The subtraction of 16
@@ -42,7 +42,7 @@ void readChatWidth(FflashMovie &m, int width)
 
 void readStoredHeight(FflashMovie &m, int stored)
 {
-    const qint64 h = qint64(stored) - 16;
+    const qint64 h = qint64(stored) - FflashMovie::statusStripHeight;
     m.setMovieSize(m.width(), int(std::clamp<qint64>(h, 0, QWIDGETSIZE_MAX)));
 }
 

@@ -2,10 +2,10 @@
 // driven the way an operator works, for the end-to-end test.
 //   operatordesk CHATFILE ANSWER [SHOTDIR]
 // Opens CHATFILE (a published chat: its script beside it gives the login),
-// waits until the console in the operator view has signed in, then goes to
+// waits until the desk in the operator view has signed in, then goes to
 // the editing view and hides the window (as into the tray). When the program
 // calls the operator about a visitor's message, it brings the window back,
-// picks the visitor in the console and answers ANSWER. Before all that it
+// picks the visitor in the desk by keyboard and answers ANSWER. Before all that it
 // previews the chat. Each step is one line on standard output:
 //   preview: STATUS | signed-in | ready | alert: TITLE | TEXT | seen | answered
 // A step that does not happen in time ends the tool with "failed: ..." and
@@ -40,9 +40,10 @@ namespace {
 using webtest::engineOf;
 using webtest::js;
 
-QJsonObject consoleState(QWebEnginePage *page)
+// What the desk shows (RivuDesk.state()), or nothing before it runs.
+QVariantMap deskState(QWebEnginePage *page)
 {
-    return QJsonDocument::fromJson(webtest::movieText(page, "rivuConsoleText").toUtf8()).object();
+    return js(page, QStringLiteral("window.RivuDesk ? RivuDesk.state() : null")).toMap();
 }
 
 void say(const QString &line)
@@ -55,20 +56,6 @@ void say(const QString &line)
 {
     say(QStringLiteral("failed: ") + what);
     std::exit(1);
-}
-
-// A click at a point of the console movie (its own coordinates), the button
-// held down for a moment as a hand holds it. What the click does is waited
-// for by the caller.
-void clickMovie(WebView *browser, QPointF movieTopLeft, QPoint at)
-{
-    QWidget *view = engineOf(browser);
-    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
-    const QPoint p = (movieTopLeft + at).toPoint();
-    QTest::mouseMove(target, p);
-    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, p);
-    QTest::qWait(60);
-    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, p);
 }
 
 // A picture of the window once it stops changing: two pictures taken 100 ms
@@ -189,11 +176,12 @@ int main(int argc, char **argv)
     QString status;
     if (!QTest::qWaitFor(
             [&] {
-                status = consoleState(page).value(QStringLiteral("status")).toString();
-                return status.startsWith(QLatin1String("Signed in as"));
+                const QVariantMap state = deskState(page);
+                status = state.value(QStringLiteral("stateLine")).toString();
+                return state.value(QStringLiteral("signedIn")).toBool();
             },
             90000))
-        fail(QStringLiteral("the console did not sign in: ") + status);
+        fail(QStringLiteral("the desk did not sign in: ") + status);
     say(QStringLiteral("signed-in"));
 
     // The operator designs, then sends the window to the tray.
@@ -223,39 +211,31 @@ int main(int argc, char **argv)
         fail(QStringLiteral("someone still waits with the console in sight"));
     say(QStringLiteral("seen"));
 
-    // Pick the visitor, write the answer, press Send: once the console is in
-    // the view and laid out on its page.
-    QVariantList box;
-    const bool inView = QTest::qWaitFor(
-        [&] {
-            box = js(page, QStringLiteral("(function(){var p=document.querySelector('ruffle-object, ruffle-embed');"
-                                          "var r=p&&p.getBoundingClientRect();"
-                                          "return r&&r.width>0?[r.left,r.top]:null;})()"))
-                      .toList();
-            return w.adminBrowser->geometry().top() >= 0 && box.size() == 2;
-        },
-        20000);
-    if (!inView)
-        fail(QStringLiteral("the console cannot be found on its page"));
-    const QPointF topLeft(box.at(0).toDouble(), box.at(1).toDouble());
-    clickMovie(w.adminBrowser, topLeft, QPoint(12 + 40, 58 + 12));
+    // By keyboard, as the operator works: the next waiting chat (Alt+N), the
+    // answer typed into it, Enter sends it.
+    if (!QTest::qWaitFor([&] { return w.adminBrowser->geometry().top() >= 0; }, 20000))
+        fail(QStringLiteral("the desk is not in the view"));
+    QWidget *desk = engineOf(w.adminBrowser);
+    QWidget *keys = desk->focusProxy() ? desk->focusProxy() : desk;
+    keys->setFocus();
+    QTest::keyClick(keys, Qt::Key_N, Qt::AltModifier);
     if (!QTest::qWaitFor(
-            [&] { return consoleState(page).value(QStringLiteral("heading")).toString().startsWith("Chat with"); },
+            [&] { return deskState(page).value(QStringLiteral("heading")).toString().startsWith(QLatin1String("Chat with")); },
             20000))
-        fail(QStringLiteral("the visitor could not be picked"));
+        fail(QStringLiteral("the visitor could not be picked: ") + deskState(page).value(QStringLiteral("heading")).toString());
     shoot(&w, shots, QStringLiteral("operator-view.png"));
-    clickMovie(w.adminBrowser, topLeft, QPoint(260, 328));
-    QWidget *console = engineOf(w.adminBrowser);
-    QTest::keyClicks(console->focusProxy() ? console->focusProxy() : console, answer, {}, 20);
-    clickMovie(w.adminBrowser, topLeft, QPoint(550 - 10 - 31, 316 + 12));
-    if (!QTest::qWaitFor(
-            [&] {
-                return consoleState(page).value(QStringLiteral("transcript")).toString().contains(
-                    QStringLiteral("You: ") + answer);
-            },
-            30000))
-        fail(QStringLiteral("the answer did not reach the console's conversation: ") +
-             consoleState(page).value(QStringLiteral("transcript")).toString());
+    QTest::keyClick(keys, Qt::Key_R, Qt::AltModifier);
+    QTest::keyClicks(keys, answer, {}, 20);
+    QTest::keyClick(keys, Qt::Key_Return);
+    const auto answered = [&] {
+        for (const QVariant &e : deskState(page).value(QStringLiteral("entries")).toList())
+            if (e.toMap().value(QStringLiteral("from")) == QLatin1String("operator") &&
+                e.toMap().value(QStringLiteral("text")) == answer)
+                return true;
+        return false;
+    };
+    if (!QTest::qWaitFor(answered, 30000))
+        fail(QStringLiteral("the answer did not reach the desk's conversation"));
     say(QStringLiteral("answered"));
     shoot(&w, shots, QStringLiteral("operator-answered.png"));
 

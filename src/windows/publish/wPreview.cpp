@@ -2,6 +2,7 @@
 
 #include "flashDoc.h"
 #include "lib.h"
+#include "deskLink.h"
 #include "publish.h"
 #include "ui_wPreview.h"
 #include "webView.h"
@@ -87,6 +88,11 @@ void previewChat(FflashMovie &movie)
         if (f.kind == PublishedFile::Kind::DesignFile)
             clearOldCopy(f.source, f.name);
     publishFiles(movie, tempDir, base, true);
+    // The preview's page is a local file: its chat reaches the chat's script
+    // as the program's own browser.
+    if (!thePreview)
+        thePreview = new TpreviewWindow(ownerWindow());
+    thePreview->WebBrowser1->setProgramMark(scriptAddress(movie), programMark(movie.adminPass));
     showPreview(makeOutputPath(tempDir, base, QStringLiteral(".html")), movie.width() + previewMargin.width(),
                 movie.height() + previewMargin.height());
 }

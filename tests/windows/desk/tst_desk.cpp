@@ -184,9 +184,10 @@ void TestDesk::commandsWhileTheDeskHasTheKeys()
     QWidget *keys = engine->focusProxy() ? engine->focusProxy() : engine;
     keys->setFocus();
     QVERIFY(QTest::qWaitFor([&] { return f.w->adminBrowser->isAncestorOf(QApplication::focusWidget()); }, 5000));
-    // Ctrl+U in the desk: the upload's server manager comes.
+    // Ctrl+U in the desk, through the window system as a typed key comes: the
+    // upload's server manager comes.
     QVERIFY(!existingServersWindow() || !existingServersWindow()->isVisible());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::ControlModifier);
+    QTest::keyClick(f.w->windowHandle(), Qt::Key_U, Qt::ControlModifier);
     QVERIFY(QTest::qWaitFor([] { return existingServersWindow() && existingServersWindow()->isVisible(); }, 5000));
     existingServersWindow()->hide();
 }
@@ -198,12 +199,30 @@ void TestDesk::keysNeverReachTheDeskOutOfSight()
     f.w->showAdminPage();
     QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
                 .value("signedIn").toBool());
-    // The operator was writing an answer: the desk's answer field has the focus.
+    // A visitor waits; the operator picks the chat and starts an answer.
+    const QString script = site->url(QStringLiteral("desk.php"));
+    const QJsonObject chat = post(script, {{"a", "open"}, {"name", "Ann"}});
+    const QString conv = QString::number(chat.value("conv").toInt());
+    post(script, {{"a", "send"}, {"conv", conv}, {"token", chat.value("token").toString()}, {"text", "Hello?"}});
+    QVERIFY(waitForDesk([](const QVariantMap &s) { return !s.value("list").toList().isEmpty(); })
+                .contains("list"));
     QWidget *engine = f.w->adminBrowser->engineView();
-    (engine->focusProxy() ? engine->focusProxy() : engine)->setFocus();
-    webtest::js(page(), QStringLiteral("var t = document.querySelector('textarea'); t && t.focus(); !!t"));
-    QVERIFY(webtest::js(page(), QStringLiteral("document.activeElement && document.activeElement.tagName"))
-                .toString() == QLatin1String("TEXTAREA"));
+    QWidget *keys = engine->focusProxy() ? engine->focusProxy() : engine;
+    keys->setFocus();
+    webtest::js(page(), QStringLiteral("document.querySelector('button.rd-row[data-conv=\"%1\"]').click()").arg(conv));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return webtest::js(page(), QStringLiteral("var t = document.querySelector('textarea'); t.focus();"
+                                                      "document.activeElement === t"))
+                .toBool();
+        },
+        10000));
+    // Typed into the desk while it is in sight, a key arrives.
+    QTest::keyClicks(keys, QStringLiteral("ok"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return webtest::js(page(), QStringLiteral("document.querySelector('textarea').value")).toString() == "ok"; },
+        5000));
+    webtest::js(page(), QStringLiteral("document.querySelector('textarea').value = ''"));
     // Then "Edit Chat", and keys typed there: undo, undo, redo and a word.
     f.w->ui->xddgfdfdgAction->trigger();
     QVERIFY(!f.w->adminBrowser->isAncestorOf(QApplication::focusWidget()));
@@ -212,27 +231,39 @@ void TestDesk::keysNeverReachTheDeskOutOfSight()
     QTest::keyClick(typedInto, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(typedInto, Qt::Key_Y, Qt::ControlModifier);
     QTest::keyClicks(typedInto, QStringLiteral("hidden-typing"));
-    // Sent to the engine directly, a key still does not arrive: the desk out of sight takes none.
-    QTest::keyClicks(engine->focusProxy() ? engine->focusProxy() : engine, QStringLiteral("xyz"));
-    // A key typed into the page reaches it within a few milliseconds; half a second shows none came.
+    // Sent to the desk's own widget, a key still does not arrive: out of sight it takes none.
+    QTest::keyClicks(keys, QStringLiteral("xyz"));
+    // Above, a key typed into the page arrived within a few milliseconds; half
+    // a second shows none of these came.
     QTest::qWait(500);
     QCOMPARE(webtest::js(page(), QStringLiteral("document.querySelector('textarea').value")).toString(), QString());
+    const QJsonObject read = post(script, {{"a", "poll"}, {"conv", conv}, {"token", chat.value("token").toString()}});
+    QCOMPARE(read.value("messages").toArray().size(), 1); // only the visitor's own
 }
 
 void TestDesk::refusedLoginMendedBySave()
 {
-    // A password changed in Settings, the script not yet saved: refused.
-    f.movie()->setAdminPass(QStringLiteral("NotYetSaved12"));
     f.w->showAdminPage();
+    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
+                .value("signedIn").toBool());
+    // A new password in Settings, saved, but the script on the site is still
+    // the old one (not uploaded yet): the desk is told the login is wrong.
+    QTemporaryDir local;
+    f.movie()->setAdminPass(QStringLiteral("NotYetUploaded12"));
+    f.movie()->setFolder(addBackslash(local.path()));
+    QSignalSpy loads(f.w->adminBrowser, &WebView::loadStarted);
+    saveChat(*f.movie());
     QVariantMap state = waitForDesk([](const QVariantMap &s) {
         return s.value("stateLine").toString().contains(QLatin1String("Wrong user name or password."));
     });
     QVERIFY2(state.value("stateLine").toString().contains(QLatin1String("Wrong user name or password.")),
              qPrintable(state.value("stateLine").toString()));
     QVERIFY(!state.value("signedIn").toBool());
-    QSignalSpy loads(f.w->adminBrowser, &WebView::loadStarted);
-    // The save writes the script with the new password: the desk signs in, not reopened.
-    saveChat(*f.movie());
+    // The new script reaches the site; "Sign in again" signs in, the chat not opened again.
+    QVERIFY(QFile::remove(siteDir->filePath(QStringLiteral("desk.php"))));
+    QVERIFY(QFile::copy(local.filePath(QStringLiteral("desk.php")), siteDir->filePath(QStringLiteral("desk.php"))));
+    webtest::js(page(), QStringLiteral("Array.from(document.querySelectorAll('button'))"
+                                       ".find(b => b.textContent === 'Sign in again').click()"));
     state = waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); }, 20000);
     QVERIFY2(state.value("signedIn").toBool(), qPrintable(state.value("stateLine").toString()));
     QCOMPARE(loads.count(), 0);
