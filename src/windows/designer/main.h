@@ -118,6 +118,8 @@ public:
     bool visitorWaiting() const { return waiting; }
     // The chats waiting for an answer, as the desk last said.
     int chatsWaiting() const { return waitingChats; }
+    // The script address the desk was handed last (empty before any).
+    QString deskScript() const { return deskLogin.value(0); }
     // Where the desk's own settings are kept in the settings store.
     static const QString deskSettingsPath;
     // The folder the operator page goes into: the program's swf folder, or a

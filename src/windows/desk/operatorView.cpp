@@ -174,9 +174,9 @@ void TwMain::createAdminView()
             QApplication::alert(this, 400);
     });
     // A new address or login (Settings) reaches the desk with the next save.
-    setChatSavedListener([this](const FflashMovie &movie) {
-        if (&movie == currentMovie)
-            handDeskTheChat(true);
+    setChatSavedListener([self = QPointer<TwMain>(this)](const FflashMovie &movie) {
+        if (self && &movie == currentMovie)
+            self->handDeskTheChat(true);
     });
 
     adminPlaceholder = new QLabel(QStringLiteral("The chat desk appears here once a chat is opened or saved."),

@@ -131,9 +131,11 @@ void TestFirstRun::firstRun()
     QVERIFY(f.w->adminBrowser->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(f.w->adminBrowser->url().fileName(), QStringLiteral("admin.html"), 30000);
     QVERIFY(f.w->adminBrowser->geometry().top() >= 0); // in the view, not parked out of sight
+    // The light desk, handed this chat's script (the page itself holds no login).
     const QString html = QString::fromUtf8(readFile(f.w->adminBrowser->url().toLocalFile()));
-    QVERIFY(html.contains(QStringLiteral("admin.swf")));
-    QVERIFY(html.contains(QStringLiteral("http://www.example.org/chat/mychat.php")));
+    QVERIFY(html.contains(QStringLiteral("rivudesk.js")));
+    QVERIFY(!html.contains(currentMovie->adminPass));
+    QCOMPARE(f.w->deskScript(), QStringLiteral("http://www.example.org/chat/mychat.php"));
 }
 
 QTEST_MAIN(TestFirstRun)

@@ -335,9 +335,11 @@ void TestWizards::setupFinish()
     QVERIFY(!f.setup->isVisible());
     QVERIFY(currentMovie);
     QVERIFY(f.w->operatorView());
-    // The operator page was written for this chat.
+    // The operator page was written, and the desk handed this chat's script.
     const QString page = TwMain::adminPageFolder(QFileInfo(swfDir).isWritable()) + QStringLiteral("admin.html");
-    QVERIFY(QString::fromUtf8(readFile(page)).contains(QStringLiteral("done.php")));
+    QVERIFY(QString::fromUtf8(readFile(page)).contains(QStringLiteral("rivudesk.js")));
+    QVERIFY(currentMovie->phpPath.endsWith(QLatin1String("www.example.org/done.php")));
+    QCOMPARE(f.w->deskScript(), currentMovie->phpPath);
 }
 
 void TestWizards::setupNoteOpensEditing()
