@@ -36,6 +36,7 @@ private slots:
     void init();
     void cleanup();
 
+    void saveWritesTheFileSet_data();
     void saveWritesTheFileSet();
     void copiesNeverOverwrite();
     void imageBackgroundOffPublishesNoPicture();
@@ -54,6 +55,7 @@ private slots:
 private:
     FflashMovie *movie = nullptr;
     QTemporaryDir *dir = nullptr;
+    QTemporaryDir home; // the settings store's
     QString out;   // the chat's folder
     QString media; // where the design's pictures come from
     QStringList recent;
@@ -61,6 +63,9 @@ private:
 
 void TestPublish::initTestCase()
 {
+    // The light chat's switch lives in a settings store of this test's own.
+    QVERIFY(home.isValid());
+    qputenv("HOME", home.path().toLocal8Bit());
     useBuildProgramFolder();
     setRecentListener([this](const QString &entry) { recent << entry; });
 }
@@ -81,12 +86,27 @@ void TestPublish::init()
 
 void TestPublish::cleanup()
 {
+    setLightChatPublished(true);
     movie->closeDocument();
     delete dir;
 }
 
+void TestPublish::saveWritesTheFileSet_data()
+{
+    QTest::addColumn<bool>("light");
+    QTest::newRow("with the light chat, as at first") << true;
+    QTest::newRow("the plain page") << false;
+}
+
+// Pages carry the light chat unless the user turned it off: then the page and
+// the file set are the plain ones, without a trace of it.
 void TestPublish::saveWritesTheFileSet()
 {
+    QFETCH(bool, light);
+    QVERIFY(lightChatPublished());
+    if (!light)
+        setLightChatPublished(false);
+    QCOMPARE(lightChatPublished(), light);
     movie->setImageBackground(true);
     movie->setBgImageFile(media + "bg32.png");
     movie->sendButton->setImageFile(media + "button120x40.png");
@@ -99,7 +119,16 @@ void TestPublish::saveWritesTheFileSet()
     saveChat(*movie);
 
     QCOMPARE(readAll(out + "mychat.xml"), movie->getXML().toUtf8());
-    QCOMPARE(readAll(out + "mychat.html"), getHTML(*movie, "mychat.swf").toUtf8());
+    const QString plainPage = getHTML(*movie, "mychat.swf");
+    const QString lightPage = QString(plainPage).insert(plainPage.indexOf("</head>"),
+                                                        "<script src=\"lightchat/rivuchat.js\"></script>");
+    QCOMPARE(readAll(out + "mychat.html"), (light ? lightPage : plainPage).toUtf8());
+    for (const char *script : {"rivuchat.js", "rivudesk.js"}) {
+        QCOMPARE(QFile::exists(out + "lightchat/" + script), light);
+        if (light)
+            QCOMPARE(readAll(out + "lightchat/" + script), readAll(appDir + "lightchat/" + script));
+    }
+    QCOMPARE(QFile::exists(out + "lightchat"), light);
     QCOMPARE(readAll(out + "mychat.swf"), readAll(swfDir + "chat.swf"));
     QCOMPARE(readAll(out + "chat_button.jpg"), readAll(appDir + "chat_button.jpg"));
     const QByteArray php = readAll(out + "mychat.php");
@@ -113,8 +142,11 @@ void TestPublish::saveWritesTheFileSet()
         QVERIFY(!c->modified);
     QCOMPARE(recent, QStringList{"mychat : " + out + "mychat.xml"});
 
-    QCOMPARE(publishedNames(*movie), (QStringList{"mychat.swf", "mychat.html", "mychat.xml", "mychat.php", "chat_button.jpg",
-                                 "bg32.png", "button120x40.png", "ding.mp3", "picture64x48.png"}));
+    QStringList names{"mychat.swf", "mychat.html", "mychat.xml", "mychat.php", "chat_button.jpg"};
+    if (light)
+        names << "lightchat/rivuchat.js" << "lightchat/rivudesk.js";
+    names << "bg32.png" << "button120x40.png" << "ding.mp3" << "picture64x48.png";
+    QCOMPARE(publishedNames(*movie), names);
 }
 
 void TestPublish::copiesNeverOverwrite()
@@ -131,7 +163,9 @@ void TestPublish::copiesNeverOverwrite()
     writeBytes(out + "chat_button.jpg", "edited");
     writeBytes(out + "mychat.swf", "stale");
     writeBytes(out + "mychat.php", "stale");
+    writeBytes(out + "lightchat/rivuchat.js", "stale");
     saveChat(*movie);
+    QCOMPARE(readAll(out + "lightchat/rivuchat.js"), readAll(appDir + "lightchat/rivuchat.js"));
     QCOMPARE(readAll(out + "button120x40.png"), readAll(media + "button120x40.png"));
     QCOMPARE(readAll(out + "chat_button.jpg"), QByteArray("edited"));
     QCOMPARE(readAll(out + "mychat.swf"), readAll(swfDir + "chat.swf"));
@@ -156,7 +190,9 @@ void TestPublish::imageBackgroundOffPublishesNoPicture()
 void TestPublish::previewUsesPreviewPage()
 {
     publishFiles(*movie, out, "temp", true);
+    // The preview's browser brings the light chat itself; the page stays the preview's.
     QCOMPARE(readAll(out + "temp.html"), getPreviewHTML(*movie, "temp.swf").toUtf8());
+    QCOMPARE(readAll(out + "lightchat/rivuchat.js"), readAll(appDir + "lightchat/rivuchat.js"));
     QVERIFY(readAll(out + "temp.html").contains("FLASHVAR"));
     QVERIFY(QFile::exists(out + "temp.xml") && QFile::exists(out + "temp.php"));
 }
