@@ -626,6 +626,7 @@ void TwinFTP::RzBitBtn1Click()
     QString summary = QStringLiteral("%1 of %2 files uploaded.").arg(sentCount).arg(total);
     if (failures.isEmpty())
         summary = QStringLiteral("Done. All %1 files uploaded.").arg(total);
+    uploadSummary = summary;
     setStatus(summary);
     addLog(summary);
     // Where the files went, in so many words; the window stays until closed.
@@ -696,7 +697,8 @@ void TwinFTP::onScriptAnswer(const ScriptAnswer &answer)
                       .arg(checkedAddress) +
                   QStringLiteral(" (%1)").arg(answer.reason);
     showResult(text);
-    setStatus(answer.answers ? QStringLiteral("Your chat answers.") : QStringLiteral("Nothing answers at the chat's address."));
+    // The answer stands in the result; the status line is the upload's again.
+    setStatus(uploadSummary);
     flushView();
 }
 

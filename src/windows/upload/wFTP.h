@@ -151,6 +151,7 @@ private:
     ScriptCheck *scriptCheck = nullptr;
     int checkRound = 0;       // answers of an earlier upload's question are dropped
     QString checkedAddress;
+    QString uploadSummary;    // what the status line says once the upload has ended
     bool folderReady = false; // the host folder is current on the server
     QString folderError;      // why it is not
     quint64 openFolderOp = 0; // the operation that opens it
