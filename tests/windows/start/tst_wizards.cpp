@@ -74,6 +74,7 @@ private slots:
     void setupRefusesAddresses_data();
     void setupRefusesAddresses();
     void pagesShowTheirWholeText();
+    void opensOverTheMainWindow();
     void setupCancel_data();
     void setupCancel();
     void setupDeclinedSaveAs();
@@ -301,6 +302,22 @@ void TestWizards::pagesShowTheirWholeText()
             }
         }
     }
+}
+
+// Wherever the main window stands, a wizard opens in the middle of it.
+void TestWizards::opensOverTheMainWindow()
+{
+    f.w->showNormal();
+    f.w->setGeometry(20, 30, 600, 450);
+    QPoint centre;
+    ModalScript modal;
+    modal.then([&](QDialog *d) {
+        centre = d->frameGeometry().center();
+        d->hide();
+    });
+    f.setup->execute();
+    QVERIFY2((centre - f.w->frameGeometry().center()).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
 }
 
 void TestWizards::setupCancel_data()
