@@ -2,24 +2,15 @@
 // server on loopback serves a folder with a script that answers as the chat's
 // script does, a page that is something else, and nothing at a missing
 // address; and the question goes through the uploads' proxy.
+#include "common/webServer.h"
 #include "ftp/loopbackServer.h"
 #include "scriptCheck.h"
 
-#include <QProcess>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-int freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
 bool writeFile(const QString &path, const QByteArray &data)
 {
     QFile f(path);
@@ -31,10 +22,9 @@ class TestScriptCheck : public QObject
 {
     Q_OBJECT
     QTemporaryDir site;
-    QProcess web;
-    int port = 0;
+    std::unique_ptr<WebServer> web;
 
-    QString address(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(path); }
+    QString address(const QString &path) const { return web->address(path); }
 
 private slots:
     void initTestCase();
@@ -56,24 +46,13 @@ void TestScriptCheck::initTestCase()
     QVERIFY(writeFile(site.filePath(QStringLiteral("page.php")), "<?php echo '<html>a page</html>';"));
     QVERIFY(writeFile(site.filePath(QStringLiteral("moved.php")),
                       "<?php header('Location: /chat.php', true, 308);"));
-    port = freePort();
-    web.start(QStringLiteral("php"),
-              {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-t"), site.path()});
-    QVERIFY(web.waitForStarted(10000));
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, quint16(port));
-            return s.waitForConnected(200);
-        },
-        10000));
+    web = std::make_unique<WebServer>(site.path());
+    QVERIFY(web->ready);
 }
 
 void TestScriptCheck::cleanupTestCase()
 {
-    web.terminate();
-    if (!web.waitForFinished(3000))
-        web.kill();
+    web.reset();
 }
 
 void TestScriptCheck::answers_data()
@@ -113,7 +92,7 @@ void TestScriptCheck::throughTheProxy()
     via.port = QString::number(proxy.port());
     const ScriptAnswer a = askChatScript(address(QStringLiteral("chat.php")), via, 10);
     QVERIFY2(a.answers, qPrintable(a.reason));
-    QVERIFY(proxy.output().contains(QStringLiteral("CONNECT 127.0.0.1:%1").arg(port)));
+    QVERIFY(proxy.output().contains(QStringLiteral("CONNECT 127.0.0.1:%1").arg(web->port)));
     // A proxy nobody runs: no answer, and not a direct one either.
     via.port = QString::number(freePort());
     const ScriptAnswer none = askChatScript(address(QStringLiteral("chat.php")), via, 10);

@@ -5,6 +5,7 @@
 // the operator view with the console of that chat, and the uploaded page in a
 // visitor's browser with nothing added by hand. Then a second chat uploaded
 // into the wrong folder, which the program notices.
+#include "common/webServer.h"
 #include "ftp/loopbackServer.h"
 #include "ftpTransfer.h"
 #include "startFixture.h"
@@ -24,44 +25,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStackedWidget>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 namespace {
-int freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
-// PHP's web server on the FTP server's folder: the user's web site.
-class Site
-{
-public:
-    Site(const QString &folder) : port(freePort())
-    {
-        process.start(QStringLiteral("php"), {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port),
-                                              QStringLiteral("-t"), folder});
-        ready = process.waitForStarted(10000) && QTest::qWaitFor(
-                                                     [&] {
-                                                         QTcpSocket s;
-                                                         s.connectToHost(QHostAddress::LocalHost, quint16(port));
-                                                         return s.waitForConnected(200);
-                                                     },
-                                                     10000);
-    }
-    ~Site()
-    {
-        process.terminate();
-        if (!process.waitForFinished(3000))
-            process.kill();
-    }
-    int port;
-    bool ready = false;
-    QProcess process;
-};
-
 // What a visitor's browser shows at the address (visitorPage.js).
 QJsonObject visit(const QString &address)
 {
@@ -114,7 +79,7 @@ void TestFirstRun::firstRun()
         QStringLiteral("ftp"), site.path(),
         {QStringLiteral("--user"), QStringLiteral("owner"), QStringLiteral("--password"), QStringLiteral("s3cret")});
     QVERIFY2(server.ready(), qPrintable(server.errors()));
-    Site web(site.path());
+    WebServer web(site.path());
     QVERIFY(web.ready);
     const QString folderUrl = QStringLiteral("http://127.0.0.1:%1/chat/").arg(web.port);
     const QString chatFile = documents.filePath(QStringLiteral("mychat.xml"));

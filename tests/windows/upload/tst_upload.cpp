@@ -7,6 +7,7 @@
 #include "ftpTransfer.h"
 #include "ftp/loopbackServer.h"
 #include "uploadFixture.h"
+#include "common/webServer.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -48,67 +49,6 @@ int fileMode(const QString &path)
     return 0644;
 #endif
 }
-
-int freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
-// PHP's web server on a folder, for as long as the object lives.
-class WebServer
-{
-public:
-    WebServer(const QString &folder, int port) : port(port)
-    {
-        process.start(QStringLiteral("php"), {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port),
-                                              QStringLiteral("-t"), folder});
-        process.waitForStarted(10000);
-        ready = QTest::qWaitFor(
-            [&] {
-                QTcpSocket s;
-                s.connectToHost(QHostAddress::LocalHost, quint16(port));
-                return s.waitForConnected(200);
-            },
-            10000);
-    }
-    ~WebServer()
-    {
-        process.terminate();
-        if (!process.waitForFinished(3000))
-            process.kill();
-        process.waitForFinished(3000);
-    }
-
-    // One request; the answer's body, or "<error ...>".
-    QByteArray request(const QString &path, const QList<QPair<QString, QString>> &post = {})
-    {
-        QNetworkAccessManager net;
-        QNetworkRequest r(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(path)));
-        QNetworkReply *reply = nullptr;
-        if (post.isEmpty()) {
-            reply = net.get(r);
-        } else {
-            QUrlQuery form;
-            for (const auto &field : post)
-                form.addQueryItem(field.first, QString::fromUtf8(QUrl::toPercentEncoding(field.second)));
-            r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-            reply = net.post(r, form.toString(QUrl::FullyEncoded).toUtf8());
-        }
-        const bool finished = QTest::qWaitFor([reply] { return reply->isFinished(); }, 20000);
-        const QByteArray body = !finished ? QByteArray("<no answer>")
-                                : reply->error() == QNetworkReply::NoError
-                                    ? reply->readAll()
-                                    : "<error " + reply->errorString().toUtf8() + ">";
-        delete reply;
-        return body;
-    }
-
-    int port;
-    bool ready = false;
-    QProcess process;
-};
 
 QJsonObject json(const QByteArray &body)
 {
@@ -215,7 +155,7 @@ void UploadTest::journey()
     QFETCH(int, protocol);
     LoopbackServer server(mode, root->path());
     QVERIFY2(server.ready(), qPrintable(server.errors()));
-    WebServer web(site, freePort());
+    WebServer web(site);
     QVERIFY(web.ready);
     // An older copy of the script lies there, open to everybody.
     QVERIFY(writeFile(site + QStringLiteral("/mychat.php"), "<?php echo 'old';"));

@@ -5,6 +5,7 @@
 // its log. Usage: upload_shots <output folder>
 #include "common/programFolders.h"
 #include "commands.h"
+#include "common/webServer.h"
 #include "common/unscriptedDialogs.h"
 #include "dialogs.h"
 #include "flashDoc.h"
@@ -21,10 +22,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 
 static void save(QWidget *w, const QString &folder, const QString &name)
@@ -49,19 +47,12 @@ int main(int argc, char **argv)
     LoopbackServer server(QStringLiteral("ftp"), root.path());
     if (!server.ready())
         return 1;
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int webPort = probe.serverPort();
-    probe.close();
-    QProcess web;
-    web.start(QStringLiteral("php"), {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(webPort),
-                                      QStringLiteral("-t"), root.path() + QStringLiteral("/site")});
-    web.waitForStarted(10000);
+    WebServer web(root.path() + QStringLiteral("/site"));
 
     auto *movie = new FflashMovie;
     currentMovie = movie;
     movie->addImage(imagesDir + QStringLiteral("support_logo.png"));
-    movie->setPhpPath(QStringLiteral("http://127.0.0.1:%1/mychat.php").arg(webPort));
+    movie->setPhpPath(web.address(QStringLiteral("mychat.php")));
     script.path(home.path() + QStringLiteral("/mychat.xml"));
     const std::optional<QStringList> files = getFileList(*movie);
     if (!files)
@@ -112,17 +103,17 @@ int main(int argc, char **argv)
 
     m->btnOkClick(true);
     TwinFTP *w = existingFtpWindow();
-    QTest::qWaitFor([w] { return w->ui->remoteFolder->topLevelItemCount() > 0; }, 10000);
+    if (!QTest::qWaitFor([w] { return w->ui->remoteFolder->topLevelItemCount() > 0; }, 10000))
+        return 1;
     save(w, out, QStringLiteral("upload-connected"));
     w->RzBitBtn1Click();
     // Once the chat's address has answered.
-    QTest::qWaitFor([w] { return w->ui->lblResult->text().contains(QLatin1Char('\n')); }, 20000);
+    if (!QTest::qWaitFor([w] { return w->ui->lblResult->text().contains(QLatin1Char('\n')); }, 20000))
+        return 1;
     save(w, out, QStringLiteral("upload-after"));
     w->ui->RzPageControl1->setCurrentIndex(1);
     save(w, out, QStringLiteral("upload-log"));
     w->RzBitBtn2Click();
     movie->closeDocument();
-    web.terminate();
-    web.waitForFinished(3000);
     return 0;
 }
