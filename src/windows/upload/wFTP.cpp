@@ -127,7 +127,6 @@ TwinFTP::TwinFTP(QWidget *parent)
     ui->remoteFolder->installEventFilter(this);
 
     scriptCheck = new ScriptCheck(this);
-    connect(scriptCheck, &ScriptCheck::answered, this, &TwinFTP::onScriptAnswer);
     updateBrowseButtons();
 }
 
@@ -386,8 +385,11 @@ void TwinFTP::onDone(int errorCode, const QString &errorText)
 {
     ++opsDone;
     addLog(QString());
-    if (FollowUp then = followUps.take(opsDone))
-        then(errorCode, lastErrorReply.isEmpty() ? errorText : lastErrorReply);
+    if (FollowUp then = followUps.take(opsDone)) {
+        const QString why = lastErrorReply.isEmpty() ? errorText : lastErrorReply;
+        lastErrorReply.clear();
+        then(errorCode, why);
+    }
     if (opsDone == openFolderOp) {
         // A folder the server let us into is current even when its listing
         // failed; one it refused is not, and nothing may land elsewhere.
@@ -653,7 +655,7 @@ void TwinFTP::RzBitBtn1Click()
         text += QStringLiteral("\n\nThe permissions could not be set for:\n") + modeFailures.join(QLatin1Char('\n'));
     if (!failures.isEmpty() || !modeFailures.isEmpty())
         dialogs::message(text, QStringLiteral("Upload"));
-    if (sentCount > 0 && self)
+    if (self && sentCount > 0)
         askChatScript();
 }
 
@@ -663,11 +665,6 @@ void TwinFTP::showResult(const QString &text)
     addLog(text);
     ui->lblResult->setText(ui->lblResult->text().isEmpty() ? text : ui->lblResult->text() + QLatin1Char('\n') + text);
     ui->lblResult->setVisible(true);
-}
-
-bool TwinFTP::isCheckingAddress() const
-{
-    return scriptCheck->running();
 }
 
 void TwinFTP::askChatScript()

@@ -103,8 +103,6 @@ public:
     void setLogColor(const QColor &color) { logColor = color; }
 
     bool isUploading() const { return uploading; }
-    // True while the chat's script is being asked whether it answers.
-    bool isCheckingAddress() const;
     // What the last upload did, for the status line and the closing message.
     int filesSent() const { return sentCount; }
     QStringList failedFiles() const { return failures; }

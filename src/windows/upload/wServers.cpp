@@ -3,10 +3,10 @@
 #include "dialogs.h"
 #include "modal.h"
 #include "ui_wServers.h"
+#include "uploadFolders.h"
 #include "wFTP.h"
 #include "wProxy.h"
 #include "wServerWizard.h"
-#include "uploadFolders.h"
 
 #include <QApplication>
 #include <QKeyEvent>
