@@ -91,6 +91,7 @@ private slots:
     void refusedLoginMendedBySave();
     void waitingChatsCounted();
     void awayFromTheTray();
+    void transcriptSavedWhereAsked();
     void alertTextsArePlain_data();
     void alertTextsArePlain();
 
@@ -317,6 +318,24 @@ void TestDesk::awayFromTheTray()
     online->trigger();
     QVERIFY(QTest::qWaitFor([&] { return post(script, {{"a", "status"}}).value("online").toBool(); }, 10000));
     QVERIFY(online->isChecked() && !away->isChecked());
+}
+
+// A transcript the desk saves: the program's Save dialog, with a plain file
+// name offered, and the text written where the user said.
+void TestDesk::transcriptSavedWhereAsked()
+{
+    f.w->showAdminPage();
+    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.contains("signedIn"); }).contains("signedIn"));
+    QTemporaryDir out;
+    const QString target = out.filePath(QStringLiteral("kept.txt"));
+    f.script->path(target);
+    const size_t asked = f.script->seen.size();
+    webtest::js(page(), QStringLiteral("rivuSaveText('../../chat 12.txt', 'Visitor: hi\\nYou (operator): hello\\n')"));
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(target); }, 10000));
+    QCOMPARE(f.script->seen.size(), asked + 1);
+    QCOMPARE(f.script->seen.back().kind, dialogs::Kind::SaveFile);
+    QCOMPARE(f.script->seen.back().fileName, QStringLiteral("chat 12.txt"));
+    QCOMPARE(readFile(target), QByteArray("Visitor: hi\nYou (operator): hello\n"));
 }
 
 void TestDesk::alertTextsArePlain_data()
