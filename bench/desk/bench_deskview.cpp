@@ -1,8 +1,8 @@
 // The operator's desk in the program's browser: the light desk (the program's
 // WebView, its page, mark and login script, as the operator view opens it)
 // against the console movie in the player, as the program showed it before
-// (a QWebEngineView with Ruffle's script injected and the movie's page with
-// its movie variables). Both talk to the same chat script, served by PHP's
+// (a browser module of its own, loaded when first shown, with Ruffle's script
+// injected in every page, and the movie's page with its movie variables). Both talk to the same chat script, served by PHP's
 // web server on loopback, with a few chats waiting for an answer.
 //
 //  1. Desk ready: from the page's load started (the program asks its browser
@@ -41,6 +41,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibrary>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -52,13 +53,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineView>
 
 #include <cstdio>
 #include <cstdlib>
@@ -83,11 +77,6 @@ void say(const char *key, qint64 value)
 {
     std::printf("%s %lld\n", key, static_cast<long long>(value));
     std::fflush(stdout);
-}
-
-QString jsString(const QString &s)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
 }
 
 // Runs the event loop as the program does (the thread waits for events and
@@ -199,7 +188,9 @@ private:
 // ---- what the desks show ------------------------------------------------------
 
 // Code run in every page before its own: once `ready` holds, the next frame
-// of the page notes the time (Date.now()) in window.rivuBenchReady.
+// of the page tells its host the time (Date.now()) through the desk's host
+// event, kind "bench-ready" (a measure of the page's own clock, whenever the
+// host hears of it).
 QString readyProbe(const QString &ready)
 {
     return QStringLiteral(R"JS(
@@ -211,7 +202,7 @@ QString readyProbe(const QString &ready)
         if (!done)
             return;
         clearInterval(timer);
-        requestAnimationFrame(function () { window.rivuBenchReady = Date.now(); });
+        requestAnimationFrame(function () { window.rivuConsoleEvent("bench-ready", String(Date.now()), ""); });
     }, 10);
 })();
 )JS")
@@ -241,33 +232,32 @@ QString movieReady(const QStringList &names)
         .arg(QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact)));
 }
 
-// The page's time of being ready (milliseconds since the epoch), once it is
-// later than `since`; 0 when that does not come in time.
-qint64 waitReady(QWebEnginePage *page, qint64 since)
+// The host events of a desk's view, and when its page said it was ready.
+class DeskEvents : public QObject
 {
-    // The answer may come after the wait has given up.
-    struct Asked
+    Q_OBJECT
+public:
+    DeskEvents()
     {
-        bool pending = false;
-        qint64 at = 0;
-    };
-    auto asked = std::make_shared<Asked>();
-    const bool ready = runUntil(
-        [&] {
-            if (asked->at > since)
-                return true;
-            if (!asked->pending) {
-                asked->pending = true;
-                page->runJavaScript(QStringLiteral("window.rivuBenchReady || 0"), [asked](const QVariant &v) {
-                    asked->pending = false;
-                    asked->at = v.toLongLong();
-                });
-            }
-            return false;
-        },
-        readyBoundMs);
-    return ready ? asked->at : 0;
-}
+        connect(this, &DeskEvents::consoleEvent, this, [this](const QString &kind, const QString &name) {
+            if (kind == QLatin1String("bench-ready"))
+                readyAt = name.toLongLong();
+        });
+    }
+
+    // The time of the page's being ready (milliseconds since the epoch), once
+    // it is later than `since`; 0 when that does not come in time.
+    qint64 waitReady(qint64 since)
+    {
+        return runUntil([&] { return readyAt > since; }, readyBoundMs) ? readyAt : 0;
+    }
+
+signals:
+    void consoleEvent(const QString &kind, const QString &name, const QString &text);
+
+private:
+    qint64 readyAt = 0;
+};
 
 // ---- the light desk, as the operator view opens it -------------------------
 
@@ -288,6 +278,7 @@ public:
         view->setGeometry(QRect(QPoint(), viewSize));
         view->show();
         view->setPageScript(QStringLiteral("rivu-bench-probe"), probe);
+        QObject::connect(view, &WebView::consoleEvent, &events, &DeskEvents::consoleEvent);
     }
 
     void open()
@@ -303,15 +294,8 @@ public:
         view->openFile(page);
     }
 
-    QWebEnginePage *webPage() const
-    {
-        auto *engine = qobject_cast<QWebEngineView *>(view->engineView());
-        if (!engine)
-            fail(QStringLiteral("the program's browser did not start: ") + view->failure());
-        return engine->page();
-    }
-
     WebView *view;
+    DeskEvents events;
 
 private:
     FflashMovie movie;
@@ -319,59 +303,6 @@ private:
 };
 
 // ---- the console movie, as the program showed it before ----------------------
-
-// Marks the requests of local pages to the chat's script as the program's,
-// which the script asks of every local page.
-class MarkRequests : public QWebEngineUrlRequestInterceptor
-{
-public:
-    MarkRequests(const QString &script, const QString &mark, QObject *parent)
-        : QWebEngineUrlRequestInterceptor(parent), script(QUrl(script)), mark(mark.toLatin1())
-    {
-    }
-
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    {
-        if (info.firstPartyUrl().isLocalFile() &&
-            info.requestUrl().adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) == script)
-            info.setHttpHeader(programMarkHeader, mark);
-    }
-
-private:
-    QUrl script;
-    QByteArray mark;
-};
-
-// The player's settings and the page's bridge for the console's events,
-// before any script of the page, then the player's own script.
-QString playerSetup()
-{
-    QFile ruffle(WebView::ruffleFolder() + QStringLiteral("ruffle.js"));
-    if (!ruffle.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("no player at ") + ruffle.fileName());
-    return QStringLiteral(R"JS(
-(function () {
-    window.RufflePlayer = window.RufflePlayer || {};
-    window.RufflePlayer.config = Object.assign({}, window.RufflePlayer.config || {}, {
-        publicPath: %1,
-        autoplay: "on",
-        splashScreen: false,
-        unmuteOverlay: "hidden",
-        preferredRenderer: "canvas",
-        deviceFontRenderer: "canvas",
-        allowScriptAccess: true,
-        contextMenu: "off",
-        logLevel: "error"
-    });
-    window.rivuConsoleEvent = function (kind, name, text) {
-        console.info("rivu-console-event:" + JSON.stringify([String(kind), String(name == null ? "" : name),
-            String(text == null ? "" : text)]));
-    };
-})();
-)JS")
-               .arg(jsString(QUrl::fromLocalFile(WebView::ruffleFolder()).toString())) +
-           QStringLiteral("\n;") + QString::fromUtf8(ruffle.readAll());
-}
 
 // A value inside the movie-variable list, percent-encoded but for / and :.
 QString urlValue(const QString &s)
@@ -404,9 +335,12 @@ QString moviePage(const QString &script, const QString &user, const QString &pas
                .arg(vars);
 }
 
-// A browser view with the player in every page, as the program's browser had
-// it: an off-the-record profile that lets local pages reach local files and
-// the web, the player's script injected at document creation.
+// The console movie's browser (bench_movieconsole beside this program, see
+// movieConsole.cpp), loaded and its view made the first time the console
+// is shown, as the program's browser module is.
+using MakeMovieConsole = QWidget *(*)(QWidget *parent, const QString &ruffleFolder, const QString &script,
+                                      const QString &mark, const QString &probe);
+
 class MovieConsole
 {
 public:
@@ -424,45 +358,28 @@ public:
         writeTextFile(page, moviePage(script, user, pass));
         if (!view)
             makeView();
-        view->load(QUrl::fromLocalFile(page));
+        QMetaObject::invokeMethod(view, "openFile", Q_ARG(QString, page));
     }
 
-    QWebEnginePage *webPage() const { return view->page(); }
+    DeskEvents events;
 
 private:
     void makeView()
     {
-        auto *profile = new QWebEngineProfile(host);
-        profile->setHttpCacheType(QWebEngineProfile::NoCache);
-        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        QWebEngineSettings *s = profile->settings();
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-        s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-        s->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
-        profile->setUrlRequestInterceptor(new MarkRequests(script, programMarks({pass}), profile));
-        profile->scripts()->insert(pageScript(QStringLiteral("rivu-player"), playerSetup()));
-        view = new QWebEngineView(host);
-        view->setPage(new QWebEnginePage(profile, view));
-        view->page()->scripts().insert(pageScript(QStringLiteral("rivu-bench-probe"), probe));
+        QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_movieconsole"));
+        auto make = reinterpret_cast<MakeMovieConsole>(module.resolve("rivuMakeMovieConsole"));
+        if (!make)
+            fail(QStringLiteral("the console's browser could not be loaded: ") + module.errorString());
+        view = make(host, WebView::ruffleFolder(), script, programMarks({pass}), probe);
+        QObject::connect(view, SIGNAL(consoleEvent(QString,QString,QString)), &events,
+                         SIGNAL(consoleEvent(QString,QString,QString)));
         view->setGeometry(QRect(QPoint(), viewSize));
         view->show();
     }
 
-    static QWebEngineScript pageScript(const QString &name, const QString &code)
-    {
-        QWebEngineScript script;
-        script.setName(name);
-        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        script.setWorldId(QWebEngineScript::MainWorld);
-        script.setRunsOnSubFrames(false);
-        script.setSourceCode(code);
-        return script;
-    }
-
     QWidget *host;
     QString folder, script, user, pass, probe;
-    QWebEngineView *view = nullptr;
+    QWidget *view = nullptr;
 };
 
 // ---- memory -------------------------------------------------------------------
@@ -538,7 +455,7 @@ template<class Desk> int readyRole(const DeskArgs &a, const QString &probe)
 
     qint64 start = QDateTime::currentMSecsSinceEpoch();
     desk.open();
-    qint64 at = waitReady(desk.webPage(), start);
+    qint64 at = desk.events.waitReady(start);
     if (!at)
         fail(QStringLiteral("the desk was not ready in time"));
     say("ready", at - start);
@@ -557,7 +474,7 @@ template<class Desk> int readyRole(const DeskArgs &a, const QString &probe)
 
     start = QDateTime::currentMSecsSinceEpoch();
     desk.open();
-    at = waitReady(desk.webPage(), start);
+    at = desk.events.waitReady(start);
     if (!at)
         fail(QStringLiteral("the desk opened again was not ready in time"));
     say("again", at - start);
@@ -578,13 +495,13 @@ int messagesRole(const DeskArgs &a, int count)
     QElapsedTimer clock;
     clock.start();
     QHash<QString, qint64> arrived;
-    QObject::connect(desk.view, &WebView::consoleEvent, [&](const QString &kind, const QString &, const QString &text) {
+    QObject::connect(&desk.events, &DeskEvents::consoleEvent, [&](const QString &kind, const QString &, const QString &text) {
         if (kind == QLatin1String("message") && !arrived.contains(text))
             arrived.insert(text, clock.elapsed());
     });
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
     desk.open();
-    if (!waitReady(desk.webPage(), start))
+    if (!desk.events.waitReady(start))
         fail(QStringLiteral("the desk was not ready in time"));
 
     QNetworkAccessManager net;
@@ -737,6 +654,16 @@ int measure()
                 "the poll period + 0.5 s is %d ms\n",
                 static_cast<long long>(median(lags)), static_cast<long long>(p95), int(lags.size()),
                 static_cast<long long>(lags.last()), pollMs + 500);
+    const auto eachRound = [](const QList<qint64> &v, double unit) {
+        QStringList t;
+        for (qint64 x : v)
+            t << QString::number(x / unit, 'f', unit > 1 ? 1 : 0);
+        return t.join(QLatin1Char(' '));
+    };
+    std::printf("each round: ready %s | %s ms; again %s | %s ms; RSS %s | %s MB (light | movie)\n",
+                qPrintable(eachRound(lightReadyMs, 1)), qPrintable(eachRound(movieReadyMs, 1)),
+                qPrintable(eachRound(lightAgainMs, 1)), qPrintable(eachRound(movieAgainMs, 1)),
+                qPrintable(eachRound(lightRss, 1024)), qPrintable(eachRound(movieRss, 1024)));
     std::printf("medians of %d round(s); load average before %s, after %s\n", rounds, qPrintable(loadBefore),
                 qPrintable(loadAverage()));
     if (quick)
@@ -773,3 +700,5 @@ int main(int argc, char **argv)
         return messagesRole(deskArgs(args), args.value(5).toInt());
     return measure();
 }
+
+#include "bench_deskview.moc"
