@@ -2,8 +2,9 @@
 // WebView, its page, mark and login script, as the operator view opens it)
 // against the console movie in the player, as the program showed it before
 // (a browser module of its own, loaded when first shown, with Ruffle's script
-// injected in every page, and the movie's page with its movie variables). Both talk to the same chat script, served by PHP's
-// web server on loopback, with a few chats waiting for an answer.
+// injected in every page, and the movie's page with its movie variables).
+// Both talk to the same chat script, served by PHP's web server on loopback,
+// with a few chats waiting for an answer.
 //
 //  1. Desk ready: from the page's load started (the program asks its browser
 //     to open the page) to "signed in, list drawn": the desk signed in and
@@ -81,6 +82,8 @@ void say(const char *key, qint64 value)
 
 // Runs the event loop as the program does (the thread waits for events and
 // wakes for each) until done() holds, asked every 20 ms, or ms have passed.
+// QTest's waits sleep 10 ms between rounds of events instead; seen here, that
+// made the light desk's page take ten times as long to load.
 bool runUntil(const std::function<bool()> &done, int ms)
 {
     if (done())
@@ -140,9 +143,9 @@ QJsonObject post(QNetworkAccessManager &net, const QString &script, const QList<
 QString configure(QString script, const QList<std::pair<QString, QString>> &settings)
 {
     for (const auto &[name, value] : settings)
-        script.replace(QRegularExpression(QStringLiteral("^(\\$RIVU_%1 = ).*?;").arg(name),
-                                          QRegularExpression::MultilineOption),
-                       QStringLiteral("\\1%1;").arg(value));
+        script.replace(
+            QRegularExpression(QStringLiteral("^(\\$RIVU_%1 = ).*?;").arg(name), QRegularExpression::MultilineOption),
+            QStringLiteral("\\1%1;").arg(value));
     return script;
 }
 
@@ -162,8 +165,8 @@ public:
         server.setProcessEnvironment(env);
         server.setStandardOutputFile(QProcess::nullDevice());
         server.setStandardErrorFile(QProcess::nullDevice());
-        server.start(QStringLiteral("php"), {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port),
-                                             QStringLiteral("-t"), folder});
+        server.start(QStringLiteral("php"),
+                     {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-t"), folder});
         ready = QTest::qWaitFor(
             [&] {
                 QTcpSocket s;
@@ -212,10 +215,11 @@ QString readyProbe(const QString &ready)
 // The light desk is ready when it has signed in and lists every waiting chat.
 QString lightReady(const QStringList &names)
 {
-    return QStringLiteral("var s = window.RivuDesk && RivuDesk.state();"
-                          "if (!s || !s.signedIn) return false;"
-                          "var texts = s.list.map(function (c) { return c.state === 'waiting' ? c.text : ''; }).join('\\n');"
-                          "return %1.every(function (n) { return texts.indexOf(n) >= 0; });")
+    return QStringLiteral(
+               "var s = window.RivuDesk && RivuDesk.state();"
+               "if (!s || !s.signedIn) return false;"
+               "var texts = s.list.map(function (c) { return c.state === 'waiting' ? c.text : ''; }).join('\\n');"
+               "return %1.every(function (n) { return texts.indexOf(n) >= 0; });")
         .arg(QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact)));
 }
 
@@ -286,10 +290,10 @@ public:
         writeAdminPage(movie, page);
         const QString address = scriptAddress(movie);
         view->setProgramMark(address, programMarks({movie.adminPass}));
-        const QString values = QString::fromUtf8(
-            QJsonDocument(QJsonObject{{QStringLiteral("script"), address}, {QStringLiteral("user"), movie.adminUser},
-                                      {QStringLiteral("pass"), movie.adminPass}})
-                .toJson(QJsonDocument::Compact));
+        const QString values = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("script"), address},
+                                                                           {QStringLiteral("user"), movie.adminUser},
+                                                                           {QStringLiteral("pass"), movie.adminPass}})
+                                                     .toJson(QJsonDocument::Compact));
         view->setPageScript(QStringLiteral("rivu-desk-host"), QStringLiteral("window.rivuDeskHost = %1;").arg(values));
         view->openFile(page);
     }
@@ -314,16 +318,17 @@ QString urlValue(const QString &s)
 // markup with the script's address and the login as movie variables.
 QString moviePage(const QString &script, const QString &user, const QString &pass)
 {
-    const QString vars = QStringLiteral("phppath=%1&phpuser=%2&phppass=%3")
-                             .arg(urlValue(script), urlValue(user), urlValue(pass));
+    const QString vars =
+        QStringLiteral("phppath=%1&phpuser=%2&phppass=%3").arg(urlValue(script), urlValue(user), urlValue(pass));
     const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("<html><body bgcolor=\"#C0C0C0\"><p align=\"center\">"
-                          "<object classid=\"clsid:d27cdb6e-ae6d-11cf-96b8-444553540000\" "
-                          "codebase=\"http://download.macromedia.com/pub/shockwave/cabs/flash/swflash.cab#version=7,0,0,0\""
-                          " width=\"550\" height=\"400\" id=\"admin\" align=\"middle\">"
-                          "<param name=\"allowScriptAccess\" value=\"sameDomain\" />"
-                          "<param name=\"movie\" value=\"admin.swf\" />"
-                          "<param name=\"FlashVars\" VALUE=\"%1\"/>")
+    return QStringLiteral(
+               "<html><body bgcolor=\"#C0C0C0\"><p align=\"center\">"
+               "<object classid=\"clsid:d27cdb6e-ae6d-11cf-96b8-444553540000\" "
+               "codebase=\"http://download.macromedia.com/pub/shockwave/cabs/flash/swflash.cab#version=7,0,0,0\""
+               " width=\"550\" height=\"400\" id=\"admin\" align=\"middle\">"
+               "<param name=\"allowScriptAccess\" value=\"sameDomain\" />"
+               "<param name=\"movie\" value=\"admin.swf\" />"
+               "<param name=\"FlashVars\" VALUE=\"%1\"/>")
                .arg(vars) +
            crlf +
            QStringLiteral("<param name=\"quality\" value=\"high\" /><param name=\"bgcolor\" value=\"#ffffff\" />"
@@ -344,8 +349,8 @@ using MakeMovieConsole = QWidget *(*)(QWidget *parent, const QString &ruffleFold
 class MovieConsole
 {
 public:
-    MovieConsole(QWidget *host, const QString &folder, const QString &script, const QString &user,
-                 const QString &pass, const QString &probe)
+    MovieConsole(QWidget *host, const QString &folder, const QString &script, const QString &user, const QString &pass,
+                 const QString &probe)
         : host(host), folder(folder), script(script), user(user), pass(pass), probe(probe)
     {
         // The movie sits in the folder of its page.
@@ -371,8 +376,8 @@ private:
         if (!make)
             fail(QStringLiteral("the console's browser could not be loaded: ") + module.errorString());
         view = make(host, WebView::ruffleFolder(), script, programMarks({pass}), probe);
-        QObject::connect(view, SIGNAL(consoleEvent(QString,QString,QString)), &events,
-                         SIGNAL(consoleEvent(QString,QString,QString)));
+        QObject::connect(view, SIGNAL(consoleEvent(QString, QString, QString)), &events,
+                         SIGNAL(consoleEvent(QString, QString, QString)));
         view->setGeometry(QRect(QPoint(), viewSize));
         view->show();
     }
@@ -419,8 +424,9 @@ QList<qint64> processAndBrowsers()
     QList<qint64> all{self};
     for (int i = 0; i < all.size(); ++i)
         for (qint64 child : children.value(all.at(i)))
-            if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(child)).symLinkTarget().endsWith(
-                    QLatin1String("QtWebEngineProcess")))
+            if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(child))
+                    .symLinkTarget()
+                    .endsWith(QLatin1String("QtWebEngineProcess")))
                 all << child;
     return all;
 }
@@ -495,10 +501,11 @@ int messagesRole(const DeskArgs &a, int count)
     QElapsedTimer clock;
     clock.start();
     QHash<QString, qint64> arrived;
-    QObject::connect(&desk.events, &DeskEvents::consoleEvent, [&](const QString &kind, const QString &, const QString &text) {
-        if (kind == QLatin1String("message") && !arrived.contains(text))
-            arrived.insert(text, clock.elapsed());
-    });
+    QObject::connect(&desk.events, &DeskEvents::consoleEvent,
+                     [&](const QString &kind, const QString &, const QString &text) {
+                         if (kind == QLatin1String("message") && !arrived.contains(text))
+                             arrived.insert(text, clock.elapsed());
+                     });
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
     desk.open();
     if (!desk.events.waitReady(start))
@@ -516,7 +523,8 @@ int messagesRole(const DeskArgs &a, int count)
         pause(QRandomGenerator::global()->bounded(pollMs));
         const QString text = QStringLiteral("timed message %1").arg(i);
         const qint64 sent = clock.elapsed();
-        const QJsonObject r = post(net, a.script, {{"a", "send"}, {"conv", conv}, {"token", token}, {"text", text}}, from);
+        const QJsonObject r =
+            post(net, a.script, {{"a", "send"}, {"conv", conv}, {"token", token}, {"text", text}}, from);
         if (!r.value("ok").toBool())
             fail(QStringLiteral("a timed message was refused: ") + QString::fromUtf8(QJsonDocument(r).toJson()));
         if (!runUntil([&] { return arrived.contains(text); }, 20000))
@@ -590,10 +598,11 @@ int measure()
     QFile file(site + QStringLiteral("/desk.php"));
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("the script was not written"));
-    const QString configured =
-        configure(QString::fromUtf8(file.readAll()), {{"TRUSTED_PROXIES", "'127.0.0.1'"}, {"SEND_RATE", "1000"},
-                                                      {"SEND_BURST", "1000"}, {"ADDRESS_RATE", "1000"},
-                                                      {"ADDRESS_BURST", "1000"}});
+    const QString configured = configure(QString::fromUtf8(file.readAll()), {{"TRUSTED_PROXIES", "'127.0.0.1'"},
+                                                                             {"SEND_RATE", "1000"},
+                                                                             {"SEND_BURST", "1000"},
+                                                                             {"ADDRESS_RATE", "1000"},
+                                                                             {"ADDRESS_BURST", "1000"}});
     file.close();
     writeTextFile(site + QStringLiteral("/desk.php"), configured);
 
@@ -603,8 +612,10 @@ int measure()
         const QString from = QStringLiteral("10.100.0.%1").arg(i + 1);
         const QJsonObject c = post(net, script, {{"a", "open"}, {"name", names.at(i)}}, from);
         const QJsonObject r = post(net, script,
-                                   {{"a", "send"}, {"conv", QString::number(c.value("conv").toInt())},
-                                    {"token", c.value("token").toString()}, {"text", "Is anybody there?"}},
+                                   {{"a", "send"},
+                                    {"conv", QString::number(c.value("conv").toInt())},
+                                    {"token", c.value("token").toString()},
+                                    {"text", "Is anybody there?"}},
                                    from);
         if (!c.value("ok").toBool() || !r.value("ok").toBool())
             fail(QStringLiteral("a waiting chat could not be made"));
@@ -625,7 +636,8 @@ int measure()
             (light ? lightPss : moviePss) << v.value("pss");
         }
     }
-    const auto lagValues = runRole(QStringList{QStringLiteral("messages")} + desk + QStringList{QString::number(messages)});
+    const auto lagValues =
+        runRole(QStringList{QStringLiteral("messages")} + desk + QStringList{QString::number(messages)});
     QList<qint64> lags = lagValues.values("lag");
     if (lags.size() != messages)
         fail(QStringLiteral("messages went missing"));
@@ -635,10 +647,11 @@ int measure()
     const double readyRatio = ratio(median(lightReadyMs), median(movieReadyMs));
     const double againRatio = ratio(median(lightAgainMs), median(movieAgainMs));
     const double rssRatio = ratio(median(lightRss), median(movieRss));
-    std::printf("desk ready (signed in, %d waiting chats listed), first opening (the browser engine starts): light desk "
-                "%lld ms, console movie in the player %lld ms, ratio %.2f (goal <= 0.20)\n",
-                waiting, static_cast<long long>(median(lightReadyMs)), static_cast<long long>(median(movieReadyMs)),
-                readyRatio);
+    std::printf(
+        "desk ready (signed in, %d waiting chats listed), first opening (the browser engine starts): light desk "
+        "%lld ms, console movie in the player %lld ms, ratio %.2f (goal <= 0.20)\n",
+        waiting, static_cast<long long>(median(lightReadyMs)), static_cast<long long>(median(movieReadyMs)),
+        readyRatio);
     std::printf("desk ready, opened again in the running browser: light desk %lld ms, console movie %lld ms, "
                 "ratio %.2f (goal <= 0.20)\n",
                 static_cast<long long>(median(lightAgainMs)), static_cast<long long>(median(movieAgainMs)), againRatio);

@@ -80,8 +80,7 @@ class MarkRequests : public QWebEngineUrlRequestInterceptor
 public:
     MarkRequests(const QString &script, const QString &mark, QObject *parent)
         : QWebEngineUrlRequestInterceptor(parent), script(QUrl(script)), mark(mark.toLatin1())
-    {
-    }
+    {}
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
@@ -159,8 +158,7 @@ ConsoleView::ConsoleView(QWidget *parent, QWebEngineProfile *profile, const QStr
 // chat script's address and the mark its requests carry, and code that runs
 // first in every page of this view (may be empty).
 extern "C" Q_DECL_EXPORT QWidget *rivuMakeMovieConsole(QWidget *parent, const QString &ruffleFolder,
-                                                       const QString &script, const QString &mark,
-                                                       const QString &probe)
+                                                       const QString &script, const QString &mark, const QString &probe)
 {
     static QWebEngineProfile *profile = makeProfile(ruffleFolder, script, mark);
     return new ConsoleView(parent, profile, probe);
