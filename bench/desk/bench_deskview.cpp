@@ -56,9 +56,13 @@
 #include <QUrlQuery>
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <unistd.h>
+#endif
 
 namespace {
 // The desk's poll period (rivu.DeskSession.POLL_MS).
@@ -68,10 +72,16 @@ constexpr int readyBoundMs = 120000;
 // The size of the operator view's browser in the main window.
 const QSize viewSize(820, 600);
 
+// A measurement that could not be made: it ends the program (main catches
+// it), after the web server and the temporary folders are gone.
+struct Failure
+{
+    QString what;
+};
+
 [[noreturn]] void fail(const QString &what)
 {
-    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
-    std::exit(1);
+    throw Failure{what};
 }
 
 void say(const char *key, qint64 value)
@@ -165,6 +175,10 @@ public:
         server.setProcessEnvironment(env);
         server.setStandardOutputFile(QProcess::nullDevice());
         server.setStandardErrorFile(QProcess::nullDevice());
+#ifdef Q_OS_UNIX
+        // The server and its workers in a group of their own, ended together.
+        server.setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
         server.start(QStringLiteral("php"),
                      {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-t"), folder});
         ready = QTest::qWaitFor(
@@ -177,6 +191,14 @@ public:
     }
     ~PhpSite()
     {
+#ifdef Q_OS_UNIX
+        const qint64 group = server.processId();
+        if (group > 0) {
+            ::kill(-group, SIGTERM);
+            if (!server.waitForFinished(5000))
+                ::kill(-group, SIGKILL);
+        }
+#endif
         server.kill();
         server.waitForFinished(5000);
     }
@@ -701,17 +723,22 @@ int main(int argc, char **argv)
     pointProgramFolders(QStringLiteral(RIVU_PROGRAM_DIR));
     const QStringList args = app.arguments().mid(1);
     const QString role = args.value(0);
-    if (role == QLatin1String("light")) {
-        const DeskArgs a = deskArgs(args);
-        return readyRole<LightDesk>(a, readyProbe(lightReady(a.names)));
+    try {
+        if (role == QLatin1String("light")) {
+            const DeskArgs a = deskArgs(args);
+            return readyRole<LightDesk>(a, readyProbe(lightReady(a.names)));
+        }
+        if (role == QLatin1String("movie")) {
+            const DeskArgs a = deskArgs(args);
+            return readyRole<MovieConsole>(a, readyProbe(movieReady(a.names)));
+        }
+        if (role == QLatin1String("messages"))
+            return messagesRole(deskArgs(args), args.value(5).toInt());
+        return measure();
+    } catch (const Failure &f) {
+        std::fprintf(stderr, "failed: %s\n", qPrintable(f.what));
+        return 1;
     }
-    if (role == QLatin1String("movie")) {
-        const DeskArgs a = deskArgs(args);
-        return readyRole<MovieConsole>(a, readyProbe(movieReady(a.names)));
-    }
-    if (role == QLatin1String("messages"))
-        return messagesRole(deskArgs(args), args.value(5).toInt());
-    return measure();
 }
 
 #include "bench_deskview.moc"
