@@ -21,7 +21,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { tally, check, freePort, waitFor, writeDesign, publishDesign, startPhpServer, launchBrowser, findLogin,
-    useLightChat, copyLightFolder } = require('./journey');
+    useLightChat, copyLightFolder, checkWithin } = require('./journey');
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -233,9 +233,10 @@ async function main() {
             const b = document.querySelector(`#rd-panel-closed button[data-conv="${conv}"]`);
             return b ? b.textContent : null;
         }, forged.conv));
-        check(closedRow.includes('You') && closedRow.includes('closed')
-            && await inSight(`#rd-panel-closed button[data-conv="${forged.conv}"]`),
-            'the closed chat is listed, in sight, under "Closed"', closedRow);
+        check(closedRow.includes('You') && closedRow.includes('closed'),
+            'the closed chat is listed under "Closed"', closedRow);
+        // The panel may still be drawing its first page when the row appears.
+        await checkWithin('and it is in sight', () => inSight(`#rd-panel-closed button[data-conv="${forged.conv}"]`), 10000);
 
         // The operator blocks the first visitor's address: the visitor is told
         // politely; the desk lists the address and unblocks it.

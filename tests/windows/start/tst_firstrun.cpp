@@ -202,13 +202,24 @@ void TestFirstRun::firstRun()
     QVERIFY(!html.contains(currentMovie->adminPass));
     QCOMPARE(f.w->deskScript(), folderUrl + QStringLiteral("mychat.php"));
 
+    // The desk signs in with the uploaded script by itself, so the site
+    // counts the operator as present.
+    QByteArray presence;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     presence = web.request(QStringLiteral("chat/mychat.php?a=status"));
+                     return presence.contains("\"online\":true");
+                 },
+                 30000),
+             presence.constData());
+
     // A visitor's browser at the chat's address, nothing added to the page:
     // the light chat stands where the movie was and talks to the script.
     const QJsonObject seen = visit(currentMovie->chatPath);
     const QByteArray told = QJsonDocument(seen).toJson(QJsonDocument::Compact);
     QCOMPARE(seen.value(QStringLiteral("httpStatus")).toInt(), 200);
     QVERIFY2(seen.value(QStringLiteral("state")).toString() == QStringLiteral("ready"), told.constData());
-    QVERIFY2(seen.value(QStringLiteral("status")).toString() == QStringLiteral("No operator is online."), told.constData());
+    QVERIFY2(seen.value(QStringLiteral("status")).toString() == QStringLiteral("An operator is online."), told.constData());
     QCOMPARE(seen.value(QStringLiteral("movies")).toInt(), 0);
     QVERIFY2(seen.value(QStringLiteral("errors")).toArray().isEmpty(), told.constData());
 
