@@ -629,18 +629,14 @@ $t->same([false, 'post'], refused(http_call($url, ['desk' => '', 'a' => 'list'],
 // context, the typing notes, the canned replies and the word index.
 function back_to_version_4($db, string $kind): void
 {
-    // (MariaDB drops its hidden column of FULLTEXT document ids only when the
-    // table is copied; a table that keeps it does not index its rows again.)
-    $statements = ['sqlite' => ['DROP TRIGGER IF EXISTS messages_fts_in', 'DROP TRIGGER IF EXISTS messages_fts_out',
-        'DROP TABLE IF EXISTS messages_fts'], 'mariadb' => ['ALTER TABLE messages DROP INDEX messages_words, ALGORITHM=COPY'],
-        'postgres' => ['DROP INDEX messages_words']][$kind];
-    if ($kind === 'mariadb') {
-        $statements[] = 'ALTER TABLE messages MODIFY body TEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL';
+    $statements = $kind === 'sqlite' ? ['DROP TABLE IF EXISTS chat_words', 'DROP VIEW IF EXISTS chat_text']
+        : ['DROP TABLE chat_words'];
+    $statements[] = 'DROP TABLE canned';
+    foreach (['conversations_visitor', 'conversations_words'] as $index) {
+        $statements[] = $kind === 'mariadb' ? "DROP INDEX $index ON conversations" : "DROP INDEX $index";
     }
-    $statements = array_merge($statements, ['DROP TABLE canned', $kind === 'mariadb'
-        ? 'DROP INDEX conversations_visitor ON conversations' : 'DROP INDEX conversations_visitor']);
     foreach (['visitor_id', 'page_url', 'page_title', 'referrer', 'language', 'timezone', 'tz_offset', 'visitor_typing',
-        'operator_typing'] as $column) {
+        'operator_typing', 'words_kept'] as $column) {
         $statements[] = "ALTER TABLE conversations DROP COLUMN $column";
     }
     array_push($statements, "DELETE FROM meta WHERE name = 'textsearch'", "UPDATE meta SET value = 4 WHERE name = 'version'",
@@ -1055,6 +1051,7 @@ $found = fn(array $fields) => api($hs, ['a' => 'search', 'key' => $hskey] + $fie
 $day = 86400;
 foreach ([
     'a word, at the start of words, whatever its case' => [['q' => 'parcel'], ['ann', 'dee', 'bob']],
+    'the middle of a word of a closed chat: nothing' => [['q' => 'arcel'], []],
     'every word, in messages of either side' => [['q' => 'ships  parcel!'], ['ann']],
     'words that no one chat holds together' => [['q' => 'parcel gift'], []],
     'a chat still going on' => [['q' => 'GIFT'], ['cy']],
@@ -1080,6 +1077,10 @@ $t->same([['Where is my parcel?', 'closed', 'https://shop.example/parcels'], ['M
 $read = api($hs, ['a' => 'read', 'key' => $hskey, 'conv' => $chats['ann']]);
 $t->same(['Where is my parcel?', 'It ships on Monday', 'Thanks a lot'], array_column($read['messages'] ?? [], 'text'),
     'a hit opens to the whole transcript');
+api($hs, ['a' => 'close', 'key' => $hskey, 'conv' => $chats['cy']]);
+$t->same([[$chats['cy']], 1], [array_column($found(['q' => 'gift'])['conversations'] ?? [], 'conv'),
+    (int)sql($hsdb, 'SELECT words_kept FROM conversations WHERE id = ' . $chats['cy'])],
+    'a chat closed since the last search is found by the next, its words now in the index');
 $r = $found(['q' => 'parcel']);
 $t->same([30, null], [$r['purgeDays'] ?? null, array_key_exists('historyFrom', $r) ? $r['historyFrom'] : 'missing'],
     'the answer tells how long chats are kept, and that none was deleted for room');
@@ -1090,8 +1091,7 @@ $t->same([$chats['ann'], $chats['dee']], array_column($found(['q' => 'parcel'])[
     'a chat purged after 30 days is found no more');
 if ($kind === 'sqlite') {
     // This PHP's SQLite has FTS5; without it the texts are searched themselves.
-    foreach (['DROP TRIGGER messages_fts_in', 'DROP TRIGGER messages_fts_out', 'DROP TABLE messages_fts',
-        "UPDATE meta SET value = 0 WHERE name = 'textsearch'"] as $q) {
+    foreach (['DROP TABLE chat_words', 'DROP VIEW chat_text', "UPDATE meta SET value = 0 WHERE name = 'textsearch'"] as $q) {
         sql($hsdb, $q);
     }
     $t->same([[$chats['ann'], $chats['dee']], [$chats['ann']], [$chats['cy']]],
@@ -1130,6 +1130,13 @@ $files = $kind === 'sqlite' ? glob($site->dir . '/rivuvivo_data/DF_*.sqlite*') :
 // What only the erased visitor left: the words of their messages, their visitor id.
 $inFiles = fn() => array_sum(array_map(fn($f) => substr_count((string)file_get_contents($f), 'quixotry')
     + substr_count((string)file_get_contents($f), $evid), $files));
+$sorted = function (array $ids): array {
+    sort($ids);
+    return $ids;
+};
+$t->same($sorted([$ex[0]['conv'], $ex[1]['conv'], $keep['conv']]),
+    $sorted(array_column($desk(['a' => 'search', 'q' => 'zanzibarian'])['conversations'] ?? [], 'conv')),
+    'before the erase the history finds the visitor\'s closed chat and open one, and the other visitor\'s');
 if ($kind === 'sqlite') {
     $t->check($inFiles() > 0, 'before the erase their words and id are in the database file', $files);
 }

@@ -680,9 +680,12 @@ function rivu_upgrade_to_4(RivuDb $db): void
 // (the random id their browser keeps, the page they are on, where they came
 // from, their browser's language and time zone), when each side last said it
 // was typing, the canned replies every desk of the site shares, and the
-// history's word search in each database's own words (SQLite's FTS5 where
-// PHP's SQLite has it, MariaDB's FULLTEXT, PostgreSQL's text search). The
-// meta row "textsearch" says whether there is one.
+// history's word index: the words of each closed chat as one document, in
+// each database's own text search (SQLite's FTS5 where PHP's SQLite has it,
+// MariaDB's FULLTEXT, PostgreSQL's tsvector), so a search touches each chat
+// once however many of its messages hold a word. A chat's words go in once it
+// is closed (it takes no more messages then); "words_kept" marks those that
+// are in. The meta row "textsearch" says whether there is an index.
 function rivu_upgrade_to_5(RivuDb $db): void
 {
     $int = $db->kind === 'sqlite' ? 'INTEGER' : 'BIGINT';
@@ -694,46 +697,86 @@ function rivu_upgrade_to_5(RivuDb $db): void
         'language VARCHAR(64)', 'timezone VARCHAR(64)'] as $column) {
         $statements[] = "ALTER TABLE conversations ADD COLUMN $column NOT NULL DEFAULT ''";
     }
-    foreach (['tz_offset' => 'NULL', 'visitor_typing' => 'NOT NULL DEFAULT 0', 'operator_typing' => 'NOT NULL DEFAULT 0']
-        as $column => $rest) {
+    foreach (['tz_offset' => 'NULL', 'visitor_typing' => 'NOT NULL DEFAULT 0', 'operator_typing' => 'NOT NULL DEFAULT 0',
+        'words_kept' => 'NOT NULL DEFAULT 0'] as $column => $rest) {
         $statements[] = "ALTER TABLE conversations ADD COLUMN $column $int $rest";
     }
     $statements[] = 'CREATE INDEX conversations_visitor ON conversations (visitor_id, started)';
+    $statements[] = 'CREATE INDEX conversations_words ON conversations (words_kept, state)';
     $statements[] = "CREATE TABLE canned (id $id, name VARCHAR(60) NOT NULL, name_key VARCHAR(60) NOT NULL,
         body TEXT NOT NULL, updated $int NOT NULL)$tail";
     $statements[] = 'CREATE UNIQUE INDEX canned_name ON canned (name_key)';
     if ($db->kind === 'mysql') {
-        // Words are found whatever their case: the texts compare case-blind.
-        $statements[] = 'ALTER TABLE messages MODIFY body TEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci NOT NULL';
-        $statements[] = 'CREATE FULLTEXT INDEX messages_words ON messages (body)';
+        // Words are found whatever their case: the documents compare case-blind.
+        $statements[] = 'CREATE TABLE chat_words (conv BIGINT NOT NULL PRIMARY KEY,
+            words MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci NOT NULL,
+            FULLTEXT KEY chat_words_text (words)) ENGINE=InnoDB';
     } elseif ($db->kind === 'pgsql') {
-        $statements[] = "CREATE INDEX messages_words ON messages USING GIN (to_tsvector('simple', body))";
+        $statements[] = 'CREATE TABLE chat_words (conv BIGINT NOT NULL PRIMARY KEY, words tsvector NOT NULL)';
+        $statements[] = 'CREATE INDEX chat_words_text ON chat_words USING GIN (words)';
     }
     foreach ($statements as $sql) {
         $db->pdo->exec($sql);
     }
     $search = $db->kind !== 'sqlite' || rivu_sqlite_word_index($db);
     $db->pdo->exec("INSERT INTO meta (name, value) VALUES ('textsearch', " . ($search ? 1 : 0) . ')');
+    if ($search) {
+        rivu_keep_words($db, array_map('intval', $db->rows("SELECT id FROM conversations WHERE state = 'closed'
+            AND msgs > 0")));
+    }
     $db->pdo->exec("UPDATE meta SET value = 5 WHERE name = 'version'");
 }
 
-// The index of the messages' words in SQLite (FTS5, kept up to date by
-// triggers as messages come and go), filled with the messages there are.
-// False when this PHP's SQLite lacks FTS5: the history then searches the
-// texts themselves.
+// The history's word index in SQLite: an FTS5 table whose documents are the
+// chats (their messages joined, read from a view when FTS5 needs them), with
+// no positions kept, as only words are looked for. False when this PHP's
+// SQLite lacks FTS5: the history then searches the texts themselves.
 function rivu_sqlite_word_index(RivuDb $db): bool
 {
+    $db->pdo->exec("CREATE VIEW chat_text AS SELECT conv AS id, group_concat(body, ' ') AS words FROM messages
+        GROUP BY conv");
     try {
-        $db->pdo->exec("CREATE VIRTUAL TABLE messages_fts USING fts5(body, content='messages', content_rowid='id')");
+        $db->pdo->exec("CREATE VIRTUAL TABLE chat_words USING fts5(words, content='chat_text', content_rowid='id',
+            detail=none)");
     } catch (PDOException $e) {
+        $db->pdo->exec('DROP VIEW chat_text');
         return false;
     }
-    $db->pdo->exec('CREATE TRIGGER messages_fts_in AFTER INSERT ON messages BEGIN
-        INSERT INTO messages_fts (rowid, body) VALUES (new.id, new.body); END');
-    $db->pdo->exec("CREATE TRIGGER messages_fts_out AFTER DELETE ON messages BEGIN
-        INSERT INTO messages_fts (messages_fts, rowid, body) VALUES ('delete', old.id, old.body); END");
-    $db->pdo->exec("INSERT INTO messages_fts (messages_fts) VALUES ('rebuild')");
     return true;
+}
+
+// Puts the words of the closed chats $ids into the history's index, in the
+// caller's transaction.
+function rivu_keep_words(RivuDb $db, array $ids): void
+{
+    if ($ids === []) {
+        return;
+    }
+    $in = implode(', ', array_map('intval', $ids));
+    $db->run("UPDATE conversations SET words_kept = 1 WHERE id IN ($in)");
+    if ($db->kind === 'mysql') {
+        $db->pdo->exec('SET SESSION group_concat_max_len = 16777216');
+        $db->run("INSERT IGNORE INTO chat_words (conv, words) SELECT conv, GROUP_CONCAT(body ORDER BY id SEPARATOR ' ')
+            FROM messages WHERE conv IN ($in) GROUP BY conv");
+    } elseif ($db->kind === 'pgsql') {
+        $db->run("INSERT INTO chat_words (conv, words) SELECT conv, strip(to_tsvector('simple', string_agg(body, ' ')))
+            FROM messages WHERE conv IN ($in) GROUP BY conv ON CONFLICT (conv) DO NOTHING");
+    } else {
+        $db->run("INSERT INTO chat_words (rowid, words) SELECT conv, group_concat(body, ' ') FROM messages
+            WHERE conv IN ($in) GROUP BY conv");
+    }
+}
+
+// Takes the words of chats about to be deleted out of the history's index
+// (SQLite's reads them from the messages, which must still be there).
+function rivu_forget_words(RivuDb $db, string $in): void
+{
+    if ($db->kind !== 'sqlite') {
+        $db->run("DELETE FROM chat_words WHERE conv IN ($in)");
+    } elseif ((int)$db->value("SELECT value FROM meta WHERE name = 'textsearch'") === 1) {
+        $db->run("DELETE FROM chat_words WHERE rowid IN (SELECT id FROM conversations WHERE id IN ($in)
+            AND words_kept = 1)");
+    }
 }
 
 // An SQLite database of an earlier version of this script, brought up to date.
@@ -988,6 +1031,7 @@ function rivu_delete_chats(RivuDb $db, array $chats): void
         $bytes += (int)$c['bytes'];
         $byAddress[$c['addr']] = ($byAddress[$c['addr']] ?? 0) + (int)$c['bytes'];
     }
+    rivu_forget_words($db, $in);
     $db->run("DELETE FROM messages WHERE conv IN ($in)");
     $db->run("DELETE FROM conversations WHERE id IN ($in)");
     ksort($byAddress, SORT_STRING);  // rows locked in one order by everybody
@@ -1624,34 +1668,85 @@ function rivu_canned_delete(RivuDb $db): void
 
 // ---- the history
 
-// The chats in which a message holds $word, as SQL for "c.id IN (...)", with
-// its arguments added to $args. A word matches the beginning of a word in the
-// text, case-blind; without a word index (and for the words MariaDB does not
-// index) anywhere in the text.
-function rivu_word_chats(RivuDb $db, bool $index, string $word, array &$args): string
+// SQL that is true when $column holds the text of the next argument
+// anywhere, whatever its case (MariaDB's texts compare case by case).
+function rivu_text_holds(RivuDb $db, string $column): string
 {
-    $short = !preg_match('/^.{3}/u', $word) || in_array(strtolower($word), RIVU_FULLTEXT_SKIPS, true);
-    if ($index && $db->kind === 'sqlite') {
-        $args[] = '"' . $word . '"*';
-        return 'SELECT m.conv FROM messages m WHERE m.id IN (SELECT rowid FROM messages_fts WHERE messages_fts MATCH ?)';
-    }
-    if ($index && $db->kind === 'pgsql') {
-        $args[] = $word . ':*';
-        return "SELECT m.conv FROM messages m WHERE to_tsvector('simple', m.body) @@ to_tsquery('simple', ?)";
-    }
-    if ($index && $db->kind === 'mysql' && !$short) {
-        $args[] = $word . '*';
-        return 'SELECT m.conv FROM messages m WHERE MATCH (m.body) AGAINST (? IN BOOLEAN MODE)';
-    }
-    $args[] = rivu_like_anywhere($word);
-    return 'SELECT m.conv FROM messages m WHERE m.body ' . rivu_text_like($db) . " ? ESCAPE '!'";
+    return ['sqlite' => "$column LIKE ? ESCAPE '!'", 'pgsql' => "$column ILIKE ? ESCAPE '!'",
+        'mysql' => "LOWER($column) LIKE LOWER(?) ESCAPE '!'"][$db->kind];
 }
 
-// LIKE that ignores case in the messages' texts (MariaDB's texts compare
-// case-blind from version 5 on; SQLite's LIKE is so for ASCII letters).
-function rivu_text_like(RivuDb $db): string
+// Puts the words of chats closed since the last search into the index, a
+// batch at a time (the rest are searched in their texts meanwhile).
+function rivu_keep_new_words(RivuDb $db): void
 {
-    return $db->kind === 'pgsql' ? 'ILIKE' : 'LIKE';
+    $pending = "SELECT id FROM conversations WHERE words_kept = 0 AND state = 'closed' AND msgs > 0 ORDER BY id LIMIT 1000";
+    if ($db->value($pending) === null) {
+        return;
+    }
+    $db->write(function (RivuDb $db) use ($pending) {
+        rivu_keep_words($db, array_map(fn($r) => (int)$r['id'], $db->rows($pending . $db->forUpdate())));
+    });
+}
+
+// SQL giving the chats whose words in the index hold every one of $words at
+// the start of a word; its arguments are added to $args.
+function rivu_indexed_chats(RivuDb $db, array $words, array &$args): string
+{
+    $terms = [];
+    $where = [];
+    $more = [];
+    foreach ($words as $word) {
+        // MariaDB leaves short and very common words out of its index: those
+        // are looked for in the documents' text.
+        if ($db->kind === 'mysql' && (!preg_match('/^.{3}/u', $word)
+            || in_array(strtolower($word), RIVU_FULLTEXT_SKIPS, true))) {
+            $where[] = rivu_text_holds($db, 'words');
+            $more[] = rivu_like_anywhere($word);
+        } else {
+            $terms[] = ['sqlite' => '"' . $word . '"*', 'pgsql' => $word . ':*', 'mysql' => '+' . $word . '*'][$db->kind];
+        }
+    }
+    if ($terms !== []) {
+        array_unshift($where, ['sqlite' => 'chat_words MATCH ?', 'pgsql' => "words @@ to_tsquery('simple', ?)",
+            'mysql' => 'MATCH (words) AGAINST (? IN BOOLEAN MODE)'][$db->kind]);
+        array_unshift($more, implode(['sqlite' => ' AND ', 'pgsql' => ' & ', 'mysql' => ' '][$db->kind], $terms));
+    }
+    array_push($args, ...$more);
+    return 'SELECT ' . ($db->kind === 'sqlite' ? 'rowid' : 'conv') . ' FROM chat_words WHERE ' . implode(' AND ', $where);
+}
+
+// The chats among $chats (all, when null) whose messages hold every one of
+// $words somewhere in their text, in one pass over their messages.
+function rivu_chats_in_texts(RivuDb $db, array $words, ?array $chats): array
+{
+    if ($chats === []) {
+        return [];
+    }
+    $holds = rivu_text_holds($db, 'body');
+    $each = array_fill(0, count($words), $db->kind === 'pgsql' ? "bool_or($holds)" : "MAX($holds) = 1");
+    $patterns = array_map('rivu_like_anywhere', $words);
+    $sql = 'SELECT conv FROM messages WHERE ' . ($chats === null ? '' : 'conv IN (' . implode(', ', $chats) . ') AND ')
+        . '(' . implode(' OR ', array_fill(0, count($words), $holds)) . ') GROUP BY conv HAVING ' . implode(' AND ', $each);
+    return array_map('intval', array_column($db->rows($sql, array_merge($patterns, $patterns)), 'conv'));
+}
+
+// SQL that is true for the chats whose messages hold every one of $words:
+// closed ones by the index, the others (and closed ones not in it yet) by
+// their texts. Its arguments are added to $args.
+function rivu_chats_with_words(RivuDb $db, array $words, array &$args): string
+{
+    if ((int)$db->value("SELECT value FROM meta WHERE name = 'textsearch'") !== 1) {
+        $chats = rivu_chats_in_texts($db, $words, null);
+        return $chats === [] ? '1 = 0' : 'c.id IN (' . implode(', ', $chats) . ')';
+    }
+    rivu_keep_new_words($db);
+    $rows = $db->rows("SELECT id FROM conversations WHERE state IN ('waiting', 'open') AND msgs > 0");
+    $rows = array_merge($rows, $db->rows("SELECT id FROM conversations WHERE words_kept = 0 AND state = 'closed'
+        AND msgs > 0"));
+    $others = rivu_chats_in_texts($db, $words, array_map(fn($r) => (int)$r['id'], $rows));
+    return '(c.id IN (' . rivu_indexed_chats($db, $words, $args) . ')'
+        . ($others === [] ? '' : ' OR c.id IN (' . implode(', ', $others) . ')') . ')';
 }
 
 // A visitor's address as the script keeps it (an IPv6 address by its /64
@@ -1679,11 +1774,10 @@ function rivu_desk_search(RivuDb $db): void
     preg_match_all('/[\p{L}\p{N}]+/u', rivu_param('q'), $found);
     $words = array_slice(array_map(fn($w) => preg_match('/^.{1,40}/us', $w, $m) ? $m[0] : $w,
         array_unique($found[0] ?? [])), 0, RIVU_SEARCH_WORDS);
-    $index = (int)$db->value("SELECT value FROM meta WHERE name = 'textsearch'") === 1;
     $where = ['c.msgs > 0'];
     $args = [];
-    foreach ($words as $word) {
-        $where[] = 'c.id IN (' . rivu_word_chats($db, $index, $word, $args) . ')';
+    if ($words !== []) {
+        $where[] = rivu_chats_with_words($db, $words, $args);
     }
     $visitor = rivu_line(rivu_param('visitor'), 60);
     if ($visitor !== '') {
@@ -1704,12 +1798,20 @@ function rivu_desk_search(RivuDb $db): void
         $where[] = 'c.started < ?';
         $args[] = rivu_int_param('to');
     }
-    $where = implode(' AND ', $where);
-    $total = (int)$db->value("SELECT COUNT(*) FROM conversations c WHERE $where", $args);
-    $hits = array_map('rivu_list_entry', $db->rows('SELECT ' . RIVU_ENTRY_COLUMNS . "
-        FROM conversations c LEFT JOIN messages m ON m.id = c.last_msg WHERE $where
-        ORDER BY c.last_activity DESC, c.id DESC LIMIT " . RIVU_SEARCH_PAGE . ' OFFSET ' . ($page * RIVU_SEARCH_PAGE),
-        $args));
+    // Every chat found, in order, in one look (its words asked of the index
+    // once); then the chats of the page asked for.
+    $found = array_map('intval', array_column($db->rows('SELECT c.id FROM conversations c WHERE '
+        . implode(' AND ', $where) . ' ORDER BY c.last_activity DESC, c.id DESC', $args), 'id'));
+    $total = count($found);
+    $shown = array_slice($found, $page * RIVU_SEARCH_PAGE, RIVU_SEARCH_PAGE);
+    $hits = [];
+    if ($shown !== []) {
+        $order = array_flip($shown);
+        $hits = $db->rows('SELECT ' . RIVU_ENTRY_COLUMNS . ' FROM conversations c LEFT JOIN messages m
+            ON m.id = c.last_msg WHERE c.id IN (' . implode(', ', $shown) . ')');
+        usort($hits, fn($a, $b) => $order[(int)$a['id']] <=> $order[(int)$b['id']]);
+        $hits = array_map('rivu_list_entry', $hits);
+    }
     rivu_reply(['ok' => true, 'conversations' => rivu_search_hits($db, $hits, $words[0] ?? ''), 'total' => $total,
         'page' => $page, 'pages' => max(1, (int)ceil($total / RIVU_SEARCH_PAGE)), 'now' => time(),
         'historyFrom' => rivu_history_from($db), 'purgeDays' => (int)rivu_setting('PURGE_DAYS')]);
@@ -1723,7 +1825,7 @@ function rivu_search_hits(RivuDb $db, array $hits, string $word): array
     if ($hits !== [] && $word !== '') {
         $in = implode(', ', array_map(fn($h) => (int)$h['conv'], $hits));
         foreach ($db->rows("SELECT m.conv, m.body FROM messages m WHERE m.id IN (SELECT MIN(f.id) FROM messages f
-                WHERE f.conv IN ($in) AND f.body " . rivu_text_like($db) . " ? ESCAPE '!' GROUP BY f.conv)",
+                WHERE f.conv IN ($in) AND " . rivu_text_holds($db, 'f.body') . ' GROUP BY f.conv)',
             [rivu_like_anywhere($word)]) as $row) {
             $texts[(int)$row['conv']] = $row['body'];
         }
@@ -1785,7 +1887,7 @@ function rivu_desk_erase(RivuDb $db): void
                 $db->run("UPDATE blocked SET visitor = '' WHERE addr = ? AND visitor = ?", [$c['addr'], $c['visitor']]);
             }
             if ($index) {
-                $db->run("INSERT INTO messages_fts (messages_fts) VALUES ('optimize')");
+                $db->run("INSERT INTO chat_words (chat_words) VALUES ('optimize')");
             }
             return $count;
         });
