@@ -197,7 +197,16 @@ class DeskCanned {
         panel.appendChild(list);
         empty = LightDesk.el("p", "rd-empty", "No canned replies yet.");
         panel.appendChild(empty);
+        show([]);
+    }
 
+    /**
+     * The panel comes into sight: its form is made the first time, so the
+     * answer stays the page's first text area until the operator edits replies.
+     */
+    public function shown():Void {
+        if (form != null)
+            return;
         form = LightDesk.el("form", "rd-canned-form");
         form.setAttribute("aria-label", "Canned reply");
         nameInput = cast LightDesk.el("input");
@@ -230,7 +239,6 @@ class DeskCanned {
         });
         panel.appendChild(form);
         edit(null);
-        show([]);
     }
 
     function show(list:Array<Dynamic>):Void {

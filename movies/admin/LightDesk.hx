@@ -497,6 +497,8 @@ class LightDesk {
             loadClosed(closedPageNo);
         else if (name == "blocked")
             loadBlocked();
+        else if (name == "replies")
+            canned.shown();
     }
 
     static function label(visitor:String, conv:Int):String {
