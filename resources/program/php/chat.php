@@ -483,7 +483,7 @@ final class RivuDb
 // earlier version without the random part is taken over. With $ownOnly a
 // database (or journal) this script's user did not make is never taken: that
 // folder is one others could have written to before.
-function rivu_database_in(string $dir, bool $ownOnly = false): string
+function rivu_database_in(string $dir, bool $ownOnly = false, bool $locked = false): string
 {
     $prefix = basename(__FILE__, '.php') . '_';
     $ours = function (string $path) use ($ownOnly): bool {
@@ -503,6 +503,19 @@ function rivu_database_in(string $dir, bool $ownOnly = false): string
             return $dir . DIRECTORY_SEPARATOR . $entry;
         }
     }
+    if (!$locked) {
+        // Requests that find no database at the same moment make one between
+        // them: the first to hold the folder's lock makes it, the others find it.
+        $lock = @fopen($dir . DIRECTORY_SEPARATOR . $prefix . 'lock', 'c');
+        if ($lock !== false && flock($lock, LOCK_EX)) {
+            try {
+                return rivu_database_in($dir, $ownOnly, true);
+            } finally {
+                flock($lock, LOCK_UN);
+                fclose($lock);
+            }
+        }
+    }
     $path = $dir . DIRECTORY_SEPARATOR . $prefix . bin2hex(random_bytes(16)) . '.sqlite';
     $old = $dir . DIRECTORY_SEPARATOR . basename(__FILE__, '.php') . '.sqlite';
     if (is_file($old)) {
@@ -515,6 +528,8 @@ function rivu_database_in(string $dir, bool $ownOnly = false): string
                 @rename($old . $part, $path . $part);
             }
         }
+    } elseif ($locked && ($made = @fopen($path, 'x')) !== false) {
+        fclose($made);
     }
     return $path;
 }
