@@ -26,8 +26,15 @@ import rivu.Server;
  * opens the next waiting chat. A screen reader hears each new visitor and
  * message through one polite live region.
  *
+ * Beyond the chats: canned replies offered after a "/" in the answer and
+ * kept under "Replies" (DeskCanned), who types on either side, who the
+ * visitor is beside the chat (DeskVisitor), the search of the history above
+ * the closed chats (DeskHistory), and chats saved as text (DeskText).
+ *
  * It tells a page that hosts it what happens through
- * window.rivuConsoleEvent(kind, name, text), as the console movie does.
+ * window.rivuConsoleEvent(kind, name, text), as the console movie does, and
+ * hands it the text files to save through window.rivuSaveText(name, text)
+ * when the page offers that.
  */
 class LightDesk {
     static inline var ANNOUNCED = 6; // announcements kept in the live region
@@ -70,7 +77,14 @@ class LightDesk {
     var answerForm:Element;
     var answerBox:TextAreaElement;
     var sendButton:ButtonElement;
+    var saveButton:ButtonElement;
+    var typingLine:Element;
     var announcer:Element;
+    var canned:DeskCanned;
+    var visitorPanel:DeskVisitor;
+    var history:DeskHistory;
+    var cannedLists = 0;
+    static var ELLIPSIS = String.fromCharCode(0x2026);
 
     var rows = new Map<Int, Element>();
     var entries:Array<Dynamic> = [];
@@ -143,7 +157,7 @@ class LightDesk {
 
     // ---- building the page -----------------------------------------------------
 
-    static function el(tag:String, ?cls:String, ?text:String):Element {
+    public static function el(tag:String, ?cls:String, ?text:String):Element {
         var e = Browser.document.createElement(tag);
         if (cls != null)
             e.className = cls;
@@ -152,7 +166,7 @@ class LightDesk {
         return e;
     }
 
-    static function button(text:String, ?tip:String, ?keys:String):ButtonElement {
+    public static function button(text:String, ?tip:String, ?keys:String):ButtonElement {
         var b:ButtonElement = cast el("button", null, text);
         b.type = "button";
         if (tip != null)
@@ -233,6 +247,7 @@ class LightDesk {
         root.appendChild(main);
         main.appendChild(buildLists());
         main.appendChild(buildChat());
+        main.appendChild(buildBeside());
 
         announcer = el("div", "rd-sr");
         announcer.setAttribute("role", "status");
@@ -253,7 +268,7 @@ class LightDesk {
         tabBar.setAttribute("role", "tablist");
         tabBar.setAttribute("aria-label", "Lists");
         lists.appendChild(tabBar);
-        for (t in [["open", "Waiting and open"], ["closed", "Closed"], ["blocked", "Blocked"]]) {
+        for (t in [["open", "Waiting and open"], ["closed", "Closed"], ["blocked", "Blocked"], ["replies", "Replies"]]) {
             var b = button(t[1]);
             b.setAttribute("role", "tab");
             b.id = "rd-tab-" + t[0];
@@ -269,11 +284,11 @@ class LightDesk {
             panels.set(t[0], p);
         }
         tabBar.addEventListener("keydown", function(e:KeyboardEvent) {
-            var order = ["open", "closed", "blocked"];
+            var order = ["open", "closed", "blocked", "replies"];
             var i = order.indexOf(view);
             if (e.key == "ArrowRight" || e.key == "ArrowLeft") {
                 e.preventDefault();
-                var next = order[(i + (e.key == "ArrowRight" ? 1 : 2)) % 3];
+                var next = order[(i + (e.key == "ArrowRight" ? 1 : order.length - 1)) % order.length];
                 showView(next);
                 tabs.get(next).focus();
             }
@@ -310,8 +325,11 @@ class LightDesk {
         pager.hidden = true;
         open.appendChild(pager);
 
-        // Closed chats, read-only.
+        // Closed chats, read-only, and the search of the history above them.
         var closed = panels.get("closed");
+        history = new DeskHistory(function() loadClosed(0));
+        closed.appendChild(history.form);
+        closed.appendChild(history.summary);
         closedList = el("ul", "rd-list");
         closedList.setAttribute("aria-label", "Closed chats, the last closed first");
         closedList.addEventListener("keydown", listKeys);
@@ -334,7 +352,7 @@ class LightDesk {
         blockedList.setAttribute("aria-label", "Blocked addresses");
         panels.get("blocked").appendChild(blockedList);
 
-        for (name in ["open", "closed", "blocked"]) {
+        for (name in ["open", "closed", "blocked", "replies"]) {
             var p = panels.get(name);
             p.className = "rd-panel";
             lists.appendChild(p);
@@ -368,6 +386,9 @@ class LightDesk {
             }
         });
         chat.appendChild(log);
+        typingLine = el("div", "rd-typing");
+        typingLine.setAttribute("aria-live", "polite");
+        chat.appendChild(typingLine);
 
         answerForm = el("div", "rd-answer");
         answerBox = cast el("textarea");
@@ -377,6 +398,8 @@ class LightDesk {
         answerBox.maxLength = 2000;
         answerBox.rows = 2;
         answerBox.addEventListener("keydown", function(e:KeyboardEvent) {
+            if (canned.key(e))
+                return;
             if (e.key == "Enter" && !e.shiftKey && !e.isComposing) {
                 e.preventDefault();
                 sendAnswer();
@@ -385,6 +408,10 @@ class LightDesk {
                 backToList();
             }
         });
+        answerBox.addEventListener("input", function(_) session.typing());
+        answerBox.addEventListener("blur", function(_) canned.close());
+        canned = new DeskCanned(session, answerBox, announce);
+        answerForm.appendChild(canned.offer);
         answerForm.appendChild(answerBox);
         sendButton = button("Send", "Send the answer (Enter)");
         sendButton.addEventListener("click", function(_) sendAnswer());
@@ -399,11 +426,21 @@ class LightDesk {
         blockButton.addEventListener("click", function(_) blockChat());
         backButton = button("Back to the list", "Back to the list (Alt+L or Escape)", "Alt+L");
         backButton.addEventListener("click", function(_) backToList());
+        saveButton = button("Save as text", "Save the whole conversation as a text file");
+        saveButton.addEventListener("click", function(_) saveTranscript());
         actions.appendChild(closeButton);
         actions.appendChild(blockButton);
+        actions.appendChild(saveButton);
         actions.appendChild(backButton);
         chat.appendChild(actions);
         return chat;
+    }
+
+    /** Who the visitor is, beside the chat; the canned replies' panel goes under its tab. */
+    function buildBeside():Element {
+        visitorPanel = new DeskVisitor(session, openChat, announce, visitorErased, serverNow);
+        panels.get("replies").appendChild(canned.panel);
+        return visitorPanel.element;
     }
 
     // ---- state line, sign-in ---------------------------------------------------
@@ -443,6 +480,8 @@ class LightDesk {
         announce(ok ? text : "Sign-in failed: " + text);
         hostEvent("signin", ok ? "ok" : "failed", text);
         showState();
+        if (ok)
+            canned.load();
     }
 
     // ---- the lists ---------------------------------------------------------------
@@ -458,6 +497,8 @@ class LightDesk {
             loadClosed(closedPageNo);
         else if (name == "blocked")
             loadBlocked();
+        else if (name == "replies")
+            canned.shown();
     }
 
     static function label(visitor:String, conv:Int):String {
@@ -490,7 +531,7 @@ class LightDesk {
             + StringTools.lpad(Std.string(d.getDate()), "0", 2) + " " + hm;
     }
 
-    static function oneLine(text:String, max:Int):String {
+    public static function oneLine(text:String, max:Int):String {
         var t = ~/\s+/g.replace(text == null ? "" : text, " ");
         return t.length > max ? t.substr(0, max - 3) + "..." : t;
     }
@@ -530,6 +571,9 @@ class LightDesk {
         // The first page of closed chats, when in sight, every fifth list.
         if (view == "closed" && closedPageNo == 0 && ++lists % 5 == 0)
             loadClosed(0);
+        // Other desks' changes of the canned replies, about every half minute.
+        if (++cannedLists % 15 == 0)
+            canned.load();
     }
 
     /**
@@ -591,8 +635,9 @@ class LightDesk {
     function rowClicks(list:Element, closed:Bool):Void {
         list.addEventListener("click", function(e:js.html.Event) {
             var b:Element = cast(e.target, Element).closest("button.rd-row");
+            // (A hit of the history's search may be a chat still going on.)
             if (b != null)
-                openChat(Std.parseInt(b.getAttribute("data-conv")), closed);
+                openChat(Std.parseInt(b.getAttribute("data-conv")), closed && b.getAttribute("data-state") == "closed");
         });
     }
 
@@ -601,12 +646,16 @@ class LightDesk {
         var parts = b.children;
         var name = label(c.visitor, c.conv);
         setText(parts[1], name);
-        setText(parts[0], stateText(c));
+        setText(parts[0], stateText(c) + (c.typing == true ? ", typing" + ELLIPSIS : ""));
         setText(parts[2], c.msgs > 0 ? oneLine(c.lastText, 80) : "");
         var cls = "rd-row" + (c.state == "waiting" ? " rd-waiting" : "");
         if (b.className != cls)
             b.className = cls;
         b.setAttribute("data-state", c.state);
+        if (c.typing == true)
+            b.setAttribute("data-typing", "true");
+        else
+            b.removeAttribute("data-typing");
         if (c.conv == conv)
             b.setAttribute("aria-current", "true");
         else
@@ -669,27 +718,43 @@ class LightDesk {
     }
 
     function loadClosed(p:Int):Void {
-        session.closedPage(p, function(r:Dynamic) {
-            if (r.now != null)
-                skew = r.now - Date.now().getTime() / 1000;
-            closedPageNo = r.page;
-            closedPages = r.pages;
-            while (closedList.firstChild != null)
-                closedList.removeChild(closedList.firstChild);
-            var chats:Array<Dynamic> = r.conversations;
-            for (c in chats) {
-                var li = makeRow(c.conv);
-                fillRow(li, c);
-                closedList.appendChild(li);
-            }
-            if (chats.length == 0)
-                closedList.appendChild(el("li", "rd-empty", "No closed chats."));
-            rovingStop(closedList);
-            closedPager.hidden = closedPages <= 1;
-            closedText.textContent = "Page " + (closedPageNo + 1) + " of " + closedPages;
-            closedPrev.disabled = closedPageNo <= 0;
-            closedNext.disabled = closedPageNo + 1 >= closedPages;
-        });
+        var asked = history.searching();
+        function shown(r:Dynamic) {
+            if (asked != null)
+                for (c in (r.conversations : Array<Dynamic>))
+                    if (c.hit != null && c.hit != "")
+                        c.lastText = c.hit;
+            history.answered(r);
+            closedShown(r);
+        }
+        if (asked == null) {
+            session.closedPage(p, shown);
+        } else {
+            asked.page = p < 0 ? 0 : p;
+            session.search(asked, shown);
+        }
+    }
+
+    function closedShown(r:Dynamic):Void {
+        if (r.now != null)
+            skew = r.now - Date.now().getTime() / 1000;
+        closedPageNo = r.page;
+        closedPages = r.pages;
+        while (closedList.firstChild != null)
+            closedList.removeChild(closedList.firstChild);
+        var chats:Array<Dynamic> = r.conversations;
+        for (c in chats) {
+            var li = makeRow(c.conv);
+            fillRow(li, c);
+            closedList.appendChild(li);
+        }
+        if (chats.length == 0)
+            closedList.appendChild(el("li", "rd-empty", history.searching() != null ? "No chat found." : "No closed chats."));
+        rovingStop(closedList);
+        closedPager.hidden = closedPages <= 1;
+        closedText.textContent = "Page " + (closedPageNo + 1) + " of " + closedPages;
+        closedPrev.disabled = closedPageNo <= 0;
+        closedNext.disabled = closedPageNo + 1 >= closedPages;
     }
 
     function loadBlocked():Void {
@@ -728,6 +793,9 @@ class LightDesk {
             for (c in rows.keys())
                 if (c == id)
                     convName = rows.get(c).querySelector(".rd-name").textContent;
+            typingLine.textContent = "";
+            visitorPanel.show(0, "", null);
+            canned.close();
             session.select(id);
         }
         readOnly = closed;
@@ -754,7 +822,10 @@ class LightDesk {
         answerForm.hidden = !has || readOnly;
         closeButton.hidden = !has || readOnly;
         blockButton.hidden = !has;
+        saveButton.hidden = !has;
         backButton.hidden = !has;
+        if (!has || readOnly)
+            typingLine.textContent = "";
     }
 
     function messagesCame(id:Int, messages:Array<Dynamic>, r:Dynamic):Void {
@@ -776,6 +847,10 @@ class LightDesk {
             addEntry(m, visitor);
         if (messages.length > 0)
             log.scrollTop = log.scrollHeight;
+        var typing = r.typing == true && !readOnly ? convName + " is typing" + ELLIPSIS : "";
+        if (typingLine.textContent != typing)
+            typingLine.textContent = typing;
+        visitorPanel.show(id, convName, r.about);
     }
 
     /**
@@ -796,7 +871,43 @@ class LightDesk {
         li.appendChild(meta);
         li.appendChild(el("div", "rd-text", m.text));
         log.appendChild(li);
-        entries.push({from: fromOperator ? "operator" : "visitor", who: who, text: m.text});
+        entries.push({from: fromOperator ? "operator" : "visitor", who: who, text: m.text, time: m.time});
+    }
+
+    /** The conversation shown, whole, as a text file: downloaded, or handed to the page that hosts the desk. */
+    function saveTranscript():Void {
+        if (conv == 0)
+            return;
+        var about:Dynamic = visitorPanel.about;
+        var lines = [["Chat", Std.string(conv)]];
+        if (about != null)
+            lines = lines.concat([["Started", DeskText.when(about.started)], ["Page", DeskText.page(about.title, about.page)],
+                ["Came from", about.referrer], ["Language", about.language], ["Address", about.addr]]);
+        lines.push(["Saved", DeskText.when(serverNow())]);
+        var messages = [for (e in entries) {from: e.from, text: e.text, time: e.time}];
+        var visitor = StringTools.startsWith(convName, "Visitor ") ? "" : convName;
+        var text = DeskText.chat("Chat with " + convName, lines, messages, visitor);
+        announce(DeskText.save(DeskText.fileName("chat-" + conv + "-" + convName, serverNow()), text));
+    }
+
+    /** A visitor's chats were erased from the chat with id: it goes from the view and the lists. */
+    function visitorErased(id:Int, chats:Int, messages:Int):Void {
+        var text = (chats == 1 ? "1 chat" : chats + " chats") + " of this visitor erased ("
+            + (messages == 1 ? "1 message" : messages + " messages") + ").";
+        if (conv == id) {
+            conv = 0;
+            entries = [];
+            while (log.firstChild != null)
+                log.removeChild(log.firstChild);
+            convName = "";
+            visitorPanel.show(0, "", null);
+        }
+        notice = text;
+        announce(text);
+        showChat();
+        if (view == "closed")
+            loadClosed(closedPageNo);
+        backToList();
     }
 
     function sendAnswer():Void {
@@ -948,7 +1059,12 @@ class LightDesk {
             heading: heading.textContent,
             entries: entries.copy(),
             announcements: announcements.copy(),
-            drawMs: drawMs
+            drawMs: drawMs,
+            typing: [for (b in openList.querySelectorAll("button.rd-row[data-typing]")) Std.parseInt((cast b : Element).getAttribute("data-conv"))],
+            chatTyping: typingLine.textContent,
+            about: visitorPanel.about,
+            canned: [for (r in canned.replies) r.name],
+            history: history.summary.textContent
         };
     }
 }

@@ -212,7 +212,97 @@ class LightChat {
         session = new ChatSession(new Server(scriptUrl), d.welcome, d.unavailable, say, setStatus, function(unsent) {
             input.value = input.value == "" ? unsent : unsent + " " + input.value;
         });
+        followVisitor(scriptUrl);
         session.start();
+    }
+
+    // ---- who the visitor is, and typing -------------------------------------
+
+    /**
+     * Lets the operator's desk know who the visitor is and follow them
+     * through the site: the conversation of this browser tab is taken up on
+     * each page that shows the chat (kept in the tab's session storage), and
+     * the chat tells the script the page, where the visitor came from, the
+     * browser's languages and time, and a random id this browser keeps for
+     * the site (local storage, no cookie) that ties the visitor's chats
+     * together. Typing in the input box is told too; the operator's typing
+     * is shown beside the status line.
+     */
+    function followVisitor(scriptUrl:String):Void {
+        var vid = visitorId();
+        var cameFrom = visitCameFrom();
+        var key = "rivu-chat " + scriptUrl;
+        session.context = function() return {
+            vid: vid,
+            url: Browser.location.href,
+            title: Browser.document.title,
+            ref: cameFrom,
+            lang: languages(),
+            tz: -Date.now().getTimezoneOffset(),
+            zone: js.Syntax.code("(function () { try { return Intl.DateTimeFormat().resolvedOptions().timeZone || ''; } catch (e) { return ''; } })()")
+        };
+        session.onConversation = function(conv, token) stored(true, key, conv == 0 ? null : conv + " " + token, true);
+        var typingLine = Browser.document.createDivElement();
+        typingLine.setAttribute("data-rivu-typing", "");
+        typingLine.setAttribute("aria-live", "polite");
+        css(typingLine, 'position:absolute;right:2px;bottom:1px;font:9px Arial,sans-serif;color:#666;white-space:pre;');
+        host.appendChild(typingLine);
+        session.onOperatorTyping = function(on) typingLine.textContent = on ? "The operator is typing" + ELLIPSIS : "";
+        input.addEventListener("input", function(_) session.typing());
+        var kept = stored(true, key);
+        if (kept != null) {
+            var parts = kept.split(" ");
+            session.resume(Std.parseInt(parts[0]), parts.length > 1 ? parts[1] : "");
+        }
+    }
+
+    static var ELLIPSIS = String.fromCharCode(0x2026);
+
+    /**
+     * A value of the tab's session storage (`session`) or the browser's local
+     * storage; with `value` it is set (null: removed). Null when the storage
+     * cannot be used (switched off, a sandboxed frame).
+     */
+    static function stored(session:Bool, name:String, ?value:String, set = false):String {
+        try {
+            var store:js.html.Storage = session ? Browser.window.sessionStorage : Browser.window.localStorage;
+            if (value != null || set) {
+                value == null ? store.removeItem(name) : store.setItem(name, value);
+                return value;
+            }
+            return store.getItem(name);
+        } catch (e:Dynamic) {
+            return null;
+        }
+    }
+
+    /** The random id this browser keeps for the visitor of this site, made on the first visit. */
+    static function visitorId():String {
+        var id = stored(false, "rivu-visitor");
+        if (id != null && ~/^[A-Za-z0-9]{22}$/.match(id))
+            return id;
+        var letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        var bytes:Array<Int> = js.Syntax.code("Array.from(crypto.getRandomValues(new Uint8Array(22)))");
+        id = [for (b in bytes) letters.charAt(b % letters.length)].join("");
+        stored(false, "rivu-visitor", id);
+        return id;
+    }
+
+    /** Where the visitor came from to this site in this tab: the first page's referrer from elsewhere. */
+    static function visitCameFrom():String {
+        var ref = Browser.document.referrer;
+        var kept = stored(true, "rivu-came-from");
+        if (kept != null)
+            return kept;
+        var own = Browser.location.origin;
+        var from = ref != "" && !StringTools.startsWith(ref, own + "/") ? ref : "";
+        stored(true, "rivu-came-from", from);
+        return from;
+    }
+
+    static function languages():String {
+        var list:Array<String> = js.Syntax.code("(navigator.languages && navigator.languages.length ? Array.from(navigator.languages) : [navigator.language || ''])");
+        return list.slice(0, 5).join(",");
     }
 
     // ---- drawing ----------------------------------------------------------

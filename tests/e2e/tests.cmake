@@ -55,3 +55,10 @@ set_tests_properties(desk_end_to_end PROPERTIES TIMEOUT 600
 add_test(NAME chat_hostile_page COMMAND ${RIVU_NODE} ${CMAKE_SOURCE_DIR}/tests/e2e/hostile_e2e.js ${RIVU_E2E_ARGS})
 set_tests_properties(chat_hostile_page PROPERTIES TIMEOUT 300
     ENVIRONMENT "NODE_PATH=${RIVU_E2E_NPM}/node_modules;QT_QPA_PLATFORM=offscreen")
+
+# What the light desk offers beyond the messages: canned replies, typing both
+# ways, who the visitor is, the history, a visitor's chats exported and erased.
+add_test(NAME desk_features_end_to_end COMMAND ${RIVU_NODE} ${CMAKE_SOURCE_DIR}/tests/e2e/desk_features_e2e.js
+    --program ${RIVU_PROGRAM_DIR} --chatfile $<TARGET_FILE:chatfile> --shots ${CMAKE_BINARY_DIR}/tests/e2e-shots)
+set_tests_properties(desk_features_end_to_end PROPERTIES TIMEOUT 600
+    ENVIRONMENT "NODE_PATH=${RIVU_E2E_NPM}/node_modules;QT_QPA_PLATFORM=offscreen")

@@ -625,10 +625,48 @@ $t->same([false, 'post'], refused(http_call($url, ['desk' => '', 'a' => 'list'],
     'the page is served for ?desk alone; with other fields the request is the script\'s as ever');
 
 // ---------------------------------------------------------------------------
+// A database as version 4 of the script left it: without the visitor's
+// context, the typing notes, the canned replies and the word index.
+function back_to_version_4($db, string $kind): void
+{
+    $statements = $kind === 'sqlite' ? ['DROP TABLE IF EXISTS chat_words', 'DROP VIEW IF EXISTS chat_text']
+        : ['DROP TABLE chat_words'];
+    $statements[] = 'DROP TABLE canned';
+    foreach (['conversations_visitor', 'conversations_words'] as $index) {
+        $statements[] = $kind === 'mariadb' ? "DROP INDEX $index ON conversations" : "DROP INDEX $index";
+    }
+    foreach (['visitor_id', 'page_url', 'page_title', 'referrer', 'language', 'timezone', 'tz_offset', 'visitor_typing',
+        'operator_typing', 'words_kept'] as $column) {
+        $statements[] = "ALTER TABLE conversations DROP COLUMN $column";
+    }
+    array_push($statements, "DELETE FROM meta WHERE name = 'textsearch'", "UPDATE meta SET value = 4 WHERE name = 'version'",
+        $kind === 'sqlite' ? 'PRAGMA user_version = 4' : "UPDATE meta SET value = 4 WHERE name = 'version'");
+    foreach ($statements as $q) {
+        sql($db, $q);
+    }
+}
+
+// A database of a published script's file, copied under another script's
+// name: the web server's workers keep their connections to the first file,
+// with the tables as they knew them, so a script that is to meet an old
+// file meets it new.
+function copy_database(string $from, string $to): void
+{
+    global $site;
+    $file = glob($site->dir . "/rivuvivo_data/{$from}_*.sqlite")[0] ?? '';
+    foreach (['', '-wal'] as $part) {
+        if (is_file($file . $part)) {
+            copy($file . $part, $site->dir . "/rivuvivo_data/{$to}_" . str_repeat('0', 32) . '.sqlite' . $part);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
 // A database as version 3 of the script left it: without the desk's tables
 // and columns and without the room counted per chat and per address.
 function back_to_version_3($db, string $kind): void
 {
+    back_to_version_4($db, $kind);
     foreach ([
         $kind === 'mariadb' ? 'DROP INDEX conversations_closed ON conversations' : 'DROP INDEX conversations_closed',
         'ALTER TABLE conversations DROP COLUMN waiting_since',
@@ -774,6 +812,29 @@ $t->same([3 * 100 + 16, 3 * 100 + 16], [(int)sql($udb, 'SELECT bytes FROM conver
     (int)sql($udb, "SELECT bytes FROM address_bytes WHERE addr = '10.6.0.1'")],
     'the room its messages take is counted for the chat and for its address');
 
+$t->start('a database of version 4 is brought up to date: its chats searchable, the desk\'s new parts at work');
+$v4 = publish('V4', ['TRUSTED_PROXIES' => '127.0.0.1']);
+$v4key = login($v4, $user, $pass)['key'] ?? '';
+$old = $visit($v4, '10.60.0.1', 'Olga', ['a question about invoices']);
+api($v4, ['a' => 'close', 'key' => $v4key, 'conv' => $old['conv'] ?? 0]);
+back_to_version_4(database('V4'), $kind);
+if ($kind === 'sqlite') {
+    copy_database('V4', 'V5');
+    $v4 = publish('V5', ['TRUSTED_PROXIES' => '127.0.0.1']);
+}
+$v5db = database($kind === 'sqlite' ? 'V5' : 'V4');
+$t->same([[$old['conv'] ?? -1], 'a question about invoices'], [array_column(api($v4, ['a' => 'search', 'key' => $v4key,
+    'q' => 'INVOICE'])['conversations'] ?? [], 'conv'), api($v4, ['a' => 'search', 'key' => $v4key, 'q' => 'invoice'])
+    ['conversations'][0]['hit'] ?? null], 'the chats kept before are found by their words');
+$new = api($v4, ['a' => 'open', 'vid' => 'after-the-upgrade-1', 'url' => 'https://shop.example/'], $at('10.60.0.2'));
+api($v4, ['a' => 'send', 'conv' => $new['conv'] ?? 0, 'token' => $new['token'] ?? '', 'text' => 'new invoices'], $at('10.60.0.2'));
+$t->same([true, 'https://shop.example/', [$new['conv'] ?? -1, $old['conv'] ?? -1]],
+    [api($v4, ['a' => 'cannedsave', 'key' => $v4key, 'name' => 'hi', 'text' => 'Hi!'])['ok'] ?? null,
+        api($v4, ['a' => 'read', 'key' => $v4key, 'conv' => $new['conv'] ?? 0])['about']['page'] ?? null,
+        array_column(api($v4, ['a' => 'search', 'key' => $v4key, 'q' => 'invoices'])['conversations'] ?? [], 'conv')],
+    'canned replies, the visitor\'s page and the search of new messages work');
+$t->same(5, (int)sql($v5db, "SELECT value FROM meta WHERE name = 'version'"), 'the database says version 5');
+
 // ---------------------------------------------------------------------------
 $t->start('one chat and one address keep only so much; the operator\'s answers are always kept');
 $surl = publish('S', ['TRUSTED_PROXIES' => '127.0.0.1', 'SEND_BURST' => 1000, 'SEND_RATE' => 1000,
@@ -863,6 +924,238 @@ $t->same(array_fill(0, 3, (int)sql($fdb, "SELECT SUM($size) + COUNT(*) * 100 FRO
     [(int)sql($fdb, "SELECT value FROM meta WHERE name = 'bytes'"), (int)sql($fdb, 'SELECT SUM(bytes) FROM conversations'),
         (int)sql($fdb, 'SELECT SUM(bytes) FROM address_bytes')],
     'the room counted in all, per chat and per address is what the messages kept take');
+
+// ---------------------------------------------------------------------------
+// The desk beyond the messages. Visitors come from addresses of their own.
+$dfurl = publish('DF', ['TRUSTED_PROXIES' => '127.0.0.1', 'SEND_BURST' => 100, 'SEND_RATE' => 100]);
+$dfkey = login($dfurl, $user, $pass)['key'] ?? '';
+$dfdb = database('DF');
+$desk = fn(array $fields) => api($dfurl, $fields + ['key' => $dfkey]);
+$poll = fn(array $c, array $more = []) => api($dfurl, ['a' => 'poll', 'conv' => $c['conv'] ?? 0,
+    'token' => $c['token'] ?? ''] + $more);
+$entryOf = fn(array $list, array $c) => array_values(array_filter($list['conversations'] ?? [],
+    fn($e) => $e['conv'] === ($c['conv'] ?? -1)))[0] ?? [];
+
+$t->start('canned replies are kept by the script for every desk, changed and deleted');
+$second = login($dfurl, $user, $pass)['key'] ?? '';
+$ship = $desk(['a' => 'cannedsave', 'name' => 'ship', 'text' => 'Shipping takes <b>2 to 3</b> days.']);
+$desk(['a' => 'cannedsave', 'name' => 'hello', 'text' => "Hello!\nHow can I help?"]);
+$names = fn(array $r) => array_map(fn($c) => [$c['name'], $c['text']], $r['replies'] ?? []);
+$t->same([['hello', "Hello!\nHow can I help?"], ['ship', 'Shipping takes <b>2 to 3</b> days.']],
+    $names(api($dfurl, ['a' => 'canned', 'key' => $second])), 'another desk of the site lists both, by name, as typed');
+foreach ([
+    'a name taken, in other letters' => [['name' => 'SHIP', 'text' => 'x'], 'duplicate'],
+    'a name with a blank' => [['name' => 'two words', 'text' => 'x'], 'badname'],
+    'no name' => [['name' => '', 'text' => 'x'], 'badname'],
+    'no text' => [['name' => 'empty', 'text' => ' '], 'badtext'],
+    'a reply that is gone' => [['id' => 999999, 'name' => 'gone', 'text' => 'x'], 'nocanned'],
+    'without the key' => [['key' => 'nope', 'name' => 'sneaky', 'text' => 'x'], 'nologin'],
+] as $case => [$fields, $error]) {
+    $t->same([false, $error], refused($desk($fields + ['a' => 'cannedsave'])), "refused: $case");
+}
+$renamed = $desk(['a' => 'cannedsave', 'id' => $ship['id'] ?? 0, 'name' => 'shipping', 'text' => 'Two days.']);
+$t->same([['hello', "Hello!\nHow can I help?"], ['shipping', 'Two days.']], $names($renamed), 'a reply is changed in place');
+$hello = array_values(array_filter($renamed['replies'] ?? [], fn($c) => $c['name'] === 'hello'))[0]['id'] ?? 0;
+$t->same([['shipping', 'Two days.']], $names($desk(['a' => 'canneddelete', 'id' => $hello])), 'and one is deleted');
+$t->same([false, 'nologin'], refused(api($dfurl, ['a' => 'canned', 'key' => 'nope'])), 'only the operator lists them');
+
+// ---------------------------------------------------------------------------
+$t->start('typing notes ride on the polls both ways and end with the message');
+$tc = $visit($dfurl, '10.30.0.1', 'Tia', ['hi']);
+// (The message was written a while ago: a note counts only after it.)
+sql($dfdb, 'UPDATE messages SET sent = sent - 20 WHERE conv = ' . (int)($tc['conv'] ?? 0));
+$typing = fn() => [$entryOf($desk(['a' => 'list']), $tc)['typing'] ?? null,
+    $desk(['a' => 'read', 'conv' => $tc['conv'] ?? 0])['typing'] ?? null, $poll($tc)['typing'] ?? null];
+$t->same([false, false, false], $typing(), 'nobody types at first');
+$poll($tc, ['typing' => '1']);
+$t->same([true, true, false], $typing(), 'a visitor\'s poll saying so shows the visitor typing in the list and the chat');
+$desk(['a' => 'read', 'conv' => $tc['conv'] ?? 0, 'typing' => '1']);
+$t->same([true, true, true], $typing(), 'a desk\'s read saying so shows the visitor the operator typing');
+api($dfurl, ['a' => 'send', 'conv' => $tc['conv'], 'token' => $tc['token'], 'text' => 'my question'], $at('10.30.0.1'));
+$desk(['a' => 'answer', 'conv' => $tc['conv'] ?? 0, 'text' => 'my answer']);
+$t->same([false, false, false], $typing(), 'each side\'s message ends its note');
+sql($dfdb, 'UPDATE messages SET sent = sent - 20 WHERE conv = ' . (int)($tc['conv'] ?? 0));
+$poll($tc, ['typing' => '1']);
+$desk(['a' => 'read', 'conv' => $tc['conv'] ?? 0, 'typing' => '1']);
+sql($dfdb, 'UPDATE conversations SET visitor_typing = visitor_typing - 7, operator_typing = operator_typing - 7');
+$t->same([false, false, false], $typing(), 'a note older than six seconds ends by itself');
+
+// ---------------------------------------------------------------------------
+$t->start('who the visitor is: page, referrer, language, time and earlier chats, as the browser told them');
+$vid = 'visitor-' . bin2hex(random_bytes(8));
+$told = ['vid' => $vid, 'url' => 'https://shop.example/shoes?id=1', 'title' => "Shoes <b>cheap</b>\n & more",
+    'ref' => 'https://search.example/?q=shoes', 'lang' => 'de-DE,de,en', 'tz' => '120', 'zone' => 'Europe/Berlin'];
+$first = api($dfurl, ['a' => 'open', 'name' => 'Vera'] + $told, $at('10.31.0.1'));
+api($dfurl, ['a' => 'send', 'conv' => $first['conv'], 'token' => $first['token'], 'text' => 'hello'], $at('10.31.0.1'));
+$about = $desk(['a' => 'read', 'conv' => $first['conv'] ?? 0])['about'] ?? [];
+$t->same(['https://shop.example/shoes?id=1', 'Shoes <b>cheap</b> & more', 'https://search.example/?q=shoes',
+    'de-DE,de,en', 'Europe/Berlin', 120, '10.31.0.1', true, []],
+    [$about['page'] ?? null, $about['title'] ?? null, $about['referrer'] ?? null, $about['language'] ?? null,
+        $about['timezone'] ?? null, $about['tzOffset'] ?? null, $about['addr'] ?? null, $about['known'] ?? null,
+        $about['earlier'] ?? null], 'the desk reads what the browser told, the title on one line');
+$t->check(abs(($about['started'] ?? 0) - time()) <= 2, 'and when the chat started', $about);
+$poll($first, ['url' => 'https://shop.example/cart', 'title' => 'Your cart']);
+$entry = $entryOf($desk(['a' => 'list']), $first);
+$about = $desk(['a' => 'read', 'conv' => $first['conv'] ?? 0])['about'] ?? [];
+$t->same([['https://shop.example/cart', 'Your cart'], ['https://shop.example/cart', 'Your cart']],
+    [[$about['page'] ?? null, $about['title'] ?? null], [$entry['page'] ?? null, $entry['title'] ?? null]],
+    'the page follows the visitor: a poll from another page moves it, in the chat and in the list');
+$bad = api($dfurl, ['a' => 'open', 'vid' => 'short', 'url' => 'javascript:alert(1)', 'title' => "a\x01b\t\tc",
+    'ref' => 'data:text/html,x', 'lang' => 'de;q=0.9', 'tz' => '9999', 'zone' => 'Europe/Berlin;x'], $at('10.31.0.2'));
+api($dfurl, ['a' => 'send', 'conv' => $bad['conv'], 'token' => $bad['token'], 'text' => 'x'], $at('10.31.0.2'));
+$about = $desk(['a' => 'read', 'conv' => $bad['conv'] ?? 0])['about'] ?? [];
+$t->same(['', 'a b c', '', '', '', null, false], [$about['page'] ?? null, $about['title'] ?? null,
+    $about['referrer'] ?? null, $about['language'] ?? null, $about['timezone'] ?? null,
+    array_key_exists('tzOffset', $about) ? $about['tzOffset'] : 'missing',
+    $about['known'] ?? null], 'what is malformed is left out: no script address, no bad language, zone or offset');
+$desk(['a' => 'close', 'conv' => $first['conv'] ?? 0]);
+api($dfurl, ['a' => 'open', 'vid' => $vid], $at('10.31.0.9'));  // nothing written: no earlier chat
+$other = api($dfurl, ['a' => 'open', 'vid' => 'someone-else-' . bin2hex(random_bytes(8))], $at('10.31.0.3'));
+api($dfurl, ['a' => 'send', 'conv' => $other['conv'], 'token' => $other['token'], 'text' => 'not Vera'], $at('10.31.0.3'));
+$again = api($dfurl, ['a' => 'open', 'name' => 'Vera'] + $told, $at('10.31.0.4'));
+api($dfurl, ['a' => 'send', 'conv' => $again['conv'], 'token' => $again['token'], 'text' => 'back again'], $at('10.31.0.4'));
+$about = $desk(['a' => 'read', 'conv' => $again['conv'] ?? 0])['about'] ?? [];
+$t->same([[[$first['conv'] ?? -1, 'closed', 'hello']], 1], [array_map(fn($e) => [$e['conv'], $e['state'], $e['lastText']],
+    $about['earlier'] ?? []), $about['earlierTotal'] ?? null],
+    'the visitor coming back, from another address, brings their earlier chat; others\' and empty chats are not');
+
+// ---------------------------------------------------------------------------
+$t->start('the history finds chats by words, name, address and time until they are purged');
+$hs = publish('HS', ['TRUSTED_PROXIES' => '127.0.0.1']);
+$hskey = login($hs, $user, $pass)['key'] ?? '';
+$hsdb = database('HS');
+$chats = [];
+foreach ([
+    'ann' => ['10.40.0.1', 'Ann', 'https://shop.example/parcels', ['Where is my parcel?', 'Thanks a lot'], 'It ships on Monday', 1],
+    'bob' => ['10.40.0.2', 'Bob', 'https://shop.example/', ['My PARCELS never arrived'], '', 10],
+    'cy' => ['10.40.0.3', 'Cy', 'https://shop.example/gifts', ['Do you sell gift cards?'], '', 0],
+    'dee' => ['2001:db8:1:2::5', 'Dee', '', ['a parcel for Dee'], '', 2],
+] as $who => [$addr, $name, $page, $texts, $answer, $daysAgo]) {
+    $c = api($hs, ['a' => 'open', 'name' => $name, 'url' => $page], $at($addr));
+    foreach ($texts as $i => $text) {
+        api($hs, ['a' => 'send', 'conv' => $c['conv'], 'token' => $c['token'], 'text' => $text], $at($addr));
+        if ($i === 0 && $answer !== '') {
+            api($hs, ['a' => 'answer', 'key' => $hskey, 'conv' => $c['conv'], 'text' => $answer]);
+        }
+    }
+    if ($who !== 'cy') {
+        api($hs, ['a' => 'close', 'key' => $hskey, 'conv' => $c['conv']]);
+    }
+    $shift = $daysAgo * 86400 + count($chats) * 60;
+    sql($hsdb, "UPDATE conversations SET started = started - $shift, last_activity = last_activity - $shift
+        WHERE id = " . (int)$c['conv']);
+    $chats[$who] = (int)$c['conv'];
+}
+api($hs, ['a' => 'open', 'name' => 'Ann'], $at('10.40.0.9'));  // nothing written: never a hit
+$found = fn(array $fields) => api($hs, ['a' => 'search', 'key' => $hskey] + $fields);
+$day = 86400;
+foreach ([
+    'a word, at the start of words, whatever its case' => [['q' => 'parcel'], ['ann', 'dee', 'bob']],
+    'the middle of a word of a closed chat: nothing' => [['q' => 'arcel'], []],
+    'every word, in messages of either side' => [['q' => 'ships  parcel!'], ['ann']],
+    'words that no one chat holds together' => [['q' => 'parcel gift'], []],
+    'a chat still going on' => [['q' => 'GIFT'], ['cy']],
+    'a short word' => [['q' => 'my parcel'], ['ann', 'bob']],
+    'the visitor\'s name' => [['visitor' => 'an'], ['ann']],
+    'the visitor\'s address from its start' => [['addr' => '10.40.0.2'], ['bob']],
+    'another address of an IPv6 visitor\'s network' => [['addr' => '2001:DB8:1:2::99'], ['dee']],
+    'part of the page\'s address' => [['addr' => 'Shop.example/parcels'], ['ann']],
+    'from a day on' => [['from' => time() - 5 * $day], ['cy', 'ann', 'dee']],
+    'up to a day' => [['to' => time() - 5 * $day], ['bob']],
+    'words and a name' => [['q' => 'parcel', 'visitor' => 'BOB'], ['bob']],
+    'nothing asked: every chat a visitor wrote in' => [[], ['cy', 'ann', 'dee', 'bob']],
+] as $case => [$fields, $expected]) {
+    $r = $found($fields);
+    $t->same([array_map(fn($w) => $chats[$w], $expected), count($expected)],
+        [array_column($r['conversations'] ?? [], 'conv'), $r['total'] ?? null], "found by $case");
+}
+$hits = $found(['q' => 'parcel'])['conversations'] ?? [];
+$t->same([['Where is my parcel?', 'closed', 'https://shop.example/parcels'], ['My PARCELS never arrived', 'closed', 'https://shop.example/']],
+    [[$hits[0]['hit'] ?? null, $hits[0]['state'] ?? null, $hits[0]['page'] ?? null],
+        [$hits[2]['hit'] ?? null, $hits[2]['state'] ?? null, $hits[2]['page'] ?? null]],
+    'each hit brings the message that holds the word, its state and page');
+$read = api($hs, ['a' => 'read', 'key' => $hskey, 'conv' => $chats['ann']]);
+$t->same(['Where is my parcel?', 'It ships on Monday', 'Thanks a lot'], array_column($read['messages'] ?? [], 'text'),
+    'a hit opens to the whole transcript');
+api($hs, ['a' => 'close', 'key' => $hskey, 'conv' => $chats['cy']]);
+$t->same([[$chats['cy']], 1], [array_column($found(['q' => 'gift'])['conversations'] ?? [], 'conv'),
+    (int)sql($hsdb, 'SELECT words_kept FROM conversations WHERE id = ' . $chats['cy'])],
+    'a chat closed since the last search is found by the next, its words now in the index');
+$r = $found(['q' => 'parcel']);
+$t->same([30, null], [$r['purgeDays'] ?? null, array_key_exists('historyFrom', $r) ? $r['historyFrom'] : 'missing'],
+    'the answer tells how long chats are kept, and that none was deleted for room');
+sql($hsdb, 'UPDATE conversations SET last_activity = last_activity - 25 * 86400 WHERE id = ' . $chats['bob']);
+sql($hsdb, "UPDATE meta SET value = 0 WHERE name = 'housekeeping'");
+api($hs, ['a' => 'list', 'key' => $hskey]);
+$t->same([$chats['ann'], $chats['dee']], array_column($found(['q' => 'parcel'])['conversations'] ?? [], 'conv'),
+    'a chat purged after 30 days is found no more');
+if ($kind === 'sqlite') {
+    // This PHP's SQLite has FTS5; without it the texts are searched themselves.
+    foreach (['DROP TABLE chat_words', 'DROP VIEW chat_text', "UPDATE meta SET value = 0 WHERE name = 'textsearch'"] as $q) {
+        sql($hsdb, $q);
+    }
+    $t->same([[$chats['ann'], $chats['dee']], [$chats['ann']], [$chats['cy']]],
+        array_map(fn($q) => array_column($found(['q' => $q])['conversations'] ?? [], 'conv'), ['parcel', 'ships thanks', 'GIFT']),
+        'without a word index the history searches the texts and finds the same');
+}
+$t->same([false, 'nologin'], refused(api($hs, ['a' => 'search', 'key' => 'nope', 'q' => 'parcel'])), 'only the operator searches');
+
+// ---------------------------------------------------------------------------
+$t->start('a visitor\'s chats are exported whole and erased for good');
+$evid = 'erase-me-' . bin2hex(random_bytes(8));
+$ex = [];
+foreach (['10.50.0.1', '10.50.0.2'] as $n => $addr) {
+    $c = api($dfurl, ['a' => 'open', 'name' => 'Zed', 'vid' => $evid, 'url' => "https://shop.example/p$n"], $at($addr));
+    api($dfurl, ['a' => 'send', 'conv' => $c['conv'], 'token' => $c['token'], 'text' => "zanzibarian quixotry $n"], $at($addr));
+    $desk(['a' => 'answer', 'conv' => $c['conv'], 'text' => "answer $n"]);
+    $ex[] = $c;
+}
+$desk(['a' => 'close', 'conv' => $ex[0]['conv']]);
+$keep = $visit($dfurl, '10.50.0.3', 'Kim', ['zanzibarian too']);
+$lone = $visit($dfurl, '10.50.0.4', 'Lone', ['no visitor id here']);
+$export = $desk(['a' => 'export', 'conv' => $ex[1]['conv']]);
+$t->same([[$ex[0]['conv'], 'closed', $evid, 'https://shop.example/p0', '10.50.0.1',
+    [['visitor', 'zanzibarian quixotry 0'], ['operator', 'answer 0']]],
+    [$ex[1]['conv'], 'open', $evid, 'https://shop.example/p1', '10.50.0.2',
+        [['visitor', 'zanzibarian quixotry 1'], ['operator', 'answer 1']]]],
+    array_map(fn($c) => [$c['conv'], $c['state'], $c['visitorId'], $c['page'], $c['addr'],
+        array_map(fn($m) => [$m['from'], $m['text']], $c['messages'])], $export['chats'] ?? []),
+    'the export holds both chats of the visitor, the first first, with every message of both sides');
+$t->same([$lone['conv']], array_column($desk(['a' => 'export', 'conv' => $lone['conv']])['chats'] ?? [], 'conv'),
+    'a chat whose browser gave no visitor id is exported alone');
+$t->same([[false, 'nologin'], [false, 'nologin']], [refused(api($dfurl, ['a' => 'export', 'key' => 'nope',
+    'conv' => $ex[0]['conv']])), refused(api($dfurl, ['a' => 'erase', 'key' => 'nope', 'conv' => $ex[0]['conv']]))],
+    'only the operator exports or erases');
+$files = $kind === 'sqlite' ? glob($site->dir . '/rivuvivo_data/DF_*.sqlite*') : [];
+// What only the erased visitor left: the words of their messages, their visitor id.
+$inFiles = fn() => array_sum(array_map(fn($f) => substr_count((string)file_get_contents($f), 'quixotry')
+    + substr_count((string)file_get_contents($f), $evid), $files));
+$sorted = function (array $ids): array {
+    sort($ids);
+    return $ids;
+};
+$t->same($sorted([$ex[0]['conv'], $ex[1]['conv'], $keep['conv']]),
+    $sorted(array_column($desk(['a' => 'search', 'q' => 'zanzibarian'])['conversations'] ?? [], 'conv')),
+    'before the erase the history finds the visitor\'s closed chat and open one, and the other visitor\'s');
+if ($kind === 'sqlite') {
+    $t->check($inFiles() > 0, 'before the erase their words and id are in the database file', $files);
+}
+$erased = $desk(['a' => 'erase', 'conv' => $ex[0]['conv']]);
+$t->same([true, 2, 4], [$erased['ok'] ?? null, $erased['erased'] ?? null, $erased['messages'] ?? null],
+    'erasing from the closed chat erases both chats of the visitor and tells how many');
+$ids = implode(', ', [(int)$ex[0]['conv'], (int)$ex[1]['conv']]);
+$t->same([0, 0], [(int)sql($dfdb, "SELECT COUNT(*) FROM conversations WHERE id IN ($ids) OR visitor_id = '$evid'"),
+    (int)sql($dfdb, "SELECT COUNT(*) FROM messages WHERE conv IN ($ids)")], 'they are gone from the database');
+$t->same([[$keep['conv']], ['zanzibarian too']], [array_column($desk(['a' => 'search', 'q' => 'zanzibarian'])['conversations']
+    ?? [], 'conv'), all_texts($dfurl, $keep)], 'the history finds only the other visitor\'s chat, which is untouched');
+$t->same([false, 'noconv'], refused($poll($ex[1])), 'the visitor\'s chat that was going on is gone too');
+$size = $kind === 'postgres' ? 'OCTET_LENGTH(body)' : 'LENGTH(body)';
+$t->same(array_fill(0, 2, (int)sql($dfdb, "SELECT SUM($size) + COUNT(*) * 100 FROM messages")),
+    [(int)sql($dfdb, "SELECT value FROM meta WHERE name = 'bytes'"), (int)sql($dfdb, 'SELECT SUM(bytes) FROM address_bytes')],
+    'the room they took is given back');
+if ($kind === 'sqlite') {
+    $t->same(0, $inFiles(), 'after it nothing of their words or id is left in the database file or its log');
+}
 
 // ---------------------------------------------------------------------------
 $t->start('requests PHP cut, and fields of the wrong kind, are refused');

@@ -82,9 +82,13 @@ final class DbServer
     {
         $me = posix_getpwuid(posix_geteuid())['name'];
         $data = $this->dir . '/data';
+        // Temporary tables go to the run's own folder: named after the
+        // process, they could meet those of a server of another run in /tmp.
         $this->run([self::program('mariadb-install-db'), '--no-defaults', '--datadir=' . $data, '--user=' . $me,
-            '--auth-root-authentication-method=normal', '--skip-test-db', '--skip-name-resolve'], 'mariadb-install-db');
+            '--auth-root-authentication-method=normal', '--skip-test-db', '--skip-name-resolve',
+            '--tmpdir=' . $this->dir], 'mariadb-install-db');
         $this->spawn([self::program('mariadbd'), '--no-defaults', '--datadir=' . $data, '--user=' . $me,
+            '--tmpdir=' . $this->dir,
             '--socket=' . $this->dir . '/mysqld.sock', '--pid-file=' . $this->dir . '/mysqld.pid',
             '--port=' . $this->port, '--bind-address=127.0.0.1', '--skip-name-resolve', '--skip-log-bin',
             '--innodb-buffer-pool-size=64M', '--innodb-flush-log-at-trx-commit=2', '--max-connections=300']);

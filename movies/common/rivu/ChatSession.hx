@@ -10,10 +10,30 @@ package rivu;
  * The window that uses it only shows things: `say` adds a line to the
  * conversation, `status` sets the status line, and `restore` gives back the
  * text of messages that could not be sent, so that nothing typed is lost.
+ *
+ * Beyond the messages it tells the operator's desk, on the polls it makes
+ * anyway, that the visitor is typing (`typing`, one note every few seconds at
+ * most) and which page the visitor is on (`context`, asked before each
+ * request; its page is sent again whenever it changed), and it hears that the
+ * operator is typing (`onOperatorTyping`). A window that keeps the
+ * conversation across the pages of a site takes it up again with `resume`.
  */
 class ChatSession {
     public static inline var POLL_MS = 2000;
     public static inline var STATUS_MS = 5000;
+    /** At most one typing note this often, for typing this recent. */
+    public static inline var TYPING_NOTE_MS = 3000;
+
+    /**
+     * What the window knows of the visitor, sent when the conversation opens:
+     * vid (the visitor's id), url and title (the page), ref (where the
+     * visitor came from), lang, tz (minutes ahead of UTC), zone. Null: nothing.
+     */
+    public var context:Void->Dynamic = null;
+    /** The operator started (true) or stopped (false) typing. */
+    public var onOperatorTyping:Bool->Void = function(_) {};
+    /** A conversation was opened (its number and token), or ended (0, ""). */
+    public var onConversation:(conv:Int, token:String) -> Void = function(_, _) {};
 
     var server:Server;
     var welcome:String;
@@ -34,6 +54,11 @@ class ChatSession {
     var unsent:{text:String, sid:String} = null; // the message last given back to the window
     var pollTimer:haxe.Timer;
     var statusTimer:haxe.Timer;
+    var typedAt = 0.0; // when the visitor last typed, for the next typing note
+    var notedAt = 0.0; // when the last typing note went out
+    var operatorTyping = false;
+    var sentPage = ""; // the page (address and title) the script was last told of
+    var resuming = false;
 
     public function new(server:Server, welcome:String, unavailable:String, say:String->Void, status:String->Void,
             restore:String->Void) {
@@ -58,8 +83,68 @@ class ChatSession {
         // server did store it before the answer was lost.
         var sid = unsent != null && unsent.text == text ? unsent.sid : Protocol.sendId();
         unsent = null;
+        typedAt = 0;
         queue.push({text: text, sid: sid});
         flush();
+    }
+
+    /** The visitor typed: the operator is told with the next poll. */
+    public function typing():Void {
+        typedAt = now();
+    }
+
+    /**
+     * Takes up a conversation the visitor had open on another page of the
+     * site: its messages come again from the start, without a new greeting.
+     * One that has ended meanwhile is dropped and the chat starts afresh.
+     */
+    public function resume(conv:Int, token:String):Void {
+        if (this.conv != 0 || conv <= 0 || token == "")
+            return;
+        this.conv = conv;
+        this.token = token;
+        since = 0;
+        resuming = true;
+        startPolling();
+        poll();
+    }
+
+    static function now():Float {
+        return Date.now().getTime();
+    }
+
+    function contextNow():Dynamic {
+        return context == null ? null : context();
+    }
+
+    /** The page of a context, as compared with the one the script was told of. */
+    static function pageOf(c:Dynamic):String {
+        return c == null ? "" : c.url + "\n" + c.title;
+    }
+
+    /** Whether the next poll carries a typing note. */
+    function typingNoteDue():Bool {
+        var t = now();
+        if (typedAt == 0 || t - typedAt > TYPING_NOTE_MS || t - notedAt < TYPING_NOTE_MS)
+            return false;
+        notedAt = t;
+        return true;
+    }
+
+    function operatorTypes(on:Bool):Void {
+        if (on == operatorTyping)
+            return;
+        operatorTyping = on;
+        onOperatorTyping(on);
+    }
+
+    /** The conversation is over for this window: no more polls of it. */
+    function ended():Void {
+        conv = 0;
+        resuming = false;
+        stopPolling();
+        operatorTypes(false);
+        onConversation(0, "");
     }
 
     function startPolling():Void {
@@ -103,13 +188,20 @@ class ChatSession {
             return;
         busy = true;
         if (conv == 0) {
-            server.call({a: "open"}, function(r:Dynamic) {
+            var fields:Dynamic = {a: "open"};
+            var c = contextNow();
+            if (c != null)
+                for (name in Reflect.fields(c))
+                    Reflect.setField(fields, name, Reflect.field(c, name));
+            server.call(fields, function(r:Dynamic) {
                 busy = false;
                 if (r.ok) {
                     conv = r.conv;
                     token = r.token;
                     since = 0;
                     keptSaid = false;
+                    sentPage = pageOf(c);
+                    onConversation(conv, token);
                     startPolling();
                     flush();
                 } else {
@@ -132,8 +224,7 @@ class ChatSession {
                 poll();
                 flush();
             } else if (r.error == "closed" || r.error == "noconv" || r.error == "chatfull") {
-                conv = 0; // start a new conversation with the same message
-                stopPolling();
+                ended(); // start a new conversation with the same message
                 flush();
             } else if (Protocol.worthRetrying(r) && attempts < 4) {
                 // Sent again with the same id: stored once even if the lost
@@ -167,10 +258,34 @@ class ChatSession {
             return;
         polling = true;
         var asked = conv;
-        server.call({a: "poll", conv: conv, token: token, since: since}, function(r:Dynamic) {
+        var fields:Dynamic = {a: "poll", conv: conv, token: token, since: since};
+        var c = contextNow();
+        var page = pageOf(c);
+        if (c != null && page != sentPage) {
+            fields.url = c.url;
+            fields.title = c.title;
+        }
+        if (typingNoteDue())
+            fields.typing = 1;
+        server.call(fields, function(r:Dynamic) {
             polling = false;
-            if (!r.ok || asked != conv)
+            if (asked != conv)
                 return;
+            if (!r.ok) {
+                // A conversation erased or never there: polled no more.
+                if (r.error == "noconv") {
+                    ended();
+                    if (queue.length == 0)
+                        checkStatus();
+                }
+                return;
+            }
+            sentPage = page;
+            if (resuming && r.state == "closed") {
+                ended();
+                checkStatus();
+                return;
+            }
             var messages:Array<Dynamic> = r.messages;
             for (m in messages) {
                 if (m.id <= since)
@@ -178,11 +293,17 @@ class ChatSession {
                 since = m.id;
                 say((m.from == "operator" ? "Operator: " : "You: ") + m.text);
             }
+            if (resuming) {
+                // Taken up on another page: no greeting again.
+                resuming = false;
+                online = r.online == true;
+                status(online ? "An operator is online." : "No operator is online.");
+            }
             showPresence(r.online == true);
+            operatorTypes(r.typing == true);
             if (r.state == "closed") {
                 say("The operator has ended this chat.");
-                conv = 0;
-                stopPolling();
+                ended();
             }
         });
     }

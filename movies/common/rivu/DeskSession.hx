@@ -12,9 +12,17 @@ package rivu;
  * page of the list the chat is on: the list hands out what visitors wrote
  * since the last message the session has seen. A chat raises `first` with
  * its first message, never when it is opened with nothing written.
+ *
+ * The reads of the selected chat carry the operator's typing note (`typing`,
+ * one every few seconds at most) and bring back whether the visitor types
+ * and who the visitor is ("typing", "about"). Beyond the chats it reaches the
+ * site's canned replies, the history's search and a visitor's chats (export
+ * and erase); their answers go to the callback given, failures to onProblem.
  */
 class DeskSession {
     public static inline var POLL_MS = 2000;
+    /** At most one typing note this often, for typing this recent. */
+    public static inline var TYPING_NOTE_MS = 3000;
     // Waits before signing in again: a server that could not be reached is
     // asked again soon; a login the script refused rarely turns right by
     // itself (the script changes when the designer uploads it again), and
@@ -67,6 +75,8 @@ class DeskSession {
     var waiting = -1;
     var told = ""; // the status last reported
     var unsentAnswer:{text:String, sid:String, conv:Int} = null;
+    var typedAt = 0.0; // when the operator last typed an answer
+    var notedAt = 0.0; // when the last typing note went out
 
     public function new(url:String) {
         server = new Server(url);
@@ -280,7 +290,21 @@ class DeskSession {
         selected = conv;
         selection++;
         readSince = 0;
+        typedAt = 0;
         read();
+    }
+
+    /** The operator typed in the answer to the selected chat: the visitor is told with the next read. */
+    public function typing():Void {
+        typedAt = Date.now().getTime();
+    }
+
+    function typingNoteDue():Bool {
+        var now = Date.now().getTime();
+        if (typedAt == 0 || now - typedAt > TYPING_NOTE_MS || now - notedAt < TYPING_NOTE_MS)
+            return false;
+        notedAt = now;
+        return true;
     }
 
     function read():Void {
@@ -289,7 +313,10 @@ class DeskSession {
         reading = true;
         var asked = selection;
         var conv = selected;
-        call({a: "read", conv: conv, since: readSince}, function(r:Dynamic) {
+        var fields:Dynamic = {a: "read", conv: conv, since: readSince};
+        if (typingNoteDue())
+            fields.typing = 1;
+        call(fields, function(r:Dynamic) {
             reading = false;
             // An answer for an earlier selection was asked from another start.
             if (asked != selection) {
@@ -331,6 +358,7 @@ class DeskSession {
         var sid = unsentAnswer != null && unsentAnswer.text == text && unsentAnswer.conv == conv
             ? unsentAnswer.sid : Protocol.sendId();
         unsentAnswer = null;
+        typedAt = 0;
         var fields:Dynamic = Protocol.answer(key, conv, text, sid);
         call(fields, function(_) {
             done(true);
@@ -373,6 +401,48 @@ class DeskSession {
 
     public function closedPage(p:Int, done:Dynamic->Void):Void {
         call({a: "closed", page: p < 0 ? 0 : p}, done);
+    }
+
+    // ---- canned replies, the history, a visitor's chats ------------------------
+
+    /** The site's canned replies: done(list of {id, name, text}). */
+    public function cannedReplies(done:Array<Dynamic>->Void):Void {
+        call({a: "canned"}, function(r:Dynamic) done(r.replies));
+    }
+
+    /** Adds (id 0) or changes a canned reply; done(the list as it is now), failed(the refusal). */
+    public function saveCanned(id:Int, name:String, text:String, done:Array<Dynamic>->Void, failed:Dynamic->Void):Void {
+        var fields:Dynamic = {a: "cannedsave", name: name, text: text};
+        if (id > 0)
+            fields.id = id;
+        call(fields, function(r:Dynamic) done(r.replies), failed);
+    }
+
+    public function deleteCanned(id:Int, done:Array<Dynamic>->Void):Void {
+        call({a: "canneddelete", id: id}, function(r:Dynamic) done(r.replies));
+    }
+
+    /** Searches the history: q, visitor, addr, from, to (unix times), page; done(the script's answer). */
+    public function search(fields:Dynamic, done:Dynamic->Void):Void {
+        fields.a = "search";
+        call(fields, done);
+    }
+
+    /** Every chat of the visitor of chat conv, with its messages: done(the script's answer). */
+    public function exportVisitor(conv:Int, done:Dynamic->Void):Void {
+        call({a: "export", conv: conv}, done);
+    }
+
+    /** Erases every chat of the visitor of chat conv: done(chats erased, messages erased). */
+    public function eraseVisitor(conv:Int, done:(chats:Int, messages:Int) -> Void):Void {
+        call({a: "erase", conv: conv}, function(r:Dynamic) {
+            if (conv == selected) {
+                selected = 0;
+                selection++;
+            }
+            done(Std.int(r.erased), Std.int(r.messages));
+            refreshList();
+        });
     }
 
     public function logout():Void {

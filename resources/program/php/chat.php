@@ -70,10 +70,13 @@ $RIVU_MAX_CHATS_PER_ADDRESS = 3;
 // status and poll may also be asked by GET); every answer is a JSON object
 // with "ok" true or false, and a refusal carries "error" and a "message" to show.
 //
-// Visitor actions:  status | open [name] | send conv token text [sid] | poll conv token [since]
-// Operator actions: login user pass [key] | list key [page] [since] | read key conv [since]
+// Visitor actions:  status | open [name] [vid url title ref lang tz zone] | send conv token text [sid]
+//                   poll conv token [since] [typing] [url title]
+// Operator actions: login user pass [key] | list key [page] [since] | read key conv [since] [typing]
 //                   answer key conv text [sid] | close key conv | closeempty key
 //                   closed key [page] | block key conv | blocked key | unblock key addr
+//                   canned key | cannedsave key [id] name text | canneddelete key id
+//                   search key [q] [visitor] [addr] [from] [to] [page] | export key conv | erase key conv
 //                   presence key status (online or away) | logout key
 // The operator's desk itself, a page for any browser, is served at <script>.php?desk.
 // ---------------------------------------------------------------------------
@@ -91,7 +94,7 @@ const RIVU_OPENS_SECONDS = 600;       // ... within this many seconds
 const RIVU_LIST_SIZE = 100;           // conversations on one page of the console's list
 const RIVU_HOUSEKEEPING_SECONDS = 3600;  // idle chats are closed and old ones purged this often
 const RIVU_MESSAGE_OVERHEAD = 100;    // bytes a stored message counts beyond its text
-const RIVU_SCHEMA_VERSION = 4;
+const RIVU_SCHEMA_VERSION = 5;
 const RIVU_FIELDS = ['a', 'name', 'conv', 'token', 'text', 'sid', 'since', 'user', 'pass', 'key', 'page', 'status',
     'addr'];
 const RIVU_NEWS_SIZE = 50;            // visitors' messages handed to the desk by one list
@@ -480,7 +483,7 @@ final class RivuDb
 // earlier version without the random part is taken over. With $ownOnly a
 // database (or journal) this script's user did not make is never taken: that
 // folder is one others could have written to before.
-function rivu_database_in(string $dir, bool $ownOnly = false): string
+function rivu_database_in(string $dir, bool $ownOnly = false, bool $locked = false): string
 {
     $prefix = basename(__FILE__, '.php') . '_';
     $ours = function (string $path) use ($ownOnly): bool {
@@ -500,6 +503,19 @@ function rivu_database_in(string $dir, bool $ownOnly = false): string
             return $dir . DIRECTORY_SEPARATOR . $entry;
         }
     }
+    if (!$locked) {
+        // Requests that find no database at the same moment make one between
+        // them: the first to hold the folder's lock makes it, the others find it.
+        $lock = @fopen($dir . DIRECTORY_SEPARATOR . $prefix . 'lock', 'c');
+        if ($lock !== false && flock($lock, LOCK_EX)) {
+            try {
+                return rivu_database_in($dir, $ownOnly, true);
+            } finally {
+                flock($lock, LOCK_UN);
+                fclose($lock);
+            }
+        }
+    }
     $path = $dir . DIRECTORY_SEPARATOR . $prefix . bin2hex(random_bytes(16)) . '.sqlite';
     $old = $dir . DIRECTORY_SEPARATOR . basename(__FILE__, '.php') . '.sqlite';
     if (is_file($old)) {
@@ -512,6 +528,8 @@ function rivu_database_in(string $dir, bool $ownOnly = false): string
                 @rename($old . $part, $path . $part);
             }
         }
+    } elseif ($locked && ($made = @fopen($path, 'x')) !== false) {
+        fclose($made);
     }
     return $path;
 }
@@ -667,9 +685,112 @@ function rivu_upgrade_to_4(RivuDb $db): void
         "CREATE TABLE address_bytes (addr VARCHAR(64) NOT NULL PRIMARY KEY, bytes $int NOT NULL)$tail",
         'INSERT INTO address_bytes (addr, bytes) SELECT addr, SUM(bytes) FROM conversations GROUP BY addr',
         "INSERT INTO meta (name, value) VALUES ('historyfrom', 0)",
-        "UPDATE meta SET value = " . RIVU_SCHEMA_VERSION . " WHERE name = 'version'",
+        "UPDATE meta SET value = 4 WHERE name = 'version'",
     ] as $sql) {
         $db->pdo->exec($sql);
+    }
+}
+
+// Version 5, for the operator's desk beyond the messages: who the visitor is
+// (the random id their browser keeps, the page they are on, where they came
+// from, their browser's language and time zone), when each side last said it
+// was typing, the canned replies every desk of the site shares, and the
+// history's word index: the words of each closed chat as one document, in
+// each database's own text search (SQLite's FTS5 where PHP's SQLite has it,
+// MariaDB's FULLTEXT, PostgreSQL's tsvector), so a search touches each chat
+// once however many of its messages hold a word. A chat's words go in once it
+// is closed (it takes no more messages then); "words_kept" marks those that
+// are in. The meta row "textsearch" says whether there is an index.
+function rivu_upgrade_to_5(RivuDb $db): void
+{
+    $int = $db->kind === 'sqlite' ? 'INTEGER' : 'BIGINT';
+    $id = ['sqlite' => 'INTEGER PRIMARY KEY AUTOINCREMENT', 'mysql' => 'BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY',
+        'pgsql' => 'BIGSERIAL PRIMARY KEY'][$db->kind];
+    $tail = $db->kind === 'mysql' ? ' ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin' : '';
+    $statements = [];
+    foreach (['visitor_id VARCHAR(64)', 'page_url VARCHAR(1000)', 'page_title VARCHAR(200)', 'referrer VARCHAR(1000)',
+        'language VARCHAR(64)', 'timezone VARCHAR(64)'] as $column) {
+        $statements[] = "ALTER TABLE conversations ADD COLUMN $column NOT NULL DEFAULT ''";
+    }
+    foreach (['tz_offset' => 'NULL', 'visitor_typing' => 'NOT NULL DEFAULT 0', 'operator_typing' => 'NOT NULL DEFAULT 0',
+        'words_kept' => 'NOT NULL DEFAULT 0'] as $column => $rest) {
+        $statements[] = "ALTER TABLE conversations ADD COLUMN $column $int $rest";
+    }
+    $statements[] = 'CREATE INDEX conversations_visitor ON conversations (visitor_id, started)';
+    $statements[] = 'CREATE INDEX conversations_words ON conversations (words_kept, state)';
+    $statements[] = "CREATE TABLE canned (id $id, name VARCHAR(60) NOT NULL, name_key VARCHAR(60) NOT NULL,
+        body TEXT NOT NULL, updated $int NOT NULL)$tail";
+    $statements[] = 'CREATE UNIQUE INDEX canned_name ON canned (name_key)';
+    if ($db->kind === 'mysql') {
+        // Words are found whatever their case: the documents compare case-blind.
+        $statements[] = 'CREATE TABLE chat_words (conv BIGINT NOT NULL PRIMARY KEY,
+            words MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci NOT NULL,
+            FULLTEXT KEY chat_words_text (words)) ENGINE=InnoDB';
+    } elseif ($db->kind === 'pgsql') {
+        $statements[] = 'CREATE TABLE chat_words (conv BIGINT NOT NULL PRIMARY KEY, words tsvector NOT NULL)';
+        $statements[] = 'CREATE INDEX chat_words_text ON chat_words USING GIN (words)';
+    }
+    foreach ($statements as $sql) {
+        $db->pdo->exec($sql);
+    }
+    $search = $db->kind !== 'sqlite' || rivu_sqlite_word_index($db);
+    $db->pdo->exec("INSERT INTO meta (name, value) VALUES ('textsearch', " . ($search ? 1 : 0) . ')');
+    if ($search) {
+        rivu_keep_words($db, array_map('intval', $db->rows("SELECT id FROM conversations WHERE state = 'closed'
+            AND msgs > 0")));
+    }
+    $db->pdo->exec("UPDATE meta SET value = 5 WHERE name = 'version'");
+}
+
+// The history's word index in SQLite: an FTS5 table whose documents are the
+// chats (their messages joined, read from a view when FTS5 needs them), with
+// no positions kept, as only words are looked for. False when this PHP's
+// SQLite lacks FTS5: the history then searches the texts themselves.
+function rivu_sqlite_word_index(RivuDb $db): bool
+{
+    $db->pdo->exec("CREATE VIEW chat_text AS SELECT conv AS id, group_concat(body, ' ') AS words FROM messages
+        GROUP BY conv");
+    try {
+        $db->pdo->exec("CREATE VIRTUAL TABLE chat_words USING fts5(words, content='chat_text', content_rowid='id',
+            detail=none)");
+    } catch (PDOException $e) {
+        $db->pdo->exec('DROP VIEW chat_text');
+        return false;
+    }
+    return true;
+}
+
+// Puts the words of the closed chats $ids into the history's index, in the
+// caller's transaction.
+function rivu_keep_words(RivuDb $db, array $ids): void
+{
+    if ($ids === []) {
+        return;
+    }
+    $in = implode(', ', array_map('intval', $ids));
+    $db->run("UPDATE conversations SET words_kept = 1 WHERE id IN ($in)");
+    if ($db->kind === 'mysql') {
+        $db->pdo->exec('SET SESSION group_concat_max_len = 16777216');
+        $db->run("INSERT IGNORE INTO chat_words (conv, words) SELECT conv, GROUP_CONCAT(body ORDER BY id SEPARATOR ' ')
+            FROM messages WHERE conv IN ($in) GROUP BY conv");
+    } elseif ($db->kind === 'pgsql') {
+        $db->run("INSERT INTO chat_words (conv, words) SELECT conv, strip(to_tsvector('simple', string_agg(body, ' ')))
+            FROM messages WHERE conv IN ($in) GROUP BY conv ON CONFLICT (conv) DO NOTHING");
+    } else {
+        $db->run("INSERT INTO chat_words (rowid, words) SELECT conv, group_concat(body, ' ') FROM messages
+            WHERE conv IN ($in) GROUP BY conv");
+    }
+}
+
+// Takes the words of chats about to be deleted out of the history's index
+// (SQLite's reads them from the messages, which must still be there).
+function rivu_forget_words(RivuDb $db, string $in): void
+{
+    if ($db->kind !== 'sqlite') {
+        $db->run("DELETE FROM chat_words WHERE conv IN ($in)");
+    } elseif ((int)$db->value("SELECT value FROM meta WHERE name = 'textsearch'") === 1) {
+        $db->run("DELETE FROM chat_words WHERE rowid IN (SELECT id FROM conversations WHERE id IN ($in)
+            AND words_kept = 1)");
     }
 }
 
@@ -733,7 +854,10 @@ function rivu_open_db(): RivuDb
             $db->write(function (RivuDb $db) {
                 $version = (int)$db->value('PRAGMA user_version');
                 if ($version < RIVU_SCHEMA_VERSION) {
-                    rivu_upgrade_sqlite($db, $version);
+                    if ($version < 4) {
+                        rivu_upgrade_sqlite($db, $version);
+                    }
+                    rivu_upgrade_to_5($db);
                     $db->pdo->exec('PRAGMA user_version = ' . RIVU_SCHEMA_VERSION);
                 }
             });
@@ -772,8 +896,11 @@ function rivu_open_db(): RivuDb
                 }
                 $version = 3;  // the tables as they were before the desk's additions
             }
-            if ($version < RIVU_SCHEMA_VERSION) {
+            if ($version < 4) {
                 rivu_upgrade_to_4($db);
+            }
+            if ($version < 5) {
+                rivu_upgrade_to_5($db);
             }
         } finally {
             $db->value($db->kind === 'pgsql' ? 'SELECT pg_advisory_unlock(74837201)' : "SELECT RELEASE_LOCK('rivuvivo_schema')");
@@ -919,6 +1046,7 @@ function rivu_delete_chats(RivuDb $db, array $chats): void
         $bytes += (int)$c['bytes'];
         $byAddress[$c['addr']] = ($byAddress[$c['addr']] ?? 0) + (int)$c['bytes'];
     }
+    rivu_forget_words($db, $in);
     $db->run("DELETE FROM messages WHERE conv IN ($in)");
     $db->run("DELETE FROM conversations WHERE id IN ($in)");
     ksort($byAddress, SORT_STRING);  // rows locked in one order by everybody
@@ -1257,7 +1385,8 @@ function rivu_desk_list(RivuDb $db): void
             CASE WHEN ' . RIVU_WAITING . ' THEN c.waiting_since ELSE 0 END, c.id
         LIMIT ' . RIVU_LIST_SIZE . ' OFFSET ' . ($page * RIVU_LIST_SIZE),
         [time() - RIVU_IDLE_SECONDS]);
-    $reply = ['ok' => true, 'conversations' => array_map('rivu_list_entry', $rows), 'total' => $counts['total'],
+    $reply = ['ok' => true, 'conversations' => rivu_with_visitor_notes($db, array_map('rivu_list_entry', $rows)),
+        'total' => $counts['total'],
         'waiting' => $counts['waiting'], 'offline' => $counts['offline'], 'empty' => $counts['empty'],
         'page' => $page, 'pages' => max(1, (int)ceil($counts['total'] / RIVU_LIST_SIZE)), 'now' => time(),
         'historyFrom' => rivu_history_from($db)];
@@ -1293,7 +1422,8 @@ function rivu_desk_closed(RivuDb $db): void
         ORDER BY c.last_activity DESC, c.id DESC
         LIMIT " . RIVU_LIST_SIZE . ' OFFSET ' . ($page * RIVU_LIST_SIZE));
     rivu_reply(['ok' => true, 'conversations' => array_map('rivu_list_entry', $rows), 'total' => $total,
-        'page' => $page, 'pages' => max(1, (int)ceil($total / RIVU_LIST_SIZE)), 'now' => time()]);
+        'page' => $page, 'pages' => max(1, (int)ceil($total / RIVU_LIST_SIZE)), 'now' => time(),
+        'historyFrom' => rivu_history_from($db), 'purgeDays' => (int)rivu_setting('PURGE_DAYS')]);
 }
 
 function rivu_is_blocked(RivuDb $db, string $addr): bool
@@ -1334,6 +1464,457 @@ function rivu_desk_blocked(RivuDb $db): void
         $list[] = ['addr' => $row['addr'], 'since' => (int)$row['since'], 'visitor' => $row['visitor']];
     }
     rivu_reply(['ok' => true, 'blocked' => $list, 'now' => time()]);
+}
+
+// ---------------------------------------------------------------------------
+// What the desk knows beyond the messages: the canned replies every desk of
+// the site shares, who is typing, who the visitor is (the page they are on,
+// where they came from, their browser's language and time, their earlier
+// chats), the search of the history, and a visitor's chats on request.
+
+const RIVU_TYPING_SECONDS = 6;        // a typing note counts this long (the chats send one every few seconds)
+const RIVU_MAX_CANNED = 500;          // canned replies a site keeps
+const RIVU_SEARCH_PAGE = 50;          // chats on one page of the history's search
+const RIVU_SEARCH_WORDS = 8;          // words of a search looked at
+const RIVU_EARLIER_CHATS = 20;        // a visitor's earlier chats shown beside a chat
+// Words MariaDB's FULLTEXT leaves out of its index (InnoDB's own list); such
+// a word, and one shorter than three letters, is looked for in the texts.
+const RIVU_FULLTEXT_SKIPS = ['a', 'about', 'an', 'are', 'as', 'at', 'be', 'by', 'com', 'de', 'en', 'for', 'from',
+    'how', 'i', 'in', 'is', 'it', 'la', 'of', 'on', 'or', 'that', 'the', 'this', 'to', 'was', 'what', 'when', 'where',
+    'who', 'will', 'with', 'und', 'www'];
+
+// A line of text from a field: valid UTF-8, control characters and runs of
+// blanks made one blank, at most $max characters (cut between characters).
+function rivu_line(string $text, int $max): string
+{
+    if (!preg_match('//u', $text)) {
+        return '';
+    }
+    $text = trim(preg_replace('/[\x00-\x1F\x7F\s]+/u', ' ', $text));
+    return preg_match('/^.{0,' . $max . '}/us', $text, $m) ? $m[0] : '';
+}
+
+// A web page's address as the visitor's browser gave it; anything that is not
+// an http or https address is left out.
+function rivu_web_address(string $url): string
+{
+    $url = rivu_line($url, 1000);
+    return preg_match('#^https?://[^\s/?\#]+#i', $url) ? $url : '';
+}
+
+// A pattern for LIKE that finds $text anywhere ("!" escapes the wildcards).
+function rivu_like_anywhere(string $text): string
+{
+    return '%' . str_replace(['!', '%', '_'], ['!!', '!%', '!_'], $text) . '%';
+}
+
+// What the visitor's browser tells of the visitor with the chat's first
+// message: the random id it keeps for this site (so a visitor's earlier chats
+// are known), the page, where the visitor came from, the browser's languages
+// and time zone. Fields that are malformed are left out.
+function rivu_visitor_context(): array
+{
+    $vid = rivu_param('vid');
+    $lang = rivu_param('lang');
+    $zone = rivu_param('zone');
+    $tz = rivu_param('tz');
+    $tag = '[A-Za-z]{1,8}(-[A-Za-z0-9]{1,8})*';
+    return [
+        'visitor_id' => preg_match('/^[A-Za-z0-9_-]{16,64}$/', $vid) ? $vid : '',
+        'page_url' => rivu_web_address(rivu_param('url')),
+        'page_title' => rivu_line(rivu_param('title'), 200),
+        'referrer' => rivu_web_address(rivu_param('ref')),
+        'language' => strlen($lang) <= 64 && preg_match("/^$tag(,$tag)*$/", $lang) ? $lang : '',
+        'timezone' => preg_match('#^[A-Za-z][A-Za-z0-9_+/-]{0,63}$#', $zone) ? $zone : '',
+        'tz_offset' => preg_match('/^-?[0-9]{1,4}$/', $tz) && abs((int)$tz) <= 900 ? (int)$tz : null,
+    ];
+}
+
+// Keeps what the visitor's browser told with the chat $conv just opened.
+function rivu_note_visitor(RivuDb $db, int $conv): void
+{
+    $context = rivu_visitor_context();
+    $db->write(function (RivuDb $db) use ($conv, $context) {
+        $db->run('UPDATE conversations SET ' . implode(' = ?, ', array_keys($context)) . ' = ? WHERE id = ?',
+            array_merge(array_values($context), [$conv]));
+    });
+}
+
+// Whether $who ("visitor" or "operator") of chat $conv is typing: a note of
+// theirs came in the last few seconds, after their last message.
+function rivu_typing(RivuDb $db, int $conv, string $who): bool
+{
+    $column = $who === 'operator' ? 'operator_typing' : 'visitor_typing';
+    $row = $db->row("SELECT c.$column AS noted, (SELECT MAX(m.sent) FROM messages m WHERE m.conv = c.id AND m.sender = ?)
+        AS said FROM conversations c WHERE c.id = ? AND c.state <> 'closed' AND c.$column >= ?",
+        [$who, $conv, time() - RIVU_TYPING_SECONDS]);
+    return $row !== null && (int)$row['noted'] > (int)($row['said'] ?? 0);
+}
+
+// What a visitor's poll brings along: "typing" (1 while the visitor types;
+// the chat sends it every few seconds at most) and the page the visitor has
+// moved to ("url", "title"). Gives what the visitor's chat shows from it:
+// whether the operator is typing.
+function rivu_visitor_poll_notes(RivuDb $db, int $conv): array
+{
+    $set = [];
+    if (rivu_param('typing') === '1') {
+        $set['visitor_typing'] = time();
+    }
+    if (rivu_param('url') !== '') {
+        $set['page_url'] = rivu_web_address(rivu_param('url'));
+        $set['page_title'] = rivu_line(rivu_param('title'), 200);
+    }
+    if ($set !== []) {
+        $db->write(function (RivuDb $db) use ($conv, $set) {
+            $db->run('UPDATE conversations SET ' . implode(' = ?, ', array_keys($set)) . " = ? WHERE id = ?
+                AND state <> 'closed'", array_merge(array_values($set), [$conv]));
+        });
+    }
+    return ['typing' => rivu_typing($db, $conv, 'operator')];
+}
+
+// The list's chats with what the desk shows of each beyond the messages:
+// whether the visitor is typing, the title and address of their page.
+function rivu_with_visitor_notes(RivuDb $db, array $entries): array
+{
+    if ($entries === []) {
+        return $entries;
+    }
+    $in = implode(', ', array_map(fn($e) => (int)$e['conv'], $entries));
+    $notes = [];
+    foreach ($db->rows("SELECT c.id, c.page_url, c.page_title, CASE WHEN c.visitor_typing < ? THEN 0
+            WHEN c.visitor_typing > COALESCE((SELECT MAX(m.sent) FROM messages m WHERE m.conv = c.id
+                AND m.sender = 'visitor'), 0) THEN 1 ELSE 0 END AS typing
+            FROM conversations c WHERE c.id IN ($in)", [time() - RIVU_TYPING_SECONDS]) as $row) {
+        $notes[(int)$row['id']] = ['typing' => (int)$row['typing'] === 1, 'page' => $row['page_url'],
+            'title' => $row['page_title']];
+    }
+    return array_map(fn($e) => $e + ($notes[$e['conv']] ?? ['typing' => false, 'page' => '', 'title' => '']), $entries);
+}
+
+// What the desk shows beside the chat it reads: whether the visitor is typing
+// and who the visitor is. With "typing" 1 the operator's own note (sent with
+// the desk's reads, every few seconds at most) is kept first, for the
+// visitor's chat to show.
+function rivu_read_notes(RivuDb $db, int $conv): array
+{
+    if (rivu_param('typing') === '1') {
+        $db->write(function (RivuDb $db) use ($conv) {
+            $db->run("UPDATE conversations SET operator_typing = ? WHERE id = ? AND state <> 'closed'", [time(), $conv]);
+        });
+    }
+    $c = $db->row('SELECT visitor_id, page_url, page_title, referrer, language, timezone, tz_offset, started, addr
+        FROM conversations WHERE id = ?', [$conv]);
+    $earlier = [];
+    $total = 0;
+    if ($c !== null && $c['visitor_id'] !== '') {
+        $where = 'c.visitor_id = ? AND c.id <> ? AND c.msgs > 0';
+        $total = (int)$db->value("SELECT COUNT(*) FROM conversations c WHERE $where", [$c['visitor_id'], $conv]);
+        $earlier = array_map('rivu_list_entry', $db->rows('SELECT ' . RIVU_ENTRY_COLUMNS . '
+            FROM conversations c LEFT JOIN messages m ON m.id = c.last_msg WHERE ' . $where . '
+            ORDER BY c.started DESC, c.id DESC LIMIT ' . RIVU_EARLIER_CHATS, [$c['visitor_id'], $conv]));
+    }
+    return ['typing' => rivu_typing($db, $conv, 'visitor'), 'about' => $c === null ? null : [
+        'page' => $c['page_url'], 'title' => $c['page_title'], 'referrer' => $c['referrer'],
+        'language' => $c['language'], 'timezone' => $c['timezone'],
+        'tzOffset' => $c['tz_offset'] === null ? null : (int)$c['tz_offset'], 'started' => (int)$c['started'],
+        'addr' => $c['addr'], 'known' => $c['visitor_id'] !== '', 'earlier' => $earlier, 'earlierTotal' => $total]];
+}
+
+// ---- canned replies
+
+function rivu_canned_list(RivuDb $db): array
+{
+    return array_map(fn($r) => ['id' => (int)$r['id'], 'name' => $r['name'], 'text' => $r['body']],
+        $db->rows('SELECT id, name, body FROM canned ORDER BY name_key, id'));
+}
+
+// Adds a canned reply ("id" empty) or changes one: its short name (what the
+// operator types after "/") and its text.
+function rivu_canned_save(RivuDb $db): void
+{
+    $id = rivu_int_param('id');
+    $name = trim(rivu_param('name'));
+    if (!preg_match('/^[\p{L}\p{N}_.-]{1,30}$/u', $name)) {
+        rivu_fail('badname', 'The short name must be 1 to 30 letters, digits, "-", "_" or ".", without blanks.');
+    }
+    $text = rivu_clean_text(rivu_param('text'));
+    $key = strtolower($name);
+    try {
+        $result = $db->write(function (RivuDb $db) use ($id, $name, $key, $text) {
+            if ($db->value('SELECT id FROM canned WHERE name_key = ? AND id <> ?', [$key, $id]) !== null) {
+                return 'duplicate';
+            }
+            if ($id === 0) {
+                if ((int)$db->value('SELECT COUNT(*) FROM canned') >= RIVU_MAX_CANNED) {
+                    return 'toomany';
+                }
+                return $db->insert('INSERT INTO canned (name, name_key, body, updated) VALUES (?, ?, ?, ?)',
+                    [$name, $key, $text, time()]);
+            }
+            return $db->run('UPDATE canned SET name = ?, name_key = ?, body = ?, updated = ? WHERE id = ?',
+                [$name, $key, $text, time(), $id]) === 1 ? $id : 'nocanned';
+        });
+    } catch (PDOException $e) {
+        // Another desk saved the same name at the same moment.
+        $result = str_starts_with((string)$e->getCode(), '23') ? 'duplicate' : throw $e;
+    }
+    if ($result === 'duplicate') {
+        rivu_fail('duplicate', 'A canned reply named "' . $name . '" exists already.');
+    }
+    if ($result === 'toomany') {
+        rivu_fail('toomany', 'The site keeps at most ' . RIVU_MAX_CANNED . ' canned replies.');
+    }
+    if ($result === 'nocanned') {
+        rivu_fail('nocanned', 'This canned reply does not exist any more.');
+    }
+    rivu_reply(['ok' => true, 'id' => $result, 'replies' => rivu_canned_list($db)]);
+}
+
+function rivu_canned_delete(RivuDb $db): void
+{
+    $id = rivu_int_param('id');
+    $db->write(function (RivuDb $db) use ($id) {
+        $db->run('DELETE FROM canned WHERE id = ?', [$id]);
+    });
+    rivu_reply(['ok' => true, 'replies' => rivu_canned_list($db)]);
+}
+
+// ---- the history
+
+// SQL that is true when $column holds the text of the next argument
+// anywhere, whatever its case (MariaDB's texts compare case by case).
+function rivu_text_holds(RivuDb $db, string $column): string
+{
+    return ['sqlite' => "$column LIKE ? ESCAPE '!'", 'pgsql' => "$column ILIKE ? ESCAPE '!'",
+        'mysql' => "LOWER($column) LIKE LOWER(?) ESCAPE '!'"][$db->kind];
+}
+
+// Puts the words of chats closed since the last search into the index, a
+// batch at a time (the rest are searched in their texts meanwhile).
+function rivu_keep_new_words(RivuDb $db): void
+{
+    $pending = "SELECT id FROM conversations WHERE words_kept = 0 AND state = 'closed' AND msgs > 0 ORDER BY id LIMIT 1000";
+    if ($db->value($pending) === null) {
+        return;
+    }
+    $db->write(function (RivuDb $db) use ($pending) {
+        rivu_keep_words($db, array_map(fn($r) => (int)$r['id'], $db->rows($pending . $db->forUpdate())));
+    });
+}
+
+// SQL giving the chats whose words in the index hold every one of $words at
+// the start of a word; its arguments are added to $args.
+function rivu_indexed_chats(RivuDb $db, array $words, array &$args): string
+{
+    $terms = [];
+    $where = [];
+    $more = [];
+    foreach ($words as $word) {
+        // MariaDB leaves short and very common words out of its index: those
+        // are looked for in the documents' text.
+        if ($db->kind === 'mysql' && (!preg_match('/^.{3}/u', $word)
+            || in_array(strtolower($word), RIVU_FULLTEXT_SKIPS, true))) {
+            $where[] = rivu_text_holds($db, 'words');
+            $more[] = rivu_like_anywhere($word);
+        } else {
+            $terms[] = ['sqlite' => '"' . $word . '"*', 'pgsql' => $word . ':*', 'mysql' => '+' . $word . '*'][$db->kind];
+        }
+    }
+    if ($terms !== []) {
+        array_unshift($where, ['sqlite' => 'chat_words MATCH ?', 'pgsql' => "words @@ to_tsquery('simple', ?)",
+            'mysql' => 'MATCH (words) AGAINST (? IN BOOLEAN MODE)'][$db->kind]);
+        array_unshift($more, implode(['sqlite' => ' AND ', 'pgsql' => ' & ', 'mysql' => ' '][$db->kind], $terms));
+    }
+    array_push($args, ...$more);
+    return 'SELECT ' . ($db->kind === 'sqlite' ? 'rowid' : 'conv') . ' FROM chat_words WHERE ' . implode(' AND ', $where);
+}
+
+// The chats among $chats (all, when null) whose messages hold every one of
+// $words somewhere in their text, in one pass over their messages.
+function rivu_chats_in_texts(RivuDb $db, array $words, ?array $chats): array
+{
+    if ($chats === []) {
+        return [];
+    }
+    $holds = rivu_text_holds($db, 'body');
+    $each = array_fill(0, count($words), $db->kind === 'pgsql' ? "bool_or($holds)" : "MAX($holds) = 1");
+    $patterns = array_map('rivu_like_anywhere', $words);
+    $sql = 'SELECT conv FROM messages WHERE ' . ($chats === null ? '' : 'conv IN (' . implode(', ', $chats) . ') AND ')
+        . '(' . implode(' OR ', array_fill(0, count($words), $holds)) . ') GROUP BY conv HAVING ' . implode(' AND ', $each);
+    return array_map('intval', array_column($db->rows($sql, array_merge($patterns, $patterns)), 'conv'));
+}
+
+// SQL that is true for the chats whose messages hold every one of $words:
+// closed ones by the index, the others (and closed ones not in it yet) by
+// their texts. Its arguments are added to $args.
+function rivu_chats_with_words(RivuDb $db, array $words, array &$args): string
+{
+    if ((int)$db->value("SELECT value FROM meta WHERE name = 'textsearch'") !== 1) {
+        $chats = rivu_chats_in_texts($db, $words, null);
+        return $chats === [] ? '1 = 0' : 'c.id IN (' . implode(', ', $chats) . ')';
+    }
+    rivu_keep_new_words($db);
+    $rows = $db->rows("SELECT id FROM conversations WHERE state IN ('waiting', 'open') AND msgs > 0");
+    $rows = array_merge($rows, $db->rows("SELECT id FROM conversations WHERE words_kept = 0 AND state = 'closed'
+        AND msgs > 0"));
+    $others = rivu_chats_in_texts($db, $words, array_map(fn($r) => (int)$r['id'], $rows));
+    return '(c.id IN (' . rivu_indexed_chats($db, $words, $args) . ')'
+        . ($others === [] ? '' : ' OR c.id IN (' . implode(', ', $others) . ')') . ')';
+}
+
+// A visitor's address as the script keeps it (an IPv6 address by its /64
+// network), or what of one was typed, for a search by address.
+function rivu_address_key(string $typed): string
+{
+    if (filter_var($typed, FILTER_VALIDATE_IP, FILTER_FLAG_IPV6)) {
+        $bytes = inet_pton($typed);
+        if ($bytes !== false && substr($bytes, 0, 12) !== "\0\0\0\0\0\0\0\0\0\0\xff\xff") {
+            return bin2hex(substr($bytes, 0, 8)) . '::/64';
+        }
+    }
+    return $typed;
+}
+
+// Searches the chats kept (closed ones until they are purged, and those going
+// on) in which a visitor wrote: by words ("q": every word somewhere in the
+// chat), the visitor's name ("visitor"), an address ("addr": the visitor's
+// address from its start, or part of the page's address) and a time ("from",
+// "to": unix times, the chat's activity overlapping them). The last active
+// first, in pages; each hit with the first message that holds the first word.
+function rivu_desk_search(RivuDb $db): void
+{
+    $page = rivu_int_param('page');
+    preg_match_all('/[\p{L}\p{N}]+/u', rivu_param('q'), $found);
+    $words = array_slice(array_map(fn($w) => preg_match('/^.{1,40}/us', $w, $m) ? $m[0] : $w,
+        array_unique($found[0] ?? [])), 0, RIVU_SEARCH_WORDS);
+    $where = ['c.msgs > 0'];
+    $args = [];
+    if ($words !== []) {
+        $where[] = rivu_chats_with_words($db, $words, $args);
+    }
+    $visitor = rivu_line(rivu_param('visitor'), 60);
+    if ($visitor !== '') {
+        $where[] = "LOWER(c.visitor) LIKE LOWER(?) ESCAPE '!'";
+        $args[] = rivu_like_anywhere($visitor);
+    }
+    $addr = rivu_line(rivu_param('addr'), 200);
+    if ($addr !== '') {
+        $where[] = "(c.addr LIKE ? ESCAPE '!' OR LOWER(c.page_url) LIKE LOWER(?) ESCAPE '!')";
+        $args[] = substr(rivu_like_anywhere(strtolower(rivu_address_key($addr))), 1);
+        $args[] = rivu_like_anywhere($addr);
+    }
+    if (rivu_int_param('from') > 0) {
+        $where[] = 'c.last_activity >= ?';
+        $args[] = rivu_int_param('from');
+    }
+    if (rivu_int_param('to') > 0) {
+        $where[] = 'c.started < ?';
+        $args[] = rivu_int_param('to');
+    }
+    // Every chat found, in order, in one look (its words asked of the index
+    // once); then the chats of the page asked for.
+    $found = array_map('intval', array_column($db->rows('SELECT c.id FROM conversations c WHERE '
+        . implode(' AND ', $where) . ' ORDER BY c.last_activity DESC, c.id DESC', $args), 'id'));
+    $total = count($found);
+    $shown = array_slice($found, $page * RIVU_SEARCH_PAGE, RIVU_SEARCH_PAGE);
+    $hits = [];
+    if ($shown !== []) {
+        $order = array_flip($shown);
+        $hits = $db->rows('SELECT ' . RIVU_ENTRY_COLUMNS . ' FROM conversations c LEFT JOIN messages m
+            ON m.id = c.last_msg WHERE c.id IN (' . implode(', ', $shown) . ')');
+        usort($hits, fn($a, $b) => $order[(int)$a['id']] <=> $order[(int)$b['id']]);
+        $hits = array_map('rivu_list_entry', $hits);
+    }
+    rivu_reply(['ok' => true, 'conversations' => rivu_search_hits($db, $hits, $words[0] ?? ''), 'total' => $total,
+        'page' => $page, 'pages' => max(1, (int)ceil($total / RIVU_SEARCH_PAGE)), 'now' => time(),
+        'historyFrom' => rivu_history_from($db), 'purgeDays' => (int)rivu_setting('PURGE_DAYS')]);
+}
+
+// The hits of a search with their page and, for a search by words, the first
+// message that holds the first word.
+function rivu_search_hits(RivuDb $db, array $hits, string $word): array
+{
+    $texts = [];
+    if ($hits !== [] && $word !== '') {
+        $in = implode(', ', array_map(fn($h) => (int)$h['conv'], $hits));
+        foreach ($db->rows("SELECT m.conv, m.body FROM messages m WHERE m.id IN (SELECT MIN(f.id) FROM messages f
+                WHERE f.conv IN ($in) AND " . rivu_text_holds($db, 'f.body') . ' GROUP BY f.conv)',
+            [rivu_like_anywhere($word)]) as $row) {
+            $texts[(int)$row['conv']] = $row['body'];
+        }
+    }
+    return array_map(fn($h) => $h + ['hit' => $texts[$h['conv']] ?? ''], rivu_with_visitor_notes($db, $hits));
+}
+
+// ---- a visitor's chats on request
+
+// Every chat of the visitor of chat "conv", the first first: those their
+// browser's visitor id ties together, or that chat alone when it has none.
+function rivu_visitor_chats(RivuDb $db): array
+{
+    $conv = rivu_operator_conversation($db);
+    $vid = (string)$db->value('SELECT visitor_id FROM conversations WHERE id = ?', [(int)$conv['id']]);
+    $columns = 'id, visitor, state, started, last_activity, addr, bytes, visitor_id, page_url, page_title, referrer,
+        language, timezone';
+    return $vid === ''
+        ? $db->rows("SELECT $columns FROM conversations WHERE id = ?", [(int)$conv['id']])
+        : $db->rows("SELECT $columns FROM conversations WHERE visitor_id = ? ORDER BY started, id", [$vid]);
+}
+
+// All that is kept of a visitor: their chats with every message.
+function rivu_desk_export(RivuDb $db): void
+{
+    $chats = [];
+    foreach (rivu_visitor_chats($db) as $c) {
+        $messages = [];
+        foreach ($db->rows('SELECT id, sender, body, sent FROM messages WHERE conv = ? ORDER BY id', [(int)$c['id']]) as $m) {
+            $messages[] = ['id' => (int)$m['id'], 'from' => $m['sender'], 'text' => $m['body'], 'time' => (int)$m['sent']];
+        }
+        $chats[] = ['conv' => (int)$c['id'], 'visitor' => $c['visitor'], 'state' => $c['state'],
+            'started' => (int)$c['started'], 'last' => (int)$c['last_activity'], 'addr' => $c['addr'],
+            'visitorId' => $c['visitor_id'], 'page' => $c['page_url'], 'title' => $c['page_title'],
+            'referrer' => $c['referrer'], 'language' => $c['language'], 'timezone' => $c['timezone'],
+            'messages' => $messages];
+    }
+    rivu_reply(['ok' => true, 'chats' => $chats, 'now' => time()]);
+}
+
+// Erases a visitor's chats: deleted with their messages and their words from
+// the index, their name taken off the blocked addresses. SQLite overwrites
+// what it deletes and leaves none of it in its log, so nothing of them stays
+// in the file.
+function rivu_desk_erase(RivuDb $db): void
+{
+    $chats = rivu_visitor_chats($db);
+    $sqlite = $db->kind === 'sqlite';
+    $index = $sqlite && (int)$db->value("SELECT value FROM meta WHERE name = 'textsearch'") === 1;
+    if ($sqlite) {
+        $db->pdo->exec('PRAGMA secure_delete = ON');
+    }
+    try {
+        $messages = $db->write(function (RivuDb $db) use ($chats, $index) {
+            $in = implode(', ', array_map(fn($c) => (int)$c['id'], $chats));
+            $count = (int)$db->value("SELECT COUNT(*) FROM messages WHERE conv IN ($in)");
+            rivu_delete_chats($db, $chats);
+            foreach ($chats as $c) {
+                $db->run("UPDATE blocked SET visitor = '' WHERE addr = ? AND visitor = ?", [$c['addr'], $c['visitor']]);
+            }
+            if ($index) {
+                $db->run("INSERT INTO chat_words (chat_words) VALUES ('optimize')");
+            }
+            return $count;
+        });
+    } finally {
+        if ($sqlite) {
+            $db->pdo->exec('PRAGMA secure_delete = OFF');
+        }
+    }
+    if ($sqlite) {
+        $db->rows('PRAGMA wal_checkpoint(TRUNCATE)');
+    }
+    rivu_reply(['ok' => true, 'erased' => count($chats), 'messages' => $messages]);
 }
 
 // Whether the chat $addr opens may be a new one: null when it may, else the
@@ -1450,6 +2031,7 @@ try {
             if ($id === -1) {
                 rivu_fail('busy', 'Your chats from here are waiting for an answer. Please wait for the operator.');
             }
+            rivu_note_visitor($db, $id);
             rivu_reply(['ok' => true, 'conv' => $id, 'token' => $token, 'online' => rivu_operator_present($db)]);
 
         case 'send':
@@ -1470,7 +2052,7 @@ try {
                 rivu_fail('noconv', 'This conversation does not exist.');
             }
             rivu_reply(['ok' => true, 'online' => $conv['online'] !== null, 'state' => $conv['state'],
-                'messages' => rivu_messages($db, (int)$conv['id'], $since)]);
+                'messages' => rivu_messages($db, (int)$conv['id'], $since)] + rivu_visitor_poll_notes($db, (int)$conv['id']));
 
         case 'login':
             rivu_login($db, rivu_login_value('THE_ADMIN_USER', $THE_ADMIN_USER),
@@ -1491,7 +2073,8 @@ try {
             $addr = (string)$db->value('SELECT addr FROM conversations WHERE id = ?', [(int)$conv['id']]);
             rivu_reply(['ok' => true, 'state' => $conv['state'], 'visitor' => $conv['visitor'],
                 'offline' => (int)$conv['offline'] === 1, 'blocked' => $addr !== '' && rivu_is_blocked($db, $addr),
-                'messages' => rivu_messages($db, (int)$conv['id'], rivu_int_param('since'))]);
+                'messages' => rivu_messages($db, (int)$conv['id'], rivu_int_param('since'))]
+                + rivu_read_notes($db, (int)$conv['id']));
 
         case 'answer':
             rivu_operator($db);
@@ -1532,6 +2115,30 @@ try {
                 $db->run('DELETE FROM blocked WHERE addr = ?', [$addr]);
             });
             rivu_reply(['ok' => true]);
+
+        case 'canned':
+            rivu_operator($db);
+            rivu_reply(['ok' => true, 'replies' => rivu_canned_list($db)]);
+
+        case 'cannedsave':
+            rivu_operator($db);
+            rivu_canned_save($db);
+
+        case 'canneddelete':
+            rivu_operator($db);
+            rivu_canned_delete($db);
+
+        case 'search':
+            rivu_operator($db);
+            rivu_desk_search($db);
+
+        case 'export':
+            rivu_operator($db);
+            rivu_desk_export($db);
+
+        case 'erase':
+            rivu_operator($db);
+            rivu_desk_erase($db);
 
         case 'presence':
             $key = rivu_operator($db);
