@@ -33,7 +33,8 @@ struct PublishedFile
 // uploaded: B.swf, B.html, B.xml, B.php, chat_button.jpg, then the background
 // picture, the send button's picture and sound, and the pictures.
 QList<PublishedFile> publishedFiles(const FflashMovie &movie, const QString &baseName);
-// Their names, relative to the chat's folder: what an upload sends.
+// Their names, relative to the chat's folder: what an upload sends. Throws
+// RefusedFileError when a picture or sound is named with a folder.
 QStringList publishedNames(const FflashMovie &movie);
 
 // The path of one output file, or empty text when it would be longer than
@@ -43,7 +44,10 @@ QString makeOutputPath(const QString &outFolder, const QString &outBaseName, con
 // Writes the file set into outFolder under outBaseName (the preview's set
 // carries the preview's page). Files the design takes from elsewhere are
 // copied without overwriting; a copy that fails is silent, since a missing
-// picture must not stop a save. Throws IoError when a file cannot be written.
+// picture must not stop a save. The script is always the program's own (see
+// FflashMovie::scriptWithLogin). Throws IoError when a file cannot be written,
+// and RefusedFileError, before anything is written, when a picture or sound
+// is named with a folder.
 void publishFiles(FflashMovie &movie, const QString &outFolder, const QString &outBaseName, bool preview);
 // Publishes into the chat's own folder, clears the modified marks (the undo
 // history's clean point follows) and records the chat in the recent list.
