@@ -4,6 +4,7 @@
 // page and on its log. Usage: upload_shots <output folder>
 #include "common/programFolders.h"
 #include "commands.h"
+#include "common/noKeychain.h"
 #include "common/unscriptedDialogs.h"
 #include "dialogs.h"
 #include "flashDoc.h"
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(false);
     QTemporaryDir home, root;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    noDesktopKeychain(home.path());
     dialogs::Script script;
     QDir().mkpath(root.path() + QStringLiteral("/site"));
     LoopbackServer server(QStringLiteral("ftp"), root.path());
