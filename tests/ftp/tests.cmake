@@ -16,3 +16,9 @@ set_target_properties(tst_keychain PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_B
 target_compile_definitions(tst_keychain PRIVATE RIVU_FTP_TOOLS="${CMAKE_CURRENT_LIST_DIR}")
 add_test(NAME tst_keychain COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/keychainSession.sh $<TARGET_FILE:tst_keychain>)
 set_tests_properties(tst_keychain PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+
+# The question whether a chat's script answers at its web address, against
+# PHP's web server on loopback.
+rivu_add_test(tst_scriptcheck rivuftp ${CMAKE_CURRENT_LIST_DIR}/tst_scriptcheck.cpp ${CMAKE_CURRENT_LIST_DIR}/loopbackServer.h)
+target_link_libraries(tst_scriptcheck PRIVATE Qt6::Network)
+target_compile_definitions(tst_scriptcheck PRIVATE RIVU_FTP_TOOLS="${CMAKE_CURRENT_LIST_DIR}")
