@@ -394,8 +394,9 @@ void TestPublish::receivedChatPublishesOnlyItsOwn()
     written.sort();
     QCOMPARE(written, (QStringList{"chat_button.jpg", "picture64x48.png", "received.html", "received.php",
                                    "received.swf", "received.xml"}));
-    QCOMPARE(publishedNames(*movie), (QStringList{"received.swf", "received.html", "received.xml", "received.php",
-                                                  "chat_button.jpg", "picture64x48.png"}));
+    QCOMPARE(publishedNames(*movie),
+             (QStringList{"received.swf", "received.html", "received.xml", "received.php", "chat_button.jpg",
+                          "lightchat/rivuchat.js", "lightchat/rivudesk.js", "picture64x48.png"}));
     const QString script = QString::fromUtf8(readFile(out + "received.php"));
     QVERIFY(!script.contains("$_GET[\"x\"]"));
     QCOMPARE(script, programScript({{"$THE_ADMIN_USER = 'Administrator';", "$THE_ADMIN_USER = 'boss';"},
