@@ -1,8 +1,8 @@
 #include "common/programFolders.h"
 #include "common/readFile.h"
 #include "common/receivedChat.h"
-#include "errors.h"
 #include "embed.h"
+#include "errors.h"
 #include "flashDoc.h"
 #include "publish.h"
 #include "lightChat.h"
@@ -399,10 +399,11 @@ void TestPublish::receivedChatPublishesOnlyItsOwn()
                           "lightchat/rivuchat.js", "lightchat/rivudesk.js", "picture64x48.png"}));
     const QString script = QString::fromUtf8(readFile(out + "received.php"));
     QVERIFY(!script.contains("$_GET[\"x\"]"));
-    QCOMPARE(script, programScript({{"$THE_ADMIN_USER = 'Administrator';", "$THE_ADMIN_USER = 'boss';"},
-                                    {"$THE_ADMIN_PASS = '';", "$THE_ADMIN_PASS = 'pw\"4711\\x';"},
-                                    {"$RIVU_PURGE_DAYS = 30;", "$RIVU_PURGE_DAYS = 7;"},
-                                    {"$RIVU_ALLOWED_ORIGINS = '';", "$RIVU_ALLOWED_ORIGINS = 'https://shop.example';"}}));
+    QCOMPARE(script,
+             programScript({{"$THE_ADMIN_USER = 'Administrator';", "$THE_ADMIN_USER = 'boss';"},
+                            {"$THE_ADMIN_PASS = '';", "$THE_ADMIN_PASS = 'pw\"4711\\x';"},
+                            {"$RIVU_PURGE_DAYS = 30;", "$RIVU_PURGE_DAYS = 7;"},
+                            {"$RIVU_ALLOWED_ORIGINS = '';", "$RIVU_ALLOWED_ORIGINS = 'https://shop.example';"}}));
     // Saved in its own folder, the script that came with it is replaced the same way.
     saveChat(*movie);
     QCOMPARE(QString::fromUtf8(readFile(received.folder + "received.php")), script);
