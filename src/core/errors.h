@@ -33,3 +33,10 @@ public:
     using RivuError::RivuError;
 };
 
+// A file the program will not take or write for the user's safety: a picture
+// of a received chat named with a folder, which would reach outside its own.
+class RefusedFileError : public RivuError
+{
+public:
+    using RivuError::RivuError;
+};

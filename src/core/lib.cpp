@@ -115,6 +115,12 @@ QString folderPart(const QString &path)
     return path.left(cut + 1);
 }
 
+bool isPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':')) && !name.contains(QLatin1String(".."));
+}
+
 QString fileBaseName(const QString &path)
 {
     QString name = fileNamePart(path);

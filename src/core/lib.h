@@ -46,6 +46,10 @@ QString fileBaseName(const QString &path);
 QString fileNamePart(const QString &path);
 // The folder part of a path including its trailing separator; empty without one.
 QString folderPart(const QString &path);
+// Whether a name names a file in the folder it is looked for in and nowhere
+// else: not empty, not ".", no folder separator of any platform (/ or \), no
+// drive or stream colon, no "..". Pictures and sounds of a chat are named this way.
+bool isPlainFileName(const QString &name);
 // Removes * / : < > ? \ | and trims control characters and blanks at both ends.
 QString cleanFileName(const QString &s);
 // Removes * < > ? | and trims; colons and slashes stay so a full path survives.

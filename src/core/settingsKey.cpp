@@ -1,9 +1,46 @@
 #include "settingsKey.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
+
+namespace {
+
+// The settings file holds the server profiles, and their passwords where no
+// keychain answers: only its owner may read or write it (mode 0600). A file
+// that does not exist yet is made that way before the first value goes in;
+// the store rewrites it whole each time, keeping its mode.
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions othersMay = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                               QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                               QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+// An existing file, written by an earlier version, is taken back from the others.
+void keepFromOthers(const QString &file)
+{
+    const QFileInfo info(file);
+    if (info.isFile() && (info.permissions() & othersMay))
+        QFile::setPermissions(file, ownerOnly);
+}
+
+void makePrivateFile(const QSettings &settings)
+{
+    if (settings.format() != QSettings::IniFormat)
+        return;
+    const QString file = settings.fileName();
+    if (file.isEmpty() || QFileInfo::exists(file))
+        return;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile made(file);
+    if (made.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+        made.close();
+}
+
+} // namespace
 
 std::unique_ptr<QSettings> openUserSettings()
 {
@@ -11,8 +48,9 @@ std::unique_ptr<QSettings> openUserSettings()
     return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER"), QSettings::NativeFormat);
 #else
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return std::make_unique<QSettings>(folder + QStringLiteral("/Marrowind Software/Rivu Vivo.ini"),
-                                       QSettings::IniFormat);
+    const QString file = folder + QStringLiteral("/Marrowind Software/Rivu Vivo.ini");
+    keepFromOthers(file);
+    return std::make_unique<QSettings>(file, QSettings::IniFormat);
 #endif
 }
 
@@ -163,6 +201,7 @@ QString SettingsKey::value(const QString &name, const QString &def) const
 
 void SettingsKey::setValue(const QString &name, const QString &text)
 {
+    makePrivateFile(*settings_);
     const QString stored = storedValueName(name);
     settings_->setValue(settingsPath(stored.isEmpty() ? encodeName(name) : stored), text);
 }

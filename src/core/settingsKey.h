@@ -7,8 +7,10 @@
 #include <memory>
 
 // The current user's settings store: the registry of the current user on
-// Windows, one INI file in the user's configuration folder elsewhere. Key
-// paths are written as in the registry ("Software\Marrowind Software\...").
+// Windows, one INI file in the user's configuration folder elsewhere, which
+// only its owner may read or write (mode 0600, also for a file an earlier
+// version left readable to others). Key paths are written as in the registry
+// ("Software\Marrowind Software\...").
 std::unique_ptr<QSettings> openUserSettings();
 
 // One key of the user's settings store, with the registry's rules on every
@@ -29,6 +31,8 @@ public:
     QStringList valueNames() const;
     bool hasValue(const QString &name) const;
     QString value(const QString &name, const QString &def = QString()) const;
+    // Sets a value; a settings file that does not exist yet is made for its
+    // owner alone first.
     void setValue(const QString &name, const QString &text);
     void deleteValue(const QString &name);
     // Removes a subkey with all its values and subkeys; false when there is none.

@@ -79,10 +79,12 @@ public:
     // The area the current paint event asks for.
     QRect exposedArea;
     QString siteFolderUrl;
-    // The whole server script as last read.
+    // The whole server script as last read: the program's own, or the one
+    // beside the chat opened. Publishing takes the values of its settings
+    // from it (see scriptWithLogin), never its text.
     QString phpTemplate;
-    // False when the program's script template could not be read as the
-    // document was made: the script stays empty until a chat's script is read.
+    // False when the program's script could not be read as the document was
+    // made: publishing refuses until it is there again.
     bool templateRead = true;
 
     // Ends the document: it and every component are freed.
@@ -155,6 +157,10 @@ public:
         bool holdsChat = true;
         // False when no server script lies beside the chat: the login stayed as it was.
         bool scriptFound = true;
+        // What of the chat and of its script was not taken, one text each
+        // naming it: a picture or sound whose name reaches outside the chat's
+        // folder, a value of the script that publishing does not carry over.
+        QStringList leftOut;
         // What to tell the user, in the order it arose.
         QStringList notices() const;
     };
@@ -178,7 +184,21 @@ public:
     // (false when there is no script at path), put back into the script's
     // text when it is published.
     bool readAdminLogin(const QString &path);
+    // The script publishing writes: always the program's own (php/chat.php
+    // of the program folder), with the operator login put in and the values
+    // of the settings at the top of the script last read (phpTemplate)
+    // carried over where each is a number or a plain text in single quotes.
+    // Nothing else of a script read with a chat is ever published. Throws
+    // IoError when the program's script cannot be read.
     QString scriptWithLogin() const;
+    // Why the values of the script last read that publishing does not carry
+    // over are left behind, one text each naming the value; none for the
+    // program's own script.
+    QStringList uncarriedScriptValues() const;
+    // Why a text cannot stand in the script between single quotes as it is
+    // (a line break, "?>", a backslash before the closing quote), or empty
+    // text when it can.
+    static QString scriptTextProblem(const QString &value);
     void setDefaultLogin();
 
     // Clears the modified marks of the document and its components (after a save).
@@ -189,8 +209,8 @@ protected:
 
 private:
     template<class T> T *addPalette();
-    void readComponents(const class QDomElement &root);
-    void readRootAttributes(const class QDomElement &root);
+    void readComponents(const class QDomElement &root, QStringList &leftOut);
+    void readRootAttributes(const class QDomElement &root, QStringList &leftOut);
 };
 
 // The one open chat document, or none.

@@ -1,10 +1,13 @@
-// The operator login inside the chat's server script: read out of the script
-// and put back into it with two patterns, the rest of the script untouched.
+// The chat's server script: the operator login read out of a script and put
+// back into the program's own script when a chat is published, with the
+// values of the site's settings at the top of the script carried over.
 #include "errors.h"
 #include "flashDoc.h"
+#include "lib.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -32,9 +35,13 @@ void replaceValue(QString &text, const QRegularExpression &re, const QString &va
     if (m.hasMatch())
         text.replace(m.capturedStart(1), m.capturedLength(1), value);
 }
-} // namespace
 
-bool FflashMovie::readAdminLogin(const QString &path)
+const QString lineBreak = QStringLiteral("\r\n");
+
+// Reads a script line by line: whatever the line ends were, lines are joined
+// with CR LF and no line break follows the last one. False when there is no
+// file at path.
+bool readScript(const QString &path, QString *text)
 {
     if (!QFileInfo(path).isFile())
         return false;
@@ -42,14 +49,88 @@ bool FflashMovie::readAdminLogin(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw IoError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
     const QString content = QString::fromUtf8(file.readAll());
-    // Line by line: whatever the line ends were, lines are joined with CR LF
-    // and no line break follows the last one.
     static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\n|\\r"));
     QStringList lines = content.split(lineEnd);
     if (lines.size() > 1 && lines.last().isEmpty())
         lines.removeLast();
-    phpTemplate = lines.join(QStringLiteral("\r\n"));
+    *text = lines.join(lineBreak);
+    return true;
+}
 
+// One setting of the site at the top of a script: "$RIVU_NAME = value;",
+// perhaps with a comment after it.
+struct Setting
+{
+    int line = 0;
+    QString name;
+    // Where the value stands in its line, and the value as written.
+    qsizetype valueStart = 0;
+    QString value;
+    // Why the value is not carried over, or empty text.
+    QString problem;
+};
+
+// The settings at the top of a script: the lines before the first one that is
+// neither blank, the opening tag, a comment nor an assignment to a variable.
+// Only assignments to $RIVU_ variables count as settings.
+QList<Setting> topSettings(const QStringList &lines)
+{
+    static const QRegularExpression assignment(
+        QStringLiteral("^[ \\t]*\\$([A-Za-z_][A-Za-z0-9_]*)[ \\t]*=[ \\t]*(.*)$"));
+    // A number, or a text in single quotes; then the semicolon and at most a comment.
+    static const QRegularExpression plainValue(
+        QStringLiteral("^(-?[0-9]+(?:\\.[0-9]+)?|'[^']*')[ \\t]*;[ \\t]*(?://.*|#.*)?$"));
+    QList<Setting> settings;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed == QLatin1String("<?php") || trimmed.startsWith(QLatin1String("//")) ||
+            trimmed.startsWith(QLatin1Char('#')) || trimmed.startsWith(QLatin1String("/*")) ||
+            trimmed.startsWith(QLatin1Char('*')))
+            continue;
+        const QRegularExpressionMatch m = assignment.match(line);
+        if (!m.hasMatch())
+            break;
+        if (!m.captured(1).startsWith(QLatin1String("RIVU_")))
+            continue;
+        Setting s;
+        s.line = i;
+        s.name = m.captured(1);
+        const QRegularExpressionMatch v = plainValue.match(m.captured(2));
+        if (!v.hasMatch()) {
+            s.problem = QStringLiteral("its value is not a number or a plain text in single quotes");
+        } else {
+            s.valueStart = m.capturedStart(2) + v.capturedStart(1);
+            s.value = v.captured(1);
+            if (s.value.startsWith(QLatin1Char('\'')))
+                s.problem = FflashMovie::scriptTextProblem(s.value.mid(1, s.value.size() - 2));
+        }
+        settings.append(s);
+    }
+    return settings;
+}
+} // namespace
+
+QString FflashMovie::scriptTextProblem(const QString &value)
+{
+    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+        return QStringLiteral("it runs over more than one line");
+    for (QChar c : value)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return QStringLiteral("it holds a control character");
+    if (value.contains(QLatin1Char('\'')))
+        return QStringLiteral("it holds a single quote");
+    if (value.contains(QLatin1String("?>")) || value.contains(QLatin1String("<?")))
+        return QStringLiteral("it holds \"?>\" or \"<?\", which end or start the script's code");
+    if (value.endsWith(QLatin1Char('\\')))
+        return QStringLiteral("it ends with a backslash, which would take in the closing quote");
+    return QString();
+}
+
+bool FflashMovie::readAdminLogin(const QString &path)
+{
+    if (!readScript(path, &phpTemplate))
+        return false;
     QRegularExpressionMatch m = pattern(true).match(phpTemplate);
     if (m.hasMatch())
         setAdminUser(m.captured(1));
@@ -61,10 +142,45 @@ bool FflashMovie::readAdminLogin(const QString &path)
 
 QString FflashMovie::scriptWithLogin() const
 {
-    QString text = phpTemplate;
+    QString program;
+    const QString path = phpDir + QStringLiteral("chat.php");
+    if (!readScript(path, &program))
+        throw IoError(QStringLiteral("Cannot open file \"%1\". The program's chat script is missing.").arg(path));
+
+    // The last plain value of each setting of the script last read.
+    QMap<QString, QString> carried;
+    for (const Setting &s : topSettings(phpTemplate.split(lineBreak))) {
+        if (s.problem.isEmpty())
+            carried.insert(s.name, s.value);
+        else
+            carried.remove(s.name);
+    }
+    QStringList lines = program.split(lineBreak);
+    for (const Setting &s : topSettings(lines))
+        if (s.problem.isEmpty() && carried.contains(s.name))
+            lines[s.line].replace(s.valueStart, s.value.size(), carried.value(s.name));
+    QString text = lines.join(lineBreak);
     replaceValue(text, pattern(true), adminUser);
     replaceValue(text, pattern(false), adminPass);
     return text;
+}
+
+QStringList FflashMovie::uncarriedScriptValues() const
+{
+    QStringList texts;
+    const std::pair<bool, QString> login[] = {{true, QStringLiteral("user name")}, {false, QStringLiteral("password")}};
+    for (const auto &[user, what] : login) {
+        const QRegularExpressionMatch m = pattern(user).match(phpTemplate);
+        if (const QString problem = m.hasMatch() ? scriptTextProblem(m.captured(1)) : QString(); !problem.isEmpty())
+            texts << QStringLiteral("The operator's %1 in the script beside the chat was not taken: %2.")
+                         .arg(what, problem);
+    }
+    for (const Setting &s : topSettings(phpTemplate.split(lineBreak)))
+        if (!s.problem.isEmpty())
+            texts << QStringLiteral("The setting $%1 of the script beside the chat is not carried over into the "
+                                    "published script: %2.")
+                         .arg(s.name, s.problem);
+    return texts;
 }
 
 void FflashMovie::setDefaultLogin()

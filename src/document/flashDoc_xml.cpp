@@ -36,12 +36,38 @@ QStringList FflashMovie::ReadResult::notices() const
     QStringList texts;
     if (!holdsChat)
         texts << cannotOpenText;
+    texts += leftOut;
     if (!scriptFound)
         texts << noScriptText;
     return texts;
 }
 
 namespace {
+
+// What the user is told about a picture or sound the chat file names with a
+// folder: which one it was, by the name the file gives it.
+QString refusedFileText(const RefusedFile &refused)
+{
+    static const QList<std::pair<QLatin1String, QLatin1String>> what{
+        {QLatin1String("path"), QLatin1String("The picture")},
+        {QLatin1String("bkimg"), QLatin1String("The background picture")},
+        {QLatin1String("btnimage"), QLatin1String("The send button's picture")},
+        {QLatin1String("sound"), QLatin1String("The send button's sound")},
+    };
+    QString kind = QStringLiteral("The file");
+    for (const auto &[attribute, text] : what)
+        if (refused.attribute == attribute)
+            kind = text;
+    return QStringLiteral("%1 \"%2\" was left out: a chat names its pictures and sounds by plain file names "
+                          "beside the chat file, without a folder.")
+        .arg(kind, refused.name);
+}
+
+void addRefused(QStringList &leftOut, const QList<RefusedFile> &refused)
+{
+    for (const RefusedFile &r : refused)
+        leftOut << refusedFileText(r);
+}
 
 // What no chat file needs and the XML parser would choke on. A chat file is a
 // root element with a flat list of children, a few kilobytes; the parser's
@@ -177,7 +203,7 @@ QString readForParsing(QFile &file, QByteArray *bytes)
 }
 } // namespace
 
-void FflashMovie::readComponents(const QDomElement &root)
+void FflashMovie::readComponents(const QDomElement &root, QStringList &leftOut)
 {
     for (QDomNode n = root.firstChild(); !n.isNull(); n = n.nextSibling()) {
         if (!n.isElement())
@@ -194,7 +220,13 @@ void FflashMovie::readComponents(const QDomElement &root)
             });
             readFields(e, labelFields, *label, folder);
         } else if (name == QLatin1String("image")) {
-            FflashImage *image = addImage(fileToMakeFrom(e, pictureFields, folder));
+            // A picture named with a folder is left out whole.
+            QList<RefusedFile> refused;
+            const std::optional<QString> file = fileToMakeFrom(e, pictureFields, folder, &refused);
+            addRefused(leftOut, refused);
+            if (!file)
+                continue;
+            FflashImage *image = addImage(*file);
             readFields(e, pictureFields, *image, folder);
         } else if (name == QLatin1String("imodicons") || name == QLatin1String("texticons")) {
             FflashTextField *palette = name == QLatin1String("imodicons") ? static_cast<FflashTextField *>(addEmoticons())
@@ -205,12 +237,14 @@ void FflashMovie::readComponents(const QDomElement &root)
 }
 
 // The root's own attributes, then those of the two boxes and the send button.
-void FflashMovie::readRootAttributes(const QDomElement &e)
+void FflashMovie::readRootAttributes(const QDomElement &e, QStringList &leftOut)
 {
-    readFields(e, documentFields, *this, folder);
+    QList<RefusedFile> refused;
+    readFields(e, documentFields, *this, folder, QString(), &refused);
     readFields(e, boxFields, *inputBox, folder, QStringLiteral("tf"));
     readFields(e, boxFields, *chatBox, folder, QStringLiteral("cf"));
-    readFields(e, buttonFields, *sendButton, folder);
+    readFields(e, buttonFields, *sendButton, folder, QString(), &refused);
+    addRefused(leftOut, refused);
 }
 
 QString FflashMovie::refusalReason(const QString &path)
@@ -252,11 +286,23 @@ FflashMovie::ReadResult FflashMovie::loadFromFile(const QString &path)
             continue;
         result.holdsChat = true;
         QDomElement root = n.toElement();
-        readComponents(root);
-        readRootAttributes(root);
+        readComponents(root, result.leftOut);
+        readRootAttributes(root, result.leftOut);
     }
 
+    // The login is taken from the script beside the chat only where it can go
+    // into the program's script as it is; the rest of that script is never
+    // published, and its settings only as far as each is a plain value.
+    const QString user = adminUser;
+    const QString pass = adminPass;
     result.scriptFound = readAdminLogin(folder + baseName + QStringLiteral(".php"));
+    if (result.scriptFound) {
+        if (!scriptTextProblem(adminUser).isEmpty())
+            adminUser = user;
+        if (!scriptTextProblem(adminPass).isEmpty())
+            adminPass = pass;
+        result.leftOut += uncarriedScriptValues();
+    }
     updateProperties();
     showComponentPanel();
     sendButton->modified = false;

@@ -351,7 +351,7 @@ void writeFields(XmlLines &x, const FieldTable<Owner> &table, std::type_identity
 
 template<class Owner>
 void readFields(const QDomElement &e, const FieldTable<Owner> &table, std::type_identity_t<Owner> &owner,
-                const QString &folder, const QString &prefix)
+                const QString &folder, const QString &prefix, QList<RefusedFile> *refused)
 {
     for (const typename FieldTable<Owner>::ReadRow &row : table.readOrder()) {
         const Field<Owner> &f = *row.field;
@@ -382,8 +382,13 @@ void readFields(const QDomElement &e, const FieldTable<Owner> &table, std::type_
             }
             break;
         case File:
-            if (const QString file = getAttrText(e, name); !file.isEmpty())
+            if (const QString file = getAttrText(e, name); file.isEmpty()) {
+                // no file
+            } else if (isPlainFileName(file)) {
                 setText(f.setter, owner, folder + file);
+            } else if (refused) {
+                refused->append({name, file});
+            }
             break;
         case WholeNumber: {
             const QString text = xmlUnescape(getAttrText(e, name));
@@ -404,11 +409,22 @@ void readFields(const QDomElement &e, const FieldTable<Owner> &table, std::type_
 }
 
 template<class Owner>
-QString fileToMakeFrom(const QDomElement &e, const FieldTable<Owner> &table, const QString &folder)
+std::optional<QString> fileToMakeFrom(const QDomElement &e, const FieldTable<Owner> &table, const QString &folder,
+                                      QList<RefusedFile> *refused)
 {
-    for (const Field<Owner> &f : table.rows())
-        if (f.rule == MadeFrom)
-            return folder + xmlUnescape(getAttrText(e, QString::fromLatin1(f.attribute)));
+    for (const Field<Owner> &f : table.rows()) {
+        if (f.rule != MadeFrom)
+            continue;
+        const QString attribute = QString::fromLatin1(f.attribute);
+        const QString name = xmlUnescape(getAttrText(e, attribute));
+        // An empty name makes a component without a picture, as before.
+        if (!name.isEmpty() && !isPlainFileName(name)) {
+            if (refused)
+                refused->append({attribute, name});
+            return std::nullopt;
+        }
+        return folder + name;
+    }
     return folder;
 }
 
@@ -419,16 +435,17 @@ template void writeFields<FflashTextField>(XmlLines &, const FieldTable<FflashTe
 template void writeFields<FflashButton>(XmlLines &, const FieldTable<FflashButton> &, FflashButton &, const QString &);
 template void writeFields<FflashImage>(XmlLines &, const FieldTable<FflashImage> &, FflashImage &, const QString &);
 template void readFields<FflashMovie>(const QDomElement &, const FieldTable<FflashMovie> &, FflashMovie &,
-                                      const QString &, const QString &);
+                                      const QString &, const QString &, QList<RefusedFile> *);
 template void readFields<FflashLabel>(const QDomElement &, const FieldTable<FflashLabel> &, FflashLabel &,
-                                      const QString &, const QString &);
+                                      const QString &, const QString &, QList<RefusedFile> *);
 template void readFields<FflashTextField>(const QDomElement &, const FieldTable<FflashTextField> &, FflashTextField &,
-                                          const QString &, const QString &);
+                                          const QString &, const QString &, QList<RefusedFile> *);
 template void readFields<FflashButton>(const QDomElement &, const FieldTable<FflashButton> &, FflashButton &,
-                                       const QString &, const QString &);
+                                       const QString &, const QString &, QList<RefusedFile> *);
 template void readFields<FflashImage>(const QDomElement &, const FieldTable<FflashImage> &, FflashImage &,
-                                      const QString &, const QString &);
-template QString fileToMakeFrom<FflashImage>(const QDomElement &, const FieldTable<FflashImage> &, const QString &);
+                                      const QString &, const QString &, QList<RefusedFile> *);
+template std::optional<QString> fileToMakeFrom<FflashImage>(const QDomElement &, const FieldTable<FflashImage> &,
+                                                            const QString &, QList<RefusedFile> *);
 
 // --------------------------------------------------------------------------
 // Undo

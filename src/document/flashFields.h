@@ -13,6 +13,7 @@
 
 #include <QList>
 
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <variant>
@@ -142,14 +143,26 @@ extern const FieldTable<FflashLabelBase> componentFields;
 template<class Owner>
 void writeFields(XmlLines &x, const FieldTable<Owner> &table, std::type_identity_t<Owner> &owner,
                  const QString &prefix = QString());
+// A picture or sound a chat file names that the reader did not take: its name
+// is no plain file name (see isPlainFileName), so it would reach outside the
+// chat's folder. The attribute and the name as the file holds them.
+struct RefusedFile
+{
+    QString attribute;
+    QString name;
+};
+
 // Reads the rows with a setter from element e in the reader's order; files
-// are looked for in folder.
+// are looked for in folder. A file whose name is no plain file name is not
+// taken: the field stays as it was, and the name goes to refused.
 template<class Owner>
 void readFields(const QDomElement &e, const FieldTable<Owner> &table, std::type_identity_t<Owner> &owner,
-                const QString &folder, const QString &prefix = QString());
-// The file the component is made from (the MadeFrom row), in folder.
+                const QString &folder, const QString &prefix = QString(), QList<RefusedFile> *refused = nullptr);
+// The file the component is made from (the MadeFrom row), in folder; nothing,
+// with the name added to refused, when its name is no plain file name.
 template<class Owner>
-QString fileToMakeFrom(const QDomElement &e, const FieldTable<Owner> &table, const QString &folder);
+std::optional<QString> fileToMakeFrom(const QDomElement &e, const FieldTable<Owner> &table, const QString &folder,
+                                      QList<RefusedFile> *refused = nullptr);
 
 // Undo's side: the values of the fields undo keeps, in table order, and
 // putting back those that differ between from and to (all when from is none).

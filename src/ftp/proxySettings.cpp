@@ -12,6 +12,7 @@ bool proxyLoaded = false;
 const QString hostValue = QStringLiteral("proxyhostname");
 const QString loginValue = QStringLiteral("proxylogin");
 const QString passwordValue = QStringLiteral("proxypassword");
+const QString inKeychainValue = QStringLiteral("proxypasswordinkeychain");
 const QString portValue = QStringLiteral("proxyport");
 const QString typeValue = QStringLiteral("proxytype");
 
@@ -33,7 +34,7 @@ bool loadProxy(QString *why)
     const SettingsKey key(*settings, proxyKeyPath);
     ProxySettings.hostName = key.value(hostValue);
     ProxySettings.login = key.value(loginValue);
-    ProxySettings.password = decryptText(key.value(passwordValue));
+    ProxySettings.password = readPassword(key, passwordValue, inKeychainValue);
     ProxySettings.port = key.value(portValue);
     ProxySettings.type = key.value(typeValue);
     return true;
@@ -53,7 +54,7 @@ bool saveProxy(QString *why)
     key.setValue(loginValue, ProxySettings.login);
     key.setValue(typeValue, ProxySettings.type);
     key.setValue(portValue, ProxySettings.port);
-    key.setValue(passwordValue, encryptText(ProxySettings.password));
+    writePassword(key, passwordValue, inKeychainValue, ProxySettings.password);
     settings->sync();
     if (!storeUsable(*settings)) {
         if (why)

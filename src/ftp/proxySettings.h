@@ -8,7 +8,7 @@ struct ProxyValues
 {
     QString hostName;
     QString login;
-    QString password; // plain in memory, enciphered in the store
+    QString password; // plain in memory, in the desktop's keychain (see writePassword)
     QString port;     // decimal text
     QString type;     // "Socks4", "Socks5", "Web Standard", "Relay", "Socks4a" or empty
 };

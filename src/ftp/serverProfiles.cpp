@@ -1,5 +1,6 @@
 #include "serverProfiles.h"
 
+#include "desktopKeychain.h"
 #include "errors.h"
 #include "settingsKey.h"
 
@@ -13,6 +14,10 @@ constexpr int cipherKeyLength = sizeof(cipherKey) - 1;
 static_assert(cipherKeyLength == 65);
 
 const QString bookmarkName = QStringLiteral("Bookmark ");
+const QString passwordValue = QStringLiteral("Password");
+// "1" when the profile's password is in the desktop's keychain, under the
+// profile's key path; the Password value is then empty.
+const QString inKeychainValue = QStringLiteral("PasswordInKeychain");
 
 // A stored number: decimal only. Throws ConvertError when it is something else.
 int readNumber(const SettingsKey &key, const QString &name, const QString &def)
@@ -33,6 +38,37 @@ quint8 keyByte(int i, quint8 previous)
 }
 
 } // namespace
+
+QString readPassword(const SettingsKey &key, const QString &valueName, const QString &inKeychainName)
+{
+    if (!strToBool(key.value(inKeychainName)))
+        return decryptText(key.value(valueName));
+    QString password;
+    keychain::read(key.path(), &password);
+    return password;
+}
+
+void writePassword(SettingsKey &key, const QString &valueName, const QString &inKeychainName, const QString &password)
+{
+    const bool wasInKeychain = strToBool(key.value(inKeychainName));
+    if (!password.isEmpty()) {
+        if (keychain::store(key.path(), password) == keychain::Result::Done) {
+            key.setValue(valueName, QString());
+            key.setValue(inKeychainName, boolToStr(true));
+            return;
+        }
+        key.setValue(valueName, encryptText(password));
+    } else if (wasInKeychain) {
+        // No password to keep: the keychain's entry goes, unless the keychain
+        // did not answer, so that a password could not even be read this run.
+        if (!keychain::answering() || keychain::remove(key.path()) == keychain::Result::NoKeychain)
+            return;
+        key.setValue(valueName, QString());
+    } else {
+        key.setValue(valueName, QString());
+    }
+    key.deleteValue(inKeychainName);
+}
 
 QString boolToStr(bool flag)
 {
@@ -94,7 +130,7 @@ bool loadProfiles(QList<VornServerData> &profileList, QString *why)
         try {
             p.HostName = key.value(QStringLiteral("HostName"));
             p.ItemName = key.value(QStringLiteral("ItemName"), p.HostName);
-            p.Password = decryptText(key.value(QStringLiteral("Password")));
+            p.Password = readPassword(key, passwordValue, inKeychainValue);
             p.HostDirName = key.value(QStringLiteral("HostDirName"));
             p.LocalDirName = key.value(QStringLiteral("LocalDirName"));
             p.Username = key.value(QStringLiteral("Username"));
@@ -159,7 +195,7 @@ bool saveProfiles(const QList<VornServerData> &profileList, QString *why)
         key.setValue(QStringLiteral("Comment"), p.Comment);
         key.setValue(QStringLiteral("UseNoop"), boolToStr(p.UseNoop));
         key.setValue(QStringLiteral("Protocol"), QString::number(p.Protocol));
-        key.setValue(QStringLiteral("Password"), p.SavePassword ? encryptText(p.Password) : QString());
+        writePassword(key, passwordValue, inKeychainValue, p.SavePassword ? p.Password : QString());
         for (int b = 0; b < p.Bookmarks.size(); ++b)
             key.setValue(bookmarkName + QString::number(b), p.Bookmarks[b]);
     }
@@ -176,6 +212,8 @@ void eraseProfile(const QString &itemName)
 {
     auto settings = openUserSettings();
     SettingsKey profiles(*settings, profilesKeyPath);
+    if (const SettingsKey key = profiles.subKey(itemName); strToBool(key.value(inKeychainValue)))
+        keychain::remove(key.path());
     profiles.deleteSubKey(itemName);
     settings->sync();
 }

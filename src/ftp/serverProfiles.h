@@ -10,7 +10,7 @@ struct VornServerData
 {
     QString HostName;
     QString Username;
-    QString Password;     // plain in memory; stored enciphered, and only when SavePassword is set
+    QString Password;     // plain in memory; stored only when SavePassword is set (see writePassword)
     QString HostDirName;  // "Initial Host Folder"
     QString LocalDirName; // "Initial Local Folder"
     QString Comment;
@@ -46,8 +46,19 @@ extern const QString saveProfilesError;
 // Removes one profile's key with all its values.
 void eraseProfile(const QString &itemName);
 
-// The stored form of a password and back. Any text round-trips; the stored
-// form is plain printable ASCII.
+// A stored password, kept in the desktop's keychain under the key's path,
+// with inKeychainName "1" and valueName empty. Where no keychain answers, it
+// is kept enciphered in valueName, as earlier versions kept every password,
+// and read back from there; such a password moves into the keychain the next
+// time it is written while a keychain answers. An empty password removes the
+// keychain's entry, except when the keychain did not answer in this run (the
+// password could not even be read then, and stays where it is).
+class SettingsKey;
+QString readPassword(const SettingsKey &key, const QString &valueName, const QString &inKeychainName);
+void writePassword(SettingsKey &key, const QString &valueName, const QString &inKeychainName, const QString &password);
+
+// The enciphered form of a password in the settings store and back. Any text
+// round-trips; the stored form is plain printable ASCII.
 QString encryptText(const QString &text);
 QString decryptText(const QString &text);
 

@@ -28,6 +28,18 @@ void copyWithoutOverwrite(const QString &from, const QString &to)
     QFile::copy(from, to);
 }
 
+// A picture or sound of the design is published under its own name beside
+// the chat; a name with a folder in it would reach outside the chat's folder,
+// here and on the server. Throws RefusedFileError naming the first one.
+void checkDesignNames(const QList<PublishedFile> &files)
+{
+    for (const PublishedFile &f : files)
+        if (f.kind == PublishedFile::Kind::DesignFile && !isPlainFileName(f.name))
+            throw RefusedFileError(QStringLiteral("The picture or sound \"%1\" is not published: its name is not a "
+                                                  "plain file name beside the chat.")
+                                       .arg(f.name));
+}
+
 // The order files are written in: the chat file first, so a chat whose paths
 // are too long is refused before anything else is written.
 int writeRank(PublishedFile::Kind kind)
@@ -84,7 +96,9 @@ QList<PublishedFile> publishedFiles(const FflashMovie &movie, const QString &B)
 QStringList publishedNames(const FflashMovie &movie)
 {
     QStringList names;
-    for (const PublishedFile &f : publishedFiles(movie, movie.baseName))
+    const QList<PublishedFile> files = publishedFiles(movie, movie.baseName);
+    checkDesignNames(files);
+    for (const PublishedFile &f : files)
         names << f.name;
     return names;
 }
@@ -98,6 +112,7 @@ QString makeOutputPath(const QString &outFolder, const QString &outBaseName, con
 void publishFiles(FflashMovie &movie, const QString &F, const QString &B, bool preview)
 {
     QList<PublishedFile> files = publishedFiles(movie, B);
+    checkDesignNames(files);
     std::stable_sort(files.begin(), files.end(),
                      [](const PublishedFile &a, const PublishedFile &b) { return writeRank(a.kind) < writeRank(b.kind); });
     // A path over the length limit cannot be created; say which one it was.
@@ -145,8 +160,10 @@ void publishFiles(FflashMovie &movie, const QString &F, const QString &B, bool p
             break;
         case PublishedFile::Kind::Script: {
             const QString path = checked(f.name);
+            // Worked out first: when it fails, the old script stays.
+            const QString script = movie.scriptWithLogin();
             QFile::remove(path);
-            writePhpFile(movie, path);
+            writeTextFile(path, script);
             break;
         }
         case PublishedFile::Kind::ChatButton:

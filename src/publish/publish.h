@@ -35,7 +35,8 @@ struct PublishedFile
 // scripts in lightchat/ (while pages carry the light chat), then the
 // background picture, the send button's picture and sound, and the pictures.
 QList<PublishedFile> publishedFiles(const FflashMovie &movie, const QString &baseName);
-// Their names, relative to the chat's folder: what an upload sends.
+// Their names, relative to the chat's folder: what an upload sends. Throws
+// RefusedFileError when a picture or sound is named with a folder.
 QStringList publishedNames(const FflashMovie &movie);
 
 // The path of one output file, or empty text when it would be longer than
@@ -46,7 +47,10 @@ QString makeOutputPath(const QString &outFolder, const QString &outBaseName, con
 // carries the preview's page; the published page carries the light chat's
 // script tag while pages carry the light chat). Files the design takes from elsewhere are
 // copied without overwriting; a copy that fails is silent, since a missing
-// picture must not stop a save. Throws IoError when a file cannot be written.
+// picture must not stop a save. The script is always the program's own (see
+// FflashMovie::scriptWithLogin). Throws IoError when a file cannot be written,
+// and RefusedFileError, before anything is written, when a picture or sound
+// is named with a folder.
 void publishFiles(FflashMovie &movie, const QString &outFolder, const QString &outBaseName, bool preview);
 // Publishes into the chat's own folder, clears the modified marks (the undo
 // history's clean point follows) and records the chat in the recent list.

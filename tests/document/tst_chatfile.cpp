@@ -1,5 +1,6 @@
 #include "common/programFolders.h"
 #include "common/readFile.h"
+#include "common/receivedChat.h"
 #include "errors.h"
 #include "flashDoc.h"
 #include "panelHost.h"
@@ -118,6 +119,9 @@ private slots:
     void badColourStopsReading();
     void missingFileChangesNothing();
     void loginFromScriptBeside();
+    void receivedChatKeepsToItsFolder();
+    void fileNamesBesideTheChat_data();
+    void fileNamesBesideTheChat();
 
 private:
     // Writes text as a chat file B.xml in the media folder and reads it into a fresh document.
@@ -586,6 +590,76 @@ void TestChatFile::loginFromScriptBeside()
     QCOMPARE(m->adminUser, QString("boss"));
     QCOMPARE(m->adminPass, QString("s3cret"));
     QCOMPARE(m->phpTemplate, QString("<?php\r\n$THE_ADMIN_USER = 'boss';\r\n$THE_ADMIN_PASS = 's3cret';"));
+}
+
+// A received chat whose pictures and sound name files outside its folder:
+// each is left out with a notice naming it, the rest of the chat and the
+// login of its script are read, and the file itself stays as it was.
+void TestChatFile::receivedChatKeepsToItsFolder()
+{
+    QTemporaryDir root;
+    ReceivedChat received;
+    QVERIFY(received.layOut(root.path()));
+    const QByteArray stored = readFile(received.chat);
+    const FflashMovie::ReadResult read = movie->loadFromFile(received.chat);
+    QCOMPARE(read.notices(), ReceivedChat::notices());
+
+    QCOMPARE(movie->components.size(), 4);
+    auto *picture = qobject_cast<FflashImage *>(movie->components.at(3));
+    QVERIFY(picture);
+    QCOMPARE(picture->imageName, QString("picture64x48.png"));
+    QCOMPARE(picture->imagePath, received.folder + "picture64x48.png");
+    QCOMPARE(picture->pos(), QPoint(30, 40));
+    QVERIFY(movie->bgImageName.isEmpty() && movie->bgImagePath.isEmpty() && !movie->bgPicture);
+    QVERIFY(movie->sendButton->imageName.isEmpty() && movie->sendButton->imagePath.isEmpty());
+    QVERIFY(movie->sendButton->soundName.isEmpty() && movie->sendButton->soundPath.isEmpty());
+    QCOMPARE(movie->sendButton->text, QString("Send"));
+    QCOMPARE(movie->adminUser, QString("boss"));
+    QCOMPARE(movie->adminPass, QString("pw\"4711\\x"));
+    QVERIFY(!movie->modified);
+    QCOMPARE(readFile(received.chat), stored);
+    // Written again, the chat names none of the private files.
+    const QString text = movie->getXML();
+    for (const QString &name : ReceivedChat::privateFiles())
+        QVERIFY2(!text.contains(fileNamePart(name)), qPrintable(name));
+}
+
+// Which names of pictures and sounds the reader takes: a plain file name
+// beside the chat, nothing with a folder, a drive or "..". Each row stands in
+// all four places a chat names a file.
+void TestChatFile::fileNamesBesideTheChat_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("plain") << "ding.mp3" << true;
+    QTest::newRow("blanks and dots") << "my sound.v2.mp3" << true;
+    QTest::newRow("a folder up") << "../ding.mp3" << false;
+    QTest::newRow("a folder up, Windows") << "..\\ding.mp3" << false;
+    QTest::newRow("a folder down") << "sounds/ding.mp3" << false;
+    QTest::newRow("absolute") << "/etc/passwd" << false;
+    QTest::newRow("drive") << "C:ding.mp3" << false;
+    QTest::newRow("network share") << "\\\\server\\share\\ding.mp3" << false;
+    QTest::newRow("parent folder itself") << ".." << false;
+    QTest::newRow("folder itself") << "." << false;
+    QTest::newRow("two dots inside") << "ding..mp3" << false;
+}
+
+void TestChatFile::fileNamesBesideTheChat()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, taken);
+    const QString a = xmlEscape(name);
+    writeTextFile(media + "names.xml", "<marrowindchat bkimg=\"" + a + "\" btnimage=\"" + a + "\" sound=\"" + a +
+                                           "\"><image path=\"" + a + "\"></image></marrowindchat>");
+    const FflashMovie::ReadResult read = movie->loadFromFile(media + "names.xml");
+    QCOMPARE(read.leftOut.size(), taken ? 0 : 4);
+    for (const QString &notice : read.leftOut)
+        QVERIFY2(notice.contains("\"" + name + "\" was left out"), qPrintable(notice));
+    QCOMPARE(movie->components.size(), taken ? 4 : 3);
+    QCOMPARE(movie->sendButton->soundName, taken ? name : QString());
+    QCOMPARE(movie->sendButton->soundPath, taken ? media + name : QString());
+    QCOMPARE(movie->sendButton->imagePath, taken ? media + name : QString());
+    QCOMPARE(movie->bgImagePath, taken ? media + name : QString());
 }
 
 QTEST_MAIN(TestChatFile)

@@ -1,9 +1,14 @@
-// The server profile store on a settings store in a temporary folder.
+// The server profile store on a settings store in a temporary folder, where
+// no desktop keychain answers (tst_keychain meets one).
 
+#include "common/noKeychain.h"
+#include "desktopKeychain.h"
+#include "proxySettings.h"
 #include "serverProfiles.h"
 #include "settingsKey.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -35,6 +40,8 @@ private slots:
     void cipherRoundTrip_data();
     void cipherRoundTrip();
     void flags();
+    void noKeychainKeepsTheOldStore();
+    void keychainEntryKeptWhenNoneAnswers();
 
 private:
     // A key below the profiles key, as another program would have left it.
@@ -50,6 +57,8 @@ void ServerProfilesTest::init()
     config = std::make_unique<QTemporaryDir>();
     QVERIFY(config->isValid());
     qputenv("XDG_CONFIG_HOME", config->path().toUtf8());
+    noDesktopKeychain(config->path());
+    keychain::forgetAnswers();
 }
 
 void ServerProfilesTest::seed(const QString &key, const QList<QPair<QString, QString>> &values)
@@ -408,6 +417,56 @@ void ServerProfilesTest::flags()
     QVERIFY(strToBool(QStringLiteral("1")));
     for (const char *no : {"0", "", "true", " 1", "1 ", "01", "2"})
         QVERIFY2(!strToBool(QString::fromLatin1(no)), no);
+}
+
+// Where no keychain answers, passwords are kept enciphered in the settings
+// file as before and read back from there; the user is told once a run, and
+// the file is its owner's alone all the same.
+void ServerProfilesTest::noKeychainKeepsTheOldStore()
+{
+    QVERIFY(saveProfiles({fullProfile()}));
+    QCOMPARE(stored(QStringLiteral("Shop Site"), QStringLiteral("Password")), encryptText(fullProfile().Password));
+    QVERIFY(!storedExists(QStringLiteral("Shop Site"), QStringLiteral("PasswordInKeychain")));
+    QCOMPARE(keychain::notice(), QStringLiteral("The desktop's keychain did not answer: passwords are kept in the "
+                                                "program's settings file, enciphered as before."));
+    QCOMPARE(keychain::notice(), QString());
+
+    ProxySettings = ProxyValues();
+    ProxySettings.password = QStringLiteral("proxy pw");
+    QVERIFY(saveProxy());
+    ProxySettings = ProxyValues();
+    QVERIFY(loadProxy());
+    QCOMPARE(ProxySettings.password, QStringLiteral("proxy pw"));
+    QList<VornServerData> loaded;
+    QVERIFY(loadProfiles(loaded));
+    QCOMPARE(loaded[0].Password, fullProfile().Password);
+    QCOMPARE(keychain::notice(), QString());
+
+    const QString file = openUserSettings()->fileName();
+    QCOMPARE(QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// A password a keychain holds stays there, and its profile says so, when no
+// keychain answers in a run: the profile has no password meanwhile, and
+// saving it then loses nothing.
+void ServerProfilesTest::keychainEntryKeptWhenNoneAnswers()
+{
+    seed(QStringLiteral("Site"), {{QStringLiteral("ItemName"), QStringLiteral("Site")},
+                                  {QStringLiteral("SavePassword"), QStringLiteral("1")},
+                                  {QStringLiteral("Password"), QString()},
+                                  {QStringLiteral("PasswordInKeychain"), QStringLiteral("1")}});
+    QList<VornServerData> loaded;
+    QVERIFY(loadProfiles(loaded));
+    QCOMPARE(loaded[0].Password, QString());
+    QVERIFY(!keychain::notice().isEmpty());
+    QVERIFY(saveProfiles(loaded));
+    QCOMPARE(stored(QStringLiteral("Site"), QStringLiteral("PasswordInKeychain")), QStringLiteral("1"));
+    // A password typed meanwhile is kept the old way.
+    loaded[0].Password = QStringLiteral("typed");
+    QVERIFY(saveProfiles(loaded));
+    QCOMPARE(decryptText(stored(QStringLiteral("Site"), QStringLiteral("Password"))), QStringLiteral("typed"));
+    QVERIFY(!storedExists(QStringLiteral("Site"), QStringLiteral("PasswordInKeychain")));
 }
 
 QTEST_MAIN(ServerProfilesTest)

@@ -1,7 +1,8 @@
 #include "common/programFolders.h"
 #include "common/readFile.h"
-#include "errors.h"
+#include "common/receivedChat.h"
 #include "embed.h"
+#include "errors.h"
 #include "flashDoc.h"
 #include "publish.h"
 #include "lightChat.h"
@@ -18,6 +19,22 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// The program's own script as publishing writes it, with lines of it put
+// in the place of others: (line as the program's script has it, line written).
+QString programScript(const QList<QPair<QString, QString>> &changes)
+{
+    QStringList lines = QString::fromUtf8(readFile(phpDir + "chat.php")).split('\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (const auto &[from, to] : changes) {
+        const qsizetype at = lines.indexOf(from);
+        if (at < 0)
+            return "no line " + from;
+        lines[at] = to;
+    }
+    return lines.join("\r\n");
 }
 } // namespace
 
@@ -44,6 +61,10 @@ private slots:
     void loginPatterns_data();
     void loginPatterns();
     void templateLineEnds();
+    void receivedChatPublishesOnlyItsOwn();
+    void settingsCarriedOver_data();
+    void settingsCarriedOver();
+    void designNameWithAFolderRefused();
 
 private:
     FflashMovie *movie = nullptr;
@@ -306,33 +327,29 @@ void TestPublish::unsafeValuesAreEncoded()
     QCOMPARE(QUrl::fromPercentEncoding("p%26q%3D%22r%22%23%25%2B"), QString("p&q=\"r\"#%+"));
 }
 
+// The login is read from whatever script lies beside a chat; what is written
+// is always the program's own script with the login put in, and nothing of
+// the script that was read.
 void TestPublish::loginPatterns_data()
 {
     QTest::addColumn<QString>("script");
-    QTest::addColumn<QString>("user");     // read; "(kept)" when not found
-    QTest::addColumn<QString>("written");  // the script after writing user "U" and password "P"
+    QTest::addColumn<QString>("user"); // read; "(kept)" when not found
     const QString pass = "$THE_ADMIN_PASS = 'pw';";
-    QTest::newRow("plain") << "$THE_ADMIN_USER = 'boss';\n" + pass << "boss"
-                           << "$THE_ADMIN_USER = 'U';\r\n$THE_ADMIN_PASS = 'P';";
-    QTest::newRow("lower-case name") << "$the_admin_user = 'boss';" << "boss" << "$the_admin_user = 'U';";
-    QTest::newRow("no blank before =") << "$THE_ADMIN_USER= 'boss';" << "(kept)" << "$THE_ADMIN_USER= 'boss';";
-    QTest::newRow("double quotes") << "$THE_ADMIN_USER = \"boss\";" << "(kept)" << "$THE_ADMIN_USER = \"boss\";";
-    QTest::newRow("comment line first")
-        << "// $THE_ADMIN_USER = 'old' is set below\n$THE_ADMIN_USER = 'boss';" << "old"
-        << "// $THE_ADMIN_USER = 'U' is set below\r\n$THE_ADMIN_USER = 'boss';";
-    QTest::newRow("no closing quote on the line")
-        << "$THE_ADMIN_USER = 'bo\nss';" << "bo\r\nss" << "$THE_ADMIN_USER = 'U';";
-    QTest::newRow("tabs and line breaks around =")
-        << "$THE_ADMIN_USER\t=\n  'boss';" << "boss" << "$THE_ADMIN_USER\t=\r\n  'U';";
-    QTest::newRow("lazy: first quote ends the value")
-        << "$THE_ADMIN_USER = 'a'; $x = 'b';" << "a" << "$THE_ADMIN_USER = 'U'; $x = 'b';";
+    QTest::newRow("plain") << "$THE_ADMIN_USER = 'boss';\n" + pass << "boss";
+    QTest::newRow("lower-case name") << "$the_admin_user = 'boss';" << "boss";
+    QTest::newRow("no blank before =") << "$THE_ADMIN_USER= 'boss';" << "(kept)";
+    QTest::newRow("double quotes") << "$THE_ADMIN_USER = \"boss\";" << "(kept)";
+    QTest::newRow("comment line first") << "// $THE_ADMIN_USER = 'old' is set below\n$THE_ADMIN_USER = 'boss';"
+                                        << "old";
+    QTest::newRow("no closing quote on the line") << "$THE_ADMIN_USER = 'bo\nss';" << "bo\r\nss";
+    QTest::newRow("tabs and line breaks around =") << "$THE_ADMIN_USER\t=\n  'boss';" << "boss";
+    QTest::newRow("lazy: first quote ends the value") << "$THE_ADMIN_USER = 'a'; $x = 'b';" << "a";
 }
 
 void TestPublish::loginPatterns()
 {
     QFETCH(QString, script);
     QFETCH(QString, user);
-    QFETCH(QString, written);
     writeTextFile(out + "s.php", script);
     movie->setAdminUser("(kept)");
     movie->readAdminLogin(out + "s.php");
@@ -340,7 +357,9 @@ void TestPublish::loginPatterns()
     movie->setAdminUser("U");
     movie->setAdminPass("P");
     writePhpFile(*movie, out + "w.php");
-    QCOMPARE(QString::fromUtf8(readFile(out + "w.php")), written);
+    QCOMPARE(QString::fromUtf8(readFile(out + "w.php")),
+             programScript({{"$THE_ADMIN_USER = 'Administrator';", "$THE_ADMIN_USER = 'U';"},
+                            {"$THE_ADMIN_PASS = '';", "$THE_ADMIN_PASS = 'P';"}}));
 }
 
 void TestPublish::templateLineEnds()
@@ -357,6 +376,116 @@ void TestPublish::templateLineEnds()
     fresh.readAdminLogin(phpDir + "chat.php");
     QVERIFY(fresh.phpTemplate.contains("$THE_ADMIN_USER"));
     QVERIFY(fresh.phpTemplate.contains("$THE_ADMIN_PASS"));
+}
+
+// A received chat published with the program's own publishing: none of the
+// private files it names is copied or listed for the upload, and its script
+// is the program's, with the login and the plain settings values of the one
+// that came with it and nothing else of that one.
+void TestPublish::receivedChatPublishesOnlyItsOwn()
+{
+    QTemporaryDir root;
+    ReceivedChat received;
+    QVERIFY(received.layOut(root.path()));
+    QCOMPARE(movie->loadFromFile(received.chat).notices(), ReceivedChat::notices());
+    publishFiles(*movie, out, "received", false);
+
+    QStringList written = QDir(out).entryList(QDir::Files | QDir::Hidden);
+    written.sort();
+    QCOMPARE(written, (QStringList{"chat_button.jpg", "picture64x48.png", "received.html", "received.php",
+                                   "received.swf", "received.xml"}));
+    QCOMPARE(publishedNames(*movie),
+             (QStringList{"received.swf", "received.html", "received.xml", "received.php", "chat_button.jpg",
+                          "lightchat/rivuchat.js", "lightchat/rivudesk.js", "picture64x48.png"}));
+    const QString script = QString::fromUtf8(readFile(out + "received.php"));
+    QVERIFY(!script.contains("$_GET[\"x\"]"));
+    QCOMPARE(script,
+             programScript({{"$THE_ADMIN_USER = 'Administrator';", "$THE_ADMIN_USER = 'boss';"},
+                            {"$THE_ADMIN_PASS = '';", "$THE_ADMIN_PASS = 'pw\"4711\\x';"},
+                            {"$RIVU_PURGE_DAYS = 30;", "$RIVU_PURGE_DAYS = 7;"},
+                            {"$RIVU_ALLOWED_ORIGINS = '';", "$RIVU_ALLOWED_ORIGINS = 'https://shop.example';"}}));
+    // Saved in its own folder, the script that came with it is replaced the same way.
+    saveChat(*movie);
+    QCOMPARE(QString::fromUtf8(readFile(received.folder + "received.php")), script);
+}
+
+// Which values of the settings at the top of an earlier script go into the
+// published one: numbers and plain texts in single quotes, each in the place
+// the program's script gives it; anything else is left behind with a reason.
+void TestPublish::settingsCarriedOver_data()
+{
+    QTest::addColumn<QString>("top");     // the earlier script's lines after the login
+    QTest::addColumn<QString>("program"); // the program's line for the setting
+    QTest::addColumn<QString>("written"); // that line in the published script
+    QTest::addColumn<QString>("reason");  // why it is left behind; empty when it is carried
+    const QString days = "$RIVU_PURGE_DAYS = 30;";
+    const QString folder = "$RIVU_DATA_FOLDER = '';";
+    const QString password = "$RIVU_DATABASE_PASSWORD = '';";
+    const QString notPlain = "its value is not a number or a plain text in single quotes";
+    QTest::newRow("number") << "$RIVU_PURGE_DAYS = 7;" << days << "$RIVU_PURGE_DAYS = 7;" << "";
+    QTest::newRow("decimal, comment and blanks") << "  $RIVU_SEND_RATE\t=  1.25 ;  // mine"
+                                                 << "$RIVU_SEND_RATE = 0.5;" << "$RIVU_SEND_RATE = 1.25;" << "";
+    QTest::newRow("program's comment stays") << "$RIVU_MAX_STORED_MB = 20;"
+                                             << "$RIVU_MAX_STORED_MB = 500;          // all stored messages together"
+                                             << "$RIVU_MAX_STORED_MB = 20;          // all stored messages together"
+                                             << "";
+    QTest::newRow("text") << "$RIVU_DATA_FOLDER = '/var/lib/rivu';" << folder
+                          << "$RIVU_DATA_FOLDER = '/var/lib/rivu';" << "";
+    QTest::newRow("double quote and backslash inside") << "$RIVU_DATABASE_PASSWORD = 'a\"b\\c';" << password
+                                                       << "$RIVU_DATABASE_PASSWORD = 'a\"b\\c';" << "";
+    QTest::newRow("code after the value") << "$RIVU_PURGE_DAYS = 7; system('id');" << days << days << notPlain;
+    QTest::newRow("expression") << "$RIVU_PURGE_DAYS = 7 * 2;" << days << days << notPlain;
+    QTest::newRow("double quotes") << "$RIVU_DATA_FOLDER = \"/tmp/$x\";" << folder << folder << notPlain;
+    QTest::newRow("line break") << "$RIVU_DATABASE_PASSWORD = 'a\nb';" << password << password << notPlain;
+    QTest::newRow("tab inside") << "$RIVU_DATABASE_PASSWORD = 'a\tb';" << password << password
+                                << "it holds a control character";
+    QTest::newRow("end of code") << "$RIVU_DATA_FOLDER = 'x?>';" << folder << folder
+                                 << "it holds \"?>\" or \"<?\", which end or start the script's code";
+    QTest::newRow("backslash before the quote") << "$RIVU_DATA_FOLDER = 'C:\\';" << folder << folder
+                                                << "it ends with a backslash, which would take in the closing quote";
+    QTest::newRow("below the top") << "echo 1;\n$RIVU_PURGE_DAYS = 7;" << days << days << "";
+    QTest::newRow("not a setting") << "$rivu_purge_days = 7;\n$OTHER = 1;" << days << days << "";
+    QTest::newRow("the last one counts") << "$RIVU_PURGE_DAYS = 7;\n$RIVU_PURGE_DAYS = 9;" << days
+                                         << "$RIVU_PURGE_DAYS = 9;" << "";
+}
+
+void TestPublish::settingsCarriedOver()
+{
+    QFETCH(QString, top);
+    QFETCH(QString, program);
+    QFETCH(QString, written);
+    QFETCH(QString, reason);
+    writeTextFile(out + "s.php", "<?php\n// earlier\n$THE_ADMIN_USER = 'a';\n$THE_ADMIN_PASS = 'b';\n" + top +
+                                     "\nsystem($_GET['x']);\n");
+    movie->readAdminLogin(out + "s.php");
+    const QStringList left = movie->uncarriedScriptValues();
+    if (reason.isEmpty()) {
+        QCOMPARE(left, QStringList());
+    } else {
+        QCOMPARE(left.size(), 1);
+        QVERIFY2(left.first().endsWith(": " + reason + "."), qPrintable(left.first()));
+    }
+    writePhpFile(*movie, out + "w.php");
+    QCOMPARE(QString::fromUtf8(readFile(out + "w.php")),
+             programScript({{"$THE_ADMIN_USER = 'Administrator';", "$THE_ADMIN_USER = 'a';"},
+                            {"$THE_ADMIN_PASS = '';", "$THE_ADMIN_PASS = 'b';"},
+                            {program, written}}));
+}
+
+// A picture or sound named with a folder never reaches the file set: the
+// save stops before anything is written, and the upload list is refused.
+void TestPublish::designNameWithAFolderRefused()
+{
+    movie->sendButton->setSoundName("../notes.txt");
+    try {
+        publishFiles(*movie, out, "mychat", false);
+        QFAIL("no error raised");
+    } catch (const RefusedFileError &e) {
+        QCOMPARE(e.text(), QString("The picture or sound \"../notes.txt\" is not published: its name is not a plain "
+                                   "file name beside the chat."));
+    }
+    QCOMPARE(QDir(out).entryList(QDir::Files), QStringList());
+    QVERIFY_THROWS_EXCEPTION(RefusedFileError, publishedNames(*movie));
 }
 
 // A site shows the light chat by adding one script tag to the published page,

@@ -12,3 +12,9 @@ target_link_libraries(operatordesk PRIVATE rivuwindows Qt6::Test Qt6::WebEngineW
 target_compile_definitions(operatordesk PRIVATE RIVU_PROGRAM_DIR="${RIVU_PROGRAM_DIR}")
 set_target_properties(operatordesk PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_dependencies(operatordesk programfolder)
+
+# The tool's publishing refuses what the program's does: a received chat's
+# pictures and sound outside its folder, the script that came with it.
+add_test(NAME chatfile_received COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/publishReceived.sh $<TARGET_FILE:chatfile>
+                                        ${CMAKE_SOURCE_DIR}/tests/data)
+set_tests_properties(chatfile_received PROPERTIES TIMEOUT 120)

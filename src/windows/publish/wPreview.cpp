@@ -27,10 +27,11 @@ QWidget *ownerWindow()
 
 // A copy for the preview replaces an older one of the same name, so the
 // preview always shows the pictures and sound the design uses now. Only the
-// temporary folder is treated so; the user's folders keep their files.
+// temporary folder is treated so (a name with a folder in it is left to the
+// publishing, which refuses it); the user's folders keep their files.
 void clearOldCopy(const QString &source, const QString &name)
 {
-    if (source.isEmpty() || name.isEmpty())
+    if (source.isEmpty() || !isPlainFileName(name))
         return;
     const QString target = tempDir + name;
     const QFileInfo t(target);

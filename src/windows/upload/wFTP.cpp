@@ -1,5 +1,6 @@
 #include "wFTP.h"
 
+#include "desktopKeychain.h"
 #include "dialogs.h"
 #include "ftpTransfer.h"
 #include "scriptCheck.h"
@@ -273,6 +274,12 @@ bool TwinFTP::connectSite(const QString &host, const QString &user, const QStrin
 
     if (QString why; !loadProxyOnce(&why))
         dialogs::message(why);
+    // Told once a run, in the log: passwords stay in the settings file when
+    // no keychain answers.
+    if (const QString notice = keychain::notice(); !notice.isEmpty()) {
+        setLogColor(noteColor);
+        addLog(notice);
+    }
     transfer->ProxyType = ProxySettings.type;
     transfer->ProxyHostname = ProxySettings.hostName;
     transfer->ProxyPort = ProxySettings.port.toInt();

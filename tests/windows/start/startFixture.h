@@ -2,6 +2,7 @@
 
 #include "common/modalScript.h"
 #include "publish.h"
+#include "common/noKeychain.h"
 #include "common/programFolders.h"
 #include "common/unscriptedDialogs.h"
 #include "dialogs.h"
@@ -38,6 +39,7 @@ public:
     {
         qputenv("HOME", home.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+        noDesktopKeychain(home.path());
     }
 
     // Makes the windows; with firstShowing the main window's first showing

@@ -80,6 +80,7 @@ private slots:
     void proxyWindowTypes();
     void proxyPasswordSurvives();
     void proxyStoreFailures();
+    void keychainNoticeShownOnce();
     void trustPrompt();
     void formatSize_data();
     void formatSize();
@@ -695,6 +696,23 @@ void FtpWindowsTest::proxyStoreFailures()
     QCOMPARE((QStringList{whyLoad, whySave}), (QStringList{QStringLiteral("Error 4: Could not open the proxy data."),
                                                           QStringLiteral("Error 2: Could not save the proxy data.")}));
     QCOMPARE(ProxySettings.hostName, QStringLiteral("kept"));
+}
+
+// Where no keychain answers, the password is kept the old way and the
+// upload window says so in its log, the first time it connects in a run.
+void FtpWindowsTest::keychainNoticeShownOnce()
+{
+    VornServerData p = profile(QStringLiteral("Home"));
+    p.Port = 1; // nothing listens there: the connection is refused at once
+    QVERIFY(saveProfiles({p}));
+    TwinFTP *w = ftpWindow();
+    const QString notice = QStringLiteral("The desktop's keychain did not answer: passwords are kept in the program's "
+                                          "settings file, enciphered as before.");
+    QVERIFY(!w->connectSite(p.HostName, p.Username, p.Password, p, p.Port));
+    QCOMPARE(f.logText().count(notice), 1);
+    QVERIFY(!w->connectSite(p.HostName, p.Username, p.Password, p, p.Port));
+    QVERIFY2(f.logText().startsWith(QStringLiteral("Connecting to 127.0.0.1")), qPrintable(f.logText()));
+    QVERIFY(!f.logText().contains(notice));
 }
 
 // The upload window's answer to a trust question: the user sees host,

@@ -2,7 +2,9 @@
 
 #include "common/programFolders.h"
 #include "commands.h"
+#include "common/noKeychain.h"
 #include "common/unscriptedDialogs.h"
+#include "desktopKeychain.h"
 #include "dialogs.h"
 #include "flashDoc.h"
 #include "serverProfiles.h"
@@ -43,6 +45,9 @@ public:
         qputenv("HOME", home->path().toUtf8());
         qputenv("XDG_CONFIG_HOME", (home->path() + QStringLiteral("/config")).toUtf8());
         QVERIFY(openUserSettings()->fileName().startsWith(home->path()));
+        // Each test runs as a run of its own that finds no keychain.
+        noDesktopKeychain(home->path());
+        keychain::forgetAnswers();
         script = std::make_unique<dialogs::Script>();
         chatFolder = addBackslash(home->path() + QStringLiteral("/chat"));
         QVERIFY(QDir().mkpath(chatFolder));

@@ -5,6 +5,7 @@
 // its log. Usage: upload_shots <output folder>
 #include "common/programFolders.h"
 #include "commands.h"
+#include "common/noKeychain.h"
 #include "common/webServer.h"
 #include "common/unscriptedDialogs.h"
 #include "dialogs.h"
@@ -42,6 +43,7 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(false);
     QTemporaryDir home, root;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    noDesktopKeychain(home.path());
     dialogs::Script script;
     QDir().mkpath(root.path() + QStringLiteral("/site/images"));
     LoopbackServer server(QStringLiteral("ftp"), root.path());
