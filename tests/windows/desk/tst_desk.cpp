@@ -40,7 +40,7 @@ public:
         server.start(QStringLiteral("php"), {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port),
                                              QStringLiteral("-t"), folder});
         // Ready once it takes connections.
-        QTest::qWaitFor(
+        ready = QTest::qWaitFor(
             [&] {
                 QTcpSocket s;
                 s.connectToHost(QHostAddress::LocalHost, port);
@@ -54,6 +54,7 @@ public:
         server.waitForFinished(5000);
     }
     QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(path); }
+    bool ready = false;
 
 private:
     QProcess server;
@@ -70,8 +71,9 @@ QJsonObject post(const QString &script, const QList<std::pair<QString, QString>>
     QNetworkRequest request{QUrl(script)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     QNetworkReply *reply = net.post(request, q.toString(QUrl::FullyEncoded).toUtf8());
-    QTest::qWaitFor([&] { return reply->isFinished(); }, 15000);
-    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    // An answer that did not come reads as an empty object, which no caller takes.
+    const bool finished = QTest::qWaitFor([&] { return reply->isFinished(); }, 15000);
+    const QJsonObject answer = finished ? QJsonDocument::fromJson(reply->readAll()).object() : QJsonObject();
     reply->deleteLater();
     return answer;
 }
@@ -120,6 +122,7 @@ void TestDesk::init()
     QVERIFY(webtest::useOwnWritableFolders(tmp.path()));
     siteDir = std::make_unique<QTemporaryDir>();
     site = std::make_unique<PhpSite>(siteDir->path());
+    QVERIFY(site->ready);
     publishChat();
 }
 
@@ -148,7 +151,8 @@ QVariantMap TestDesk::deskState()
 QVariantMap TestDesk::waitForDesk(const std::function<bool(const QVariantMap &)> &done, int ms)
 {
     QVariantMap state;
-    QTest::qWaitFor(
+    // The callers check the state returned, which says how far the desk got.
+    (void)QTest::qWaitFor(
         [&] {
             state = deskState();
             return !state.isEmpty() && done(state);
