@@ -62,6 +62,7 @@ class LightDesk {
     var closedNext:ButtonElement;
     var closedText:Element;
     var heading:Element;
+    var emailLine:Element; // the address the visitor gave for the answer
     var backButton:ButtonElement;
     var closeButton:ButtonElement;
     var blockButton:ButtonElement;
@@ -350,6 +351,10 @@ class LightDesk {
         heading = el("h2");
         heading.id = "rd-heading";
         head.appendChild(heading);
+        emailLine = el("p");
+        emailLine.style.margin = "0";
+        emailLine.hidden = true;
+        head.appendChild(emailLine);
         chat.appendChild(head);
         chatNote = el("div", "rd-note");
         chat.appendChild(chatNote);
@@ -725,6 +730,7 @@ class LightDesk {
             while (log.firstChild != null)
                 log.removeChild(log.firstChild);
             convName = "";
+            showEmail("");
             for (c in rows.keys())
                 if (c == id)
                     convName = rows.get(c).querySelector(".rd-name").textContent;
@@ -769,6 +775,8 @@ class LightDesk {
             readOnly = true;
             showChat();
         }
+        if (r.email != null)
+            showEmail(r.email);
         blockButton.disabled = r.blocked == true;
         blockButton.textContent = r.blocked == true ? "Address blocked" : "Block this address";
         var visitor:String = r.visitor;
@@ -776,6 +784,22 @@ class LightDesk {
             addEntry(m, visitor);
         if (messages.length > 0)
             log.scrollTop = log.scrollHeight;
+    }
+
+    /** The visitor's address for the answer under the heading, as a link that starts an e-mail. */
+    function showEmail(address:String):Void {
+        if (address == emailLine.getAttribute("data-email"))
+            return;
+        emailLine.setAttribute("data-email", address);
+        while (emailLine.firstChild != null)
+            emailLine.removeChild(emailLine.firstChild);
+        emailLine.hidden = address == "";
+        if (address == "")
+            return;
+        emailLine.appendChild(Browser.document.createTextNode("E-mail for the answer: "));
+        var link = el("a", null, address);
+        link.setAttribute("href", "mailto:" + address);
+        emailLine.appendChild(link);
     }
 
     /**
@@ -946,6 +970,7 @@ class LightDesk {
             list: list,
             conv: conv,
             heading: heading.textContent,
+            email: emailLine.textContent,
             entries: entries.copy(),
             announcements: announcements.copy(),
             drawMs: drawMs
