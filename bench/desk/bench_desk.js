@@ -80,7 +80,7 @@ async function main() {
         const origin = `http://127.0.0.1:${port}`;
         const url = `${origin}/${BASE}.php`;
         writeDesign(fixture, src, BASE, url, programDir);
-        const r = spawnSync(args.chatfile, ['publish', path.join(src, `${BASE}.xml`), site],
+        const r = spawnSync(args.chatfile, ['publish', path.join(src, `${BASE}.xml`), site, '--plain'],
             { encoding: 'utf8', timeout: 60000, env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' } });
         if (r.status !== 0) throw new Error('publishing failed: ' + r.stderr);
         copyLightFolder(programDir, site);

@@ -97,7 +97,7 @@ async function main() {
         fs.writeFileSync(path.join(work, `${BASE}.xml`), fs.readFileSync(fixture, 'utf8').replace('@PHPPATH@', `${origin}/${BASE}.php`));
         fs.copyFileSync(path.join(programDir, 'images', 'support_logo.png'), path.join(work, 'support_logo.png'));
         fs.copyFileSync(path.join(programDir, 'sounds', 'pop.mp3'), path.join(work, 'pop.mp3'));
-        const r = spawnSync(args.chatfile, ['publish', path.join(work, `${BASE}.xml`), site],
+        const r = spawnSync(args.chatfile, ['publish', path.join(work, `${BASE}.xml`), site, '--plain'],
             { encoding: 'utf8', timeout: 60000, env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' } });
         if (r.status !== 0) throw new Error('publishing failed: ' + r.stderr);
         server = spawn('timeout', ['600', 'php', '-S', `127.0.0.1:${port}`, '-t', site], { detached: true, stdio: 'ignore' });

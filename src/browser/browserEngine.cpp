@@ -40,6 +40,10 @@ QString pageSetup(const QString &publicPath)
         contextMenu: "off",
         logLevel: "error"
     });
+    // A transcript the desk saves goes to the program, which asks where.
+    window.rivuSaveText = function (name, text) {
+        window.rivuConsoleEvent("savetext", name, text);
+    };
     // The operator console calls this for each new visitor and message.
     window.rivuConsoleEvent = function (kind, name, text) {
         console.info(%2 + JSON.stringify([String(kind), String(name == null ? "" : name),

@@ -385,7 +385,12 @@ FflashComponentBaseClass *DesignHistory::componentOf(quint64 id) const
 void DesignHistory::afterRestore(FflashMovie *movie)
 {
     movie->updateProperties();
-    movie->showComponentPanel();
+    // The panel shows the selected component as it now is; with the component
+    // gone, no component panel stays open to take typing that changes nothing.
+    if (movie->selectedComponent)
+        movie->showComponentPanel();
+    else if (panelHost)
+        panelHost->showPanel(ComponentPanel::None);
 }
 
 // --------------------------------------------------------------------------

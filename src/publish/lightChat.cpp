@@ -1,8 +1,14 @@
 #include "lightChat.h"
 
 #include "lib.h"
+#include "settingsKey.h"
 
 #include <QFile>
+
+namespace {
+const QString publishKeyPath = QStringLiteral("Software\\Marrowind Software\\Marrowind Quorvane\\Publish");
+const QString lightChatValue = QStringLiteral("LightChat");
+} // namespace
 
 QString lightChatScriptPath()
 {
@@ -34,4 +40,27 @@ QString lightChatScript()
         return QString();
     // The script's own text is ASCII; read as UTF-8 all the same.
     return QString::fromUtf8(f.readAll());
+}
+
+bool lightChatPublished()
+{
+    const auto settings = openUserSettings();
+    return SettingsKey(*settings, publishKeyPath).value(lightChatValue) != QLatin1String("0");
+}
+
+void setLightChatPublished(bool on)
+{
+    const auto settings = openUserSettings();
+    SettingsKey(*settings, publishKeyPath).setValue(lightChatValue, on ? QStringLiteral("1") : QStringLiteral("0"));
+    settings->sync();
+}
+
+QStringList lightChatScriptNames()
+{
+    return {QStringLiteral("rivuchat.js"), QStringLiteral("rivudesk.js")};
+}
+
+QString publishedLightChatAddress()
+{
+    return QLatin1String(lightChatFolder) + QStringLiteral("/rivuchat.js");
 }

@@ -7,9 +7,11 @@
 #include "errors.h"
 #include "flashDoc.h"
 #include "lib.h"
+#include "lightChat.h"
 #include "recent.h"
 #include "textfile.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -39,12 +41,14 @@ int writeRank(PublishedFile::Kind kind)
         return 2;
     case PublishedFile::Kind::ChatButton:
         return 3;
-    case PublishedFile::Kind::Script:
+    case PublishedFile::Kind::LightChat:
         return 4;
+    case PublishedFile::Kind::Script:
+        return 5;
     case PublishedFile::Kind::DesignFile:
         break;
     }
-    return 5;
+    return 6;
 }
 } // namespace
 
@@ -58,6 +62,11 @@ QList<PublishedFile> publishedFiles(const FflashMovie &movie, const QString &B)
         {Kind::Script, B + QStringLiteral(".php"), QString()},
         {Kind::ChatButton, QStringLiteral("chat_button.jpg"), appDir + QStringLiteral("chat_button.jpg")},
     };
+    if (lightChatPublished()) {
+        const QString folder = QLatin1String(lightChatFolder) + QLatin1Char('/');
+        for (const QString &script : lightChatScriptNames())
+            files.append({Kind::LightChat, folder + script, appDir + folder + script});
+    }
     auto design = [&](const QString &name, const QString &source) {
         if (!name.isEmpty())
             files.append({Kind::DesignFile, name, source});
@@ -101,17 +110,35 @@ void publishFiles(FflashMovie &movie, const QString &F, const QString &B, bool p
         return path;
     };
     const QString movieRef = B + QStringLiteral(".swf");
+    // A page that works in every current browser: the light chat takes the
+    // movie's place wherever its scripts were published beside the page.
+    auto page = [&] {
+        if (preview)
+            return getPreviewHTML(movie, movieRef);
+        const QString html = getHTML(movie, movieRef);
+        const bool light = std::any_of(files.cbegin(), files.cend(),
+                                       [](const PublishedFile &f) { return f.kind == PublishedFile::Kind::LightChat; });
+        return light ? withLightChat(html, publishedLightChatAddress()) : html;
+    };
     for (const PublishedFile &f : std::as_const(files)) {
         switch (f.kind) {
         case PublishedFile::Kind::ChatFile:
             writeTextFile(checked(f.name), movie.getXML());
             break;
         case PublishedFile::Kind::Page:
-            writeTextFile(checked(f.name), preview ? getPreviewHTML(movie, movieRef) : getHTML(movie, movieRef));
+            writeTextFile(checked(f.name), page());
             break;
         case PublishedFile::Kind::Movie:
             // The movie is always the program's own: an older copy is replaced.
             if (const QString path = F + f.name; path.size() <= maxPathLength) {
+                QFile::remove(path);
+                copyWithoutOverwrite(f.source, path);
+            }
+            break;
+        case PublishedFile::Kind::LightChat:
+            // The program's own scripts, like the movie: an older copy is replaced.
+            if (const QString path = F + f.name; path.size() <= maxPathLength) {
+                QDir().mkpath(F + QLatin1String(lightChatFolder));
                 QFile::remove(path);
                 copyWithoutOverwrite(f.source, path);
             }

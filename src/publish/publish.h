@@ -20,18 +20,20 @@ struct PublishedFile
         Movie,      // B.swf, a copy of the program's chat movie
         Script,     // B.php, the server script with the operator login
         ChatButton, // chat_button.jpg, the program's picture for links to the chat
+        LightChat,  // lightchat/rivuchat.js and rivudesk.js, the program's light chat and desk
         DesignFile, // a picture or the sound the design uses, copied from where the user took it
     };
     Kind kind;
-    // The file's name in the chat's folder.
+    // The file's name in the chat's folder (the light chat's in its sub-folder).
     QString name;
     // Where a copied file comes from; empty for files written from the document.
     QString source;
 };
 
 // The files of the chat published under baseName, in the order they are
-// uploaded: B.swf, B.html, B.xml, B.php, chat_button.jpg, then the background
-// picture, the send button's picture and sound, and the pictures.
+// uploaded: B.swf, B.html, B.xml, B.php, chat_button.jpg, the light chat's
+// scripts in lightchat/ (while pages carry the light chat), then the
+// background picture, the send button's picture and sound, and the pictures.
 QList<PublishedFile> publishedFiles(const FflashMovie &movie, const QString &baseName);
 // Their names, relative to the chat's folder: what an upload sends.
 QStringList publishedNames(const FflashMovie &movie);
@@ -41,7 +43,8 @@ QStringList publishedNames(const FflashMovie &movie);
 QString makeOutputPath(const QString &outFolder, const QString &outBaseName, const QString &extension);
 
 // Writes the file set into outFolder under outBaseName (the preview's set
-// carries the preview's page). Files the design takes from elsewhere are
+// carries the preview's page; the published page carries the light chat's
+// script tag while pages carry the light chat). Files the design takes from elsewhere are
 // copied without overwriting; a copy that fails is silent, since a missing
 // picture must not stop a save. Throws IoError when a file cannot be written.
 void publishFiles(FflashMovie &movie, const QString &outFolder, const QString &outBaseName, bool preview);

@@ -76,7 +76,10 @@ void uploadChat()
             return;
         // Saves first when the chat was never saved or has unsaved changes;
         // nothing to upload when the user declines.
-        if (const std::optional<QStringList> files = getFileList(*currentMovie))
-            startUpload(*files, currentMovie->modified ? QString() : currentMovie->folder);
+        if (const std::optional<QStringList> files = getFileList(*currentMovie)) {
+            const FflashMovie &m = *currentMovie;
+            startUpload(*files, m.modified ? QString() : m.folder,
+                        {m.folder + m.baseName + QStringLiteral(".xml"), m.phpPath});
+        }
     });
 }

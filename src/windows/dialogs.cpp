@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -72,6 +73,12 @@ Reply realDialog(const Request &r)
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             reply.path = dialog.selectedFiles().constFirst();
         reply.answer = reply.path.isEmpty() ? Answer::Cancel : Answer::Ok;
+        break;
+    }
+    case Kind::AskText: {
+        bool ok = false;
+        reply.path = QInputDialog::getText(ownerWindow, title, r.text, QLineEdit::Normal, r.fileName, &ok);
+        reply.answer = ok ? Answer::Ok : Answer::Cancel;
         break;
     }
     }
@@ -178,6 +185,17 @@ QString pickFolder(const QString &title, const QString &folder)
     r.kind = Kind::PickFolder;
     r.title = title;
     r.folder = folder;
+    const Reply reply = ask(r);
+    return reply.answer == Answer::Ok ? reply.path : QString();
+}
+
+QString askText(const QString &title, const QString &label, const QString &text)
+{
+    Request r;
+    r.kind = Kind::AskText;
+    r.title = title;
+    r.text = label;
+    r.fileName = text;
     const Reply reply = ask(r);
     return reply.answer == Answer::Ok ? reply.path : QString();
 }

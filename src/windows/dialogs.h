@@ -14,7 +14,7 @@ class QWidget;
 // no test ever waits on a real modal dialog.
 namespace dialogs {
 
-enum class Kind { Message, Question, OpenFile, SaveFile, PickColor, Choice, PickFolder };
+enum class Kind { Message, Question, OpenFile, SaveFile, PickColor, Choice, PickFolder, AskText };
 enum class Answer { Ok, Yes, No, Cancel };
 
 struct Request
@@ -23,7 +23,7 @@ struct Request
     QString title;
     QString text;        // message or question text
     QString folder;      // start folder of a file dialog
-    QString fileName;    // proposed file name of a save dialog
+    QString fileName;    // proposed file name of a save dialog; the text offered by AskText
     QString filter;      // "Description|*.ext|Other|*.x" as the program writes it
     QStringList buttons; // choices of a Choice request
     bool withCancel = false;
@@ -33,7 +33,7 @@ struct Request
 struct Reply
 {
     Answer answer = Answer::Ok; // Question: Yes/No/Cancel; file, colour, choice: Cancel = dismissed
-    QString path;               // OpenFile, SaveFile, PickFolder
+    QString path;               // OpenFile, SaveFile, PickFolder; the text typed for AskText
     QColor color;               // PickColor
     int choice = -1;            // Choice: index into buttons
 };
@@ -63,6 +63,9 @@ int choose(const QString &title, const QString &text, const QStringList &buttons
 // A folder dialog in which folders can be made and removed and hidden ones
 // are shown; an empty result means the user cancelled.
 QString pickFolder(const QString &title, const QString &folder);
+// One line of text the user types; empty text when cancelled. A test's
+// Script answers it with path().
+QString askText(const QString &title, const QString &label, const QString &text);
 
 // Turns "Desc|*.a;*.b|Other|*.c" into Qt's "Desc (*.a *.b);;Other (*.c)".
 QString qtFilter(const QString &filter);

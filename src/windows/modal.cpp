@@ -41,9 +41,13 @@ void keepUsable(QWidget *window)
     if (!top || top == window || top->isAncestorOf(window))
         return;
     const bool shown = window->isVisible();
+    // A window on screen or placed by the program keeps its place; one never
+    // placed is centred on its new owner when it shows.
+    const bool placed = shown || window->testAttribute(Qt::WA_Moved);
     const QPoint at = window->pos();
     window->setParent(top, window->windowFlags());
-    window->move(at);
+    if (placed)
+        window->move(at);
     if (shown)
         window->show();
 }

@@ -3,6 +3,7 @@
 #include "artwork.h"
 #include "flashDoc.h"
 #include "commands.h"
+#include "dialogs.h"
 #include "lib.h"
 
 #include <QAbstractButton>
@@ -16,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QStyle>
 
@@ -113,6 +115,14 @@ void ChatWizard::setUpPages(const Form &f, artwork::Picture picture)
     connect(form.next2, &QAbstractButton::clicked, this, [this] { showPage(3); });
     connect(form.back3, &QAbstractButton::clicked, this, [this] { showPage(2); });
     connect(form.upload, &QAbstractButton::clicked, this, &ChatWizard::uploadAndGoOn);
+}
+
+void ChatWizard::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    QWidget *owner = dialogs::owner();
+    if (owner && owner != this && owner->isVisible())
+        move(owner->frameGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
 }
 
 int ChatWizard::currentPage() const

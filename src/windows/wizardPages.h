@@ -40,7 +40,8 @@ void styleHeaders(QDialog *window, artwork::Picture picture);
 // The three pages both wizards walk through: page 1 is the wizard's own, page
 // 2 offers the upload ("FTP and Select Folder"), page 3 ends with the chat's
 // address as a link and the link snippet with its copy button. Pages are
-// numbered from 1; each has a default button that takes the focus.
+// numbered from 1; each has a default button that takes the focus. The
+// wizard opens centred over the main window.
 class ChatWizard : public QDialog
 {
     Q_OBJECT
@@ -53,6 +54,8 @@ public:
     void uploadAndGoOn();
 
 protected:
+    // Each opening comes up over the main window (or mid-screen without one).
+    void showEvent(QShowEvent *event) override;
     // The controls both wizards' forms have.
     struct Form
     {

@@ -81,9 +81,10 @@ function writeDesign(fixture, src, base, phpAddress, programDir) {
 }
 
 // Publishes src/BASE.xml into site with the program's own core (the chatfile
-// tool); checks that it worked.
+// tool), as the plain page of a site that adds a player or the light chat
+// itself; checks that it worked.
 function publishDesign(chatfile, src, site, base) {
-    const r = spawnSync(chatfile, ['publish', path.join(src, `${base}.xml`), site],
+    const r = spawnSync(chatfile, ['publish', path.join(src, `${base}.xml`), site, '--plain'],
         { encoding: 'utf8', timeout: 60000, env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' } });
     check(r.status === 0, 'the design is published by the program', r.stderr);
 }

@@ -29,6 +29,7 @@ private slots:
     void init();
     void cleanup();
 
+    void saveWritesTheFileSet_data();
     void saveWritesTheFileSet();
     void copiesNeverOverwrite();
     void imageBackgroundOffPublishesNoPicture();
@@ -47,6 +48,7 @@ private slots:
 private:
     FflashMovie *movie = nullptr;
     QTemporaryDir *dir = nullptr;
+    QTemporaryDir home; // the settings store's
     QString out;   // the chat's folder
     QString media; // where the design's pictures come from
     QStringList recent;
@@ -54,6 +56,9 @@ private:
 
 void TestPublish::initTestCase()
 {
+    // The light chat's switch lives in a settings store of this test's own.
+    QVERIFY(home.isValid());
+    qputenv("HOME", home.path().toLocal8Bit());
     useBuildProgramFolder();
     setRecentListener([this](const QString &entry) { recent << entry; });
 }
@@ -74,12 +79,27 @@ void TestPublish::init()
 
 void TestPublish::cleanup()
 {
+    setLightChatPublished(true);
     movie->closeDocument();
     delete dir;
 }
 
+void TestPublish::saveWritesTheFileSet_data()
+{
+    QTest::addColumn<bool>("light");
+    QTest::newRow("with the light chat, as at first") << true;
+    QTest::newRow("the plain page") << false;
+}
+
+// Pages carry the light chat unless the user turned it off: then the page and
+// the file set are the plain ones, without a trace of it.
 void TestPublish::saveWritesTheFileSet()
 {
+    QFETCH(bool, light);
+    QVERIFY(lightChatPublished());
+    if (!light)
+        setLightChatPublished(false);
+    QCOMPARE(lightChatPublished(), light);
     movie->setImageBackground(true);
     movie->setBgImageFile(media + "bg32.png");
     movie->sendButton->setImageFile(media + "button120x40.png");
@@ -92,7 +112,16 @@ void TestPublish::saveWritesTheFileSet()
     saveChat(*movie);
 
     QCOMPARE(readFile(out + "mychat.xml"), movie->getXML().toUtf8());
-    QCOMPARE(readFile(out + "mychat.html"), getHTML(*movie, "mychat.swf").toUtf8());
+    const QString plainPage = getHTML(*movie, "mychat.swf");
+    const QString lightPage = QString(plainPage).insert(plainPage.indexOf("</head>"),
+                                                        "<script src=\"lightchat/rivuchat.js\"></script>");
+    QCOMPARE(readFile(out + "mychat.html"), (light ? lightPage : plainPage).toUtf8());
+    for (const char *script : {"rivuchat.js", "rivudesk.js"}) {
+        QCOMPARE(QFile::exists(out + "lightchat/" + script), light);
+        if (light)
+            QCOMPARE(readFile(out + "lightchat/" + script), readFile(appDir + "lightchat/" + script));
+    }
+    QCOMPARE(QFile::exists(out + "lightchat"), light);
     QCOMPARE(readFile(out + "mychat.swf"), readFile(swfDir + "chat.swf"));
     QCOMPARE(readFile(out + "chat_button.jpg"), readFile(appDir + "chat_button.jpg"));
     const QByteArray php = readFile(out + "mychat.php");
@@ -106,8 +135,11 @@ void TestPublish::saveWritesTheFileSet()
         QVERIFY(!c->modified);
     QCOMPARE(recent, QStringList{"mychat : " + out + "mychat.xml"});
 
-    QCOMPARE(publishedNames(*movie), (QStringList{"mychat.swf", "mychat.html", "mychat.xml", "mychat.php", "chat_button.jpg",
-                                 "bg32.png", "button120x40.png", "ding.mp3", "picture64x48.png"}));
+    QStringList names{"mychat.swf", "mychat.html", "mychat.xml", "mychat.php", "chat_button.jpg"};
+    if (light)
+        names << "lightchat/rivuchat.js" << "lightchat/rivudesk.js";
+    names << "bg32.png" << "button120x40.png" << "ding.mp3" << "picture64x48.png";
+    QCOMPARE(publishedNames(*movie), names);
 }
 
 void TestPublish::copiesNeverOverwrite()
@@ -124,7 +156,9 @@ void TestPublish::copiesNeverOverwrite()
     writeBytes(out + "chat_button.jpg", "edited");
     writeBytes(out + "mychat.swf", "stale");
     writeBytes(out + "mychat.php", "stale");
+    writeBytes(out + "lightchat/rivuchat.js", "stale");
     saveChat(*movie);
+    QCOMPARE(readFile(out + "lightchat/rivuchat.js"), readFile(appDir + "lightchat/rivuchat.js"));
     QCOMPARE(readFile(out + "button120x40.png"), readFile(media + "button120x40.png"));
     QCOMPARE(readFile(out + "chat_button.jpg"), QByteArray("edited"));
     QCOMPARE(readFile(out + "mychat.swf"), readFile(swfDir + "chat.swf"));
@@ -164,6 +198,8 @@ void TestPublish::previewUsesPreviewPage()
     QCOMPARE(page.count("FLASHVAR"), 2);
     // The page's movie, chat file and script lie beside it.
     QCOMPARE(readFile(out + "temp.swf"), readFile(swfDir + "chat.swf"));
+    // The preview's browser brings the light chat itself; the page stays the preview's.
+    QCOMPARE(readFile(out + "lightchat/rivuchat.js"), readFile(appDir + "lightchat/rivuchat.js"));
     QVERIFY(QFile::exists(out + "temp.xml") && QFile::exists(out + "temp.php"));
 }
 

@@ -2,7 +2,9 @@
 // program's own document, with the build's program folder as program folder.
 //   chatfile new                         the chat file of a new design
 //   chatfile roundtrip FILE              FILE read, then written again
-//   chatfile publish FILE OUTDIR [--preview]
+//   chatfile publish FILE OUTDIR [--preview] [--plain]
+//                                        --plain: the page without the light
+//                                        chat, as a site that turned it off
 //   chatfile adminpage FILE OUT [PHPPATH]  the operator page of FILE's chat
 //                                          (login from the script beside FILE)
 // Messages the program would show go to standard error; a failure ends with a
@@ -12,18 +14,20 @@
 #include "errors.h"
 #include "flashDoc.h"
 #include "lib.h"
+#include "lightChat.h"
 #include "publish.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace {
 int usage()
 {
-    std::fputs("usage: chatfile new | roundtrip FILE | publish FILE OUTDIR [--preview]"
+    std::fputs("usage: chatfile new | roundtrip FILE | publish FILE OUTDIR [--preview] [--plain]"
                " | adminpage FILE OUT [PHPPATH]\n",
                stderr);
     return 2;
@@ -33,6 +37,11 @@ int usage()
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A settings store of the tool's own, fresh at every run: what it writes
+    // never depends on the choices of the user who runs it.
+    QTemporaryDir settingsHome;
+    qputenv("HOME", settingsHome.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (settingsHome.path() + QStringLiteral("/config")).toLocal8Bit());
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
@@ -53,12 +62,15 @@ int main(int argc, char **argv)
             if (!QFileInfo(args.at(1)).isFile())
                 throw IoError(QStringLiteral("No such file: %1").arg(args.at(1)));
             load(QFileInfo(args.at(1)).absoluteFilePath());
-        } else if (command == QLatin1String("publish") && (args.size() == 3 || args.size() == 4)) {
-            bool preview = args.size() == 4 && args.at(3) == QLatin1String("--preview");
-            if (args.size() == 4 && !preview) {
+        } else if (command == QLatin1String("publish") && args.size() >= 3) {
+            const QStringList options = args.mid(3);
+            const bool preview = options.contains(QLatin1String("--preview"));
+            const bool plain = options.contains(QLatin1String("--plain"));
+            if (options.size() != int(preview) + int(plain)) {
                 status = usage();
                 return;
             }
+            setLightChatPublished(!plain);
             const QString file = QFileInfo(args.at(1)).absoluteFilePath();
             if (!QFileInfo(file).isFile())
                 throw IoError(QStringLiteral("No such file: %1").arg(args.at(1)));

@@ -6,6 +6,8 @@ set(RIVU_FTP_TOOLS_DIR ${CMAKE_SOURCE_DIR}/tests/ftp)
 
 # The command runner, Save As and the upload command.
 rivu_add_test(tst_commands rivuwindows ${CMAKE_CURRENT_LIST_DIR}/tst_commands.cpp)
+# A name for every control of every window, for screen readers.
+rivu_add_test(tst_accessiblenames rivuwindows ${CMAKE_CURRENT_LIST_DIR}/tst_accessiblenames.cpp)
 
 include(${CMAKE_CURRENT_LIST_DIR}/designer/tests.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/start/tests.cmake)

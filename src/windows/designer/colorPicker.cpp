@@ -59,6 +59,7 @@ ColorPicker::ColorPicker(QWidget *parent) : QToolButton(parent)
             cell->setIconSize(QSize(14, 14));
             cell->setAutoRaise(true);
             cell->setToolTip(colors.at(i).name().toUpper());
+            cell->setAccessibleName(cell->toolTip());
             const QColor c = colors.at(i);
             connect(cell, &QToolButton::clicked, this, [this, menu, c] {
                 menu->hide();
@@ -106,4 +107,6 @@ void ColorPicker::updateSwatch()
     setIconSize(s);
     setIcon(swatch(current, s));
     setToolTip(current.name().toUpper());
+    // The colour shown, for a screen reader (its name comes from its caption).
+    setAccessibleDescription(toolTip());
 }

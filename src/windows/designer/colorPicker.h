@@ -5,7 +5,9 @@
 
 // A colour picker of the property panels: shows the current colour and drops
 // down a palette of common colours with a "Custom..." entry that opens the
-// full colour dialog.
+// full colour dialog. Its accessible name comes from its caption label (the
+// label's buddy); the colour it shows is its accessible description, and each
+// colour of the palette is named by its value.
 class ColorPicker : public QToolButton
 {
     Q_OBJECT

@@ -118,6 +118,8 @@ public:
     bool visitorWaiting() const { return waiting; }
     // The chats waiting for an answer, as the desk last said.
     int chatsWaiting() const { return waitingChats; }
+    // The script address the desk was handed last (empty before any).
+    QString deskScript() const { return deskLogin.value(0); }
     // Where the desk's own settings are kept in the settings store.
     static const QString deskSettingsPath;
     // The folder the operator page goes into: the program's swf folder, or a
@@ -184,6 +186,8 @@ private:
     // when they changed).
     void handDeskTheChat(bool signInAgain);
     void setOperatorStatus(const QString &status);
+    // A transcript the desk saves: the Save dialog, then the text file.
+    void saveDeskText(const QString &name, const QString &text);
     // A key for one of the window's commands, pressed in the desk's page:
     // true when it goes to the command rather than the page.
     bool deskShortcut(QObject *receiver, QKeyEvent *event);

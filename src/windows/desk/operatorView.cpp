@@ -17,6 +17,8 @@
 #include "publish.h"
 #include "desk/alertText.h"
 #include "settingsKey.h"
+#include "textfile.h"
+#include "dialogs.h"
 #include "webView.h"
 
 #include <QActionGroup>
@@ -174,9 +176,9 @@ void TwMain::createAdminView()
             QApplication::alert(this, 400);
     });
     // A new address or login (Settings) reaches the desk with the next save.
-    setChatSavedListener([this](const FflashMovie &movie) {
-        if (&movie == currentMovie)
-            handDeskTheChat(true);
+    setChatSavedListener([self = QPointer<TwMain>(this)](const FflashMovie &movie) {
+        if (self && &movie == currentMovie)
+            self->handDeskTheChat(true);
     });
 
     adminPlaceholder = new QLabel(QStringLiteral("The chat desk appears here once a chat is opened or saved."),
@@ -321,6 +323,10 @@ void TwMain::consoleEvent(const QString &kind, const QString &name, const QStrin
         showWaitingChats(name.toInt());
         return;
     }
+    if (kind == QLatin1String("savetext")) {
+        saveDeskText(name, text);
+        return;
+    }
     if (kind == QLatin1String("status")) {
         operatorOnline->setChecked(name != QLatin1String("away"));
         operatorAway->setChecked(name == QLatin1String("away"));
@@ -354,6 +360,18 @@ void TwMain::consoleEvent(const QString &kind, const QString &name, const QStrin
     if (flashAlerts->isChecked())
         flashTimer->start();
     emit operatorAlerted(title, body);
+}
+
+void TwMain::saveDeskText(const QString &name, const QString &text)
+{
+    // Only a plain file name is offered; the user picks the folder.
+    const QString offered = cleanFileName(fileNamePart(name)).isEmpty() ? QStringLiteral("transcript.txt")
+                                                                         : cleanFileName(fileNamePart(name));
+    const QString path = dialogs::saveFileName(QStringLiteral("Save Transcript"), getMyDocumentsDir(), offered,
+                                               QStringLiteral("Text Files|*.txt"));
+    if (path.isEmpty())
+        return;
+    runCommand([&] { writeTextFile(path, text); });
 }
 
 void TwMain::showWaitingChats(int count)

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QShortcut>
 #include <QShowEvent>
 
 namespace {
@@ -48,6 +49,9 @@ TpreviewWindow::TpreviewWindow(QWidget *owner) : QWidget(owner, Qt::Window), ui(
     WebBrowser1 = ui->WebBrowser1;
     WebBrowser1->usePreviewProfile();
     setMinimumSize(minimumWidth, minimumHeight);
+    // Esc and Ctrl+W close it, also while the page has the keyboard.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+        new QShortcut(keys, this, this, &QWidget::close, Qt::WindowShortcut);
 }
 
 TpreviewWindow::~TpreviewWindow() = default;

@@ -14,7 +14,7 @@ class WebView;
 // The preview: the chat as a visitor's browser shows it, played from a
 // throw-away copy of the published files in the program's temporary folder.
 // One window, made at the first preview and reused by every later one; it is
-// centred over the main window the first time it shows.
+// centred over the main window the first time it shows. Esc and Ctrl+W close it.
 class TpreviewWindow : public QWidget
 {
     Q_OBJECT

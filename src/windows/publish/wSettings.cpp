@@ -2,7 +2,9 @@
 
 #include "dialogs.h"
 #include "flashDoc.h"
+#include "lightChat.h"
 #include "ui_wSettings.h"
+#include "webAddress.h"
 
 #include <QPushButton>
 
@@ -16,6 +18,7 @@ TwSettings::TwSettings(FflashMovie *movie, QWidget *parent)
     ui->passEdit->setText(movie->adminPass);
     ui->chatPathEdit->setText(movie->chatPath);
     ui->phpPathEdit->setText(movie->phpPath);
+    ui->lightChatCheck->setChecked(lightChatPublished());
 }
 
 TwSettings::~TwSettings() = default;
@@ -37,6 +40,24 @@ QString TwSettings::refusal(const QString &what, const QString &value)
     return QString();
 }
 
+bool TwSettings::takeAddress(QLineEdit *field, QStringList &notices)
+{
+    // No address at all is a chat not set up yet: nothing to check.
+    if (field->text().trimmed().isEmpty())
+        return true;
+    const WebAddress typed = checkWebAddress(field->text());
+    if (!typed.usable()) {
+        dialogs::message(typed.refusal, windowTitle());
+        field->setFocus();
+        field->selectAll();
+        return false;
+    }
+    field->setText(typed.address);
+    if (typed.schemeAdded)
+        notices << typed.notice();
+    return true;
+}
+
 void TwSettings::accept()
 {
     const QString user = ui->userEdit->text();
@@ -52,6 +73,19 @@ void TwSettings::accept()
             return;
         }
     }
+    if (pass.size() < minimumPassword) {
+        dialogs::message(QStringLiteral("The password must have at least %1 characters: a short one is easy to guess.")
+                             .arg(minimumPassword),
+                         windowTitle());
+        ui->passEdit->setFocus();
+        ui->passEdit->selectAll();
+        return;
+    }
+    QStringList notices;
+    if (!takeAddress(ui->chatPathEdit, notices) || !takeAddress(ui->phpPathEdit, notices))
+        return;
+    if (!notices.isEmpty())
+        dialogs::message(notices.join(QStringLiteral("\n\n")), windowTitle());
     bool changed = false;
     if (user != movie->adminUser) {
         movie->setAdminUser(user);
@@ -67,6 +101,12 @@ void TwSettings::accept()
     const QString phpPath = ui->phpPathEdit->text().trimmed();
     if (phpPath != movie->phpPath)
         movie->setPhpPath(phpPath);
+    // One choice for every chat; this chat's files follow it at their next
+    // save, which the upload then asks for.
+    if (ui->lightChatCheck->isChecked() != lightChatPublished()) {
+        setLightChatPublished(ui->lightChatCheck->isChecked());
+        changed = true;
+    }
     // The login has no marking setter of its own.
     if (changed)
         movie->modified = true;

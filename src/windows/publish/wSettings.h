@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 #include <memory>
 
@@ -8,12 +9,17 @@ namespace Ui {
 class TwSettings;
 }
 class FflashMovie;
+class QLineEdit;
 
 // The chat's advanced settings: the operator's login that the server script
-// carries, the web address of the chat page and that of the server script.
+// carries, the web address of the chat page and that of the server script,
+// and, for every chat, whether published pages carry the light chat.
 // OK checks the login first: the script keeps each value between single
 // quotes, so a single quote, or a backslash at the end, cannot be carried and
-// is refused with a message, leaving everything as it was. Accepted changes
+// is refused with a message, leaving everything as it was; so is a password
+// shorter than minimumPassword characters. Then the addresses: only http://
+// and https:// addresses can work, one typed without a scheme gets "http://"
+// (the user is shown the address), anything else is refused. Accepted changes
 // mark the chat modified and reach its files with the next save.
 class TwSettings : public QDialog
 {
@@ -26,9 +32,14 @@ public:
 
     // Why a user name or password cannot go into the script, or empty text.
     static QString refusal(const QString &what, const QString &value);
+    // The shortest operator password taken (a new chat's has 12 characters).
+    static constexpr int minimumPassword = 10;
 
     void accept() override;
 
 private:
+    // Checks an address field; puts "http://" in front of one typed without a
+    // scheme. False (with a message) when it cannot be used.
+    bool takeAddress(QLineEdit *field, QStringList &notices);
     FflashMovie *movie;
 };

@@ -9,7 +9,9 @@
 #include "modal.h"
 #include "ui_wsetup.h"
 #include "commands.h"
+#include "dialogs.h"
 #include "publish.h"
+#include "webAddress.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,8 +26,8 @@ TsetupWin::TsetupWin(ChatHost *main) : ui(std::make_unique<Ui::TsetupWin>()), ma
                 ui->Button6, ui->RzBitBtn1, ui->Label14, ui->RzEdit1, ui->SpeedButton1},
                artwork::Picture::NewChat);
     wizard::onClick(ui->Label22, [this] { Label22Click(); });
-    // The note shows its first two lines.
-    ui->Label22->setFixedHeight(2 * ui->Label22->fontMetrics().lineSpacing());
+    // The note shows its whole text, down to the buttons at the most.
+    ui->Label22->setFixedHeight(ui->Label22->heightForWidth(ui->Label22->width()));
 
     connect(ui->ewww, &QLineEdit::textEdited, this, &TsetupWin::ewwwChange);
     connect(ui->Button4, &QPushButton::clicked, this, &TsetupWin::Button4Click);
@@ -57,6 +59,19 @@ void TsetupWin::ewwwChange()
 
 void TsetupWin::Button4Click()
 {
+    // Only an address a browser can reach can work for the chat; one typed
+    // without http:// gets it, and the user sees the address that is used.
+    const WebAddress typed = checkWebAddress(ui->ewww->text());
+    if (!typed.usable()) {
+        dialogs::message(typed.refusal, windowTitle());
+        ui->ewww->setFocus();
+        ui->ewww->selectAll();
+        return;
+    }
+    if (ui->ewww->text() != typed.address)
+        ui->ewww->setText(typed.address);
+    if (typed.schemeAdded)
+        dialogs::message(typed.notice(), windowTitle());
     runCommand([this] {
         if (currentMovie && saveAs(*currentMovie)) {
             const QString U = addSlash(ui->ewww->text());

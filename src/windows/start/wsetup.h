@@ -14,7 +14,8 @@ class QLineEdit;
 class ChatHost;
 
 // "RivuVivo Setup": leads a new chat onto the user's site. Asks for the web
-// address of the folder the chat will live in, has the chat saved, derives
+// address of the folder the chat will live in (an http:// or https:// address;
+// "http://" is put in front of one typed without it), has the chat saved, derives
 // the chat's page and script addresses from that address, offers the upload,
 // and ends with the address visitors use and the link snippet. Cancel throws
 // the new chat away. Made once at start-up, shown modally at each use.

@@ -2,13 +2,16 @@
 
 #include "dialogs.h"
 #include "ftpTransfer.h"
+#include "scriptCheck.h"
 #include "trustPrompt.h"
 #include "ui_wFTP.h"
+#include "uploadFolders.h"
 #include "wProxy.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -19,6 +22,7 @@
 
 std::unique_ptr<QStringList> uploadList;
 QString uploadListFolder;
+UploadChat uploadListChat;
 
 const QString TwinFTP::anonymousPassword = QStringLiteral("rivuvivo@marrowind.net");
 
@@ -30,6 +34,10 @@ const QColor replyColor(0, 0, 0);
 const QColor uploadColor(0, 128, 0);
 // Our own notes in the log (failures, the summary) stand out from the dialogue.
 const QColor noteColor(160, 0, 0);
+
+// What the folder view keeps of each row besides its text.
+constexpr int nameRole = Qt::UserRole;
+constexpr int folderRole = Qt::UserRole + 1;
 
 // A count of megabytes or gigabytes to seven significant digits, shown with
 // two decimals and the locale's separators.
@@ -53,11 +61,13 @@ QString trimmed(const QString &text)
     return text.mid(start, end - start);
 }
 
-QString lastComponent(const QString &entry)
+// An entry of the list as it goes to the server: its path below the chat's
+// folder, below the folder shown.
+QString remotePathOf(const QString &entry)
 {
     QString e = entry;
     e.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return e.section(QLatin1Char('/'), -1);
+    return e;
 }
 } // namespace
 
@@ -111,6 +121,13 @@ TwinFTP::TwinFTP(QWidget *parent)
     connect(ui->RzPageControl1, &QTabWidget::currentChanged, this, &TwinFTP::followLogEnd);
     connect(ui->RzBitBtn1, &QPushButton::clicked, this, &TwinFTP::RzBitBtn1Click);
     connect(ui->RzBitBtn2, &QPushButton::clicked, this, &TwinFTP::RzBitBtn2Click);
+    connect(ui->btnUp, &QPushButton::clicked, this, &TwinFTP::btnUpClick);
+    connect(ui->btnNewFolder, &QPushButton::clicked, this, &TwinFTP::btnNewFolderClick);
+    connect(ui->remoteFolder, &QTreeWidget::itemActivated, this, &TwinFTP::remoteFolderActivated);
+    ui->remoteFolder->installEventFilter(this);
+
+    scriptCheck = new ScriptCheck(this);
+    updateBrowseButtons();
 }
 
 TwinFTP::~TwinFTP()
@@ -208,7 +225,14 @@ void TwinFTP::followLogEnd()
 bool TwinFTP::connectSite(const QString &host, const QString &user, const QString &password,
                           const VornServerData &profile, int port)
 {
-    startFolder = profile.HostDirName;
+    // The folder this chat went to on this server before, else the profile's.
+    hostShown = trimmed(host);
+    const QString remembered = rememberedUploadFolder(uploadListChat.chatFile, hostShown);
+    startFolder = remembered.isEmpty() ? profile.HostDirName : remembered;
+    ++checkRound;
+    ui->lblResult->clear();
+    ui->lblResult->setVisible(false);
+    followUps.clear();
     folderReady = false;
     folderError.clear();
     lastErrorReply.clear();
@@ -219,6 +243,7 @@ bool TwinFTP::connectSite(const QString &host, const QString &user, const QStrin
     ui->loglistview->clear();
     followLog = true;
     ui->remoteFolder->clear();
+    shownFolders.clear();
     ui->Label1->setText(QStringLiteral("Remote Path:"));
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale;
@@ -256,13 +281,15 @@ bool TwinFTP::connectSite(const QString &host, const QString &user, const QStrin
 
     try {
         transfer->Connect();
-    } catch (const FtpError &) {
+    } catch (const FtpError &e) {
         transfer->Disconnect();
         setStatus(QStringLiteral("Error Connecting"));
         setLogColor(noteColor);
-        const QString text = FtpTransfer::DescribeError(transfer->LastError());
-        addLog(text);
+        // Where it tried and why, in the transfer library's words.
+        addLog(QStringLiteral("Could not connect to %1 port %2: %3").arg(hostShown).arg(port).arg(e.text()));
         flushView();
+        updateBrowseButtons();
+        const QString text = FtpTransfer::DescribeError(transfer->LastError());
         if (text == QLatin1String("Host not found."))
             dialogs::message(QStringLiteral(
                 "Site not found. Make sure you are connected to the internet and your hostname is spelled correctly."));
@@ -273,6 +300,7 @@ bool TwinFTP::connectSite(const QString &host, const QString &user, const QStrin
     setLogColor(replyColor);
     addLog(QStringLiteral("Connected."));
     flushView();
+    updateBrowseButtons();
     return true;
 }
 
@@ -293,20 +321,32 @@ void TwinFTP::onListItems(const QList<FtpItem> &items)
     ui->Label1->setText(QStringLiteral("Remote Path: ") + transfer->RemotePath());
     QList<QTreeWidgetItem *> rows;
     rows.reserve(items.size());
+    shownFolders.clear();
     for (const FtpItem &item : items) {
+        // The folder itself and the one above it are what Up is for.
+        if (item.name == QLatin1String(".") || item.name == QLatin1String(".."))
+            continue;
         auto *row = new QTreeWidgetItem;
         row->setText(0, item.isFolder ? item.name + QLatin1Char('/') : item.name);
         row->setText(1, item.isFolder ? QString() : formatSize(item.size));
         row->setText(2, item.line);
+        row->setData(0, nameRole, item.name);
+        row->setData(0, folderRole, item.isFolder);
+        if (item.isFolder)
+            shownFolders << item.name;
         rows << row;
     }
     ui->remoteFolder->clear();
     ui->remoteFolder->addTopLevelItems(rows);
+    if (!rows.isEmpty())
+        ui->remoteFolder->setCurrentItem(rows.constFirst(), 0, QItemSelectionModel::NoUpdate);
+    updateBrowseButtons();
 }
 
 void TwinFTP::onDisconnected()
 {
     setStatus(QStringLiteral("Disconnected"));
+    updateBrowseButtons();
 }
 
 void TwinFTP::onPreTranslateCommand(const QString &command)
@@ -324,6 +364,11 @@ void TwinFTP::onFTPReply(const QString &, int replyCode, const QString &replyTex
     addLog(replyText);
     if (replyCode >= 400)
         lastErrorReply = replyText;
+    if (replyCode == 530) {
+        // The login failed: the status says so while the message is up.
+        setStatus(QStringLiteral("Error Connecting"));
+        flushView();
+    }
     if (replyCode == 530)
         dialogs::message(QStringLiteral("Login Error: The Username and/or Password supplied are incorrect.") +
                          QStringLiteral("\n\r") + QStringLiteral("Please check your server settings and try again."));
@@ -340,6 +385,11 @@ void TwinFTP::onDone(int errorCode, const QString &errorText)
 {
     ++opsDone;
     addLog(QString());
+    if (FollowUp then = followUps.take(opsDone)) {
+        const QString why = lastErrorReply.isEmpty() ? errorText : lastErrorReply;
+        lastErrorReply.clear();
+        then(errorCode, why);
+    }
     if (opsDone == openFolderOp) {
         // A folder the server let us into is current even when its listing
         // failed; one it refused is not, and nothing may land elsewhere.
@@ -386,9 +436,11 @@ void TwinFTP::settle(qsizetype index, int code, const QString &text)
     op.code = code;
     op.text = text;
     activity = true;
+    // A folder made for the files has no result of its own to show: one that
+    // exists already is refused too, and the files that go into it tell.
     if (op.kind == UploadOp::Upload) {
         fileInFlight = false;
-        const QString remote = lastComponent(files[op.file]);
+        const QString remote = remotePathOf(files[op.file]);
         if (code == 0) {
             ++sentCount;
             setProgressText(remote + QStringLiteral(" sent"));
@@ -408,7 +460,7 @@ void TwinFTP::settle(qsizetype index, int code, const QString &text)
 void TwinFTP::beginFile(int file)
 {
     const QString local = uploadFolder + files[file];
-    currentRemote = lastComponent(files[file]);
+    currentRemote = remotePathOf(files[file]);
     fileInFlight = true;
     setStatus(QStringLiteral("Uploading ") + local + QStringLiteral("..."));
     setLogColor(uploadColor);
@@ -416,9 +468,19 @@ void TwinFTP::beginFile(int file)
     pendingBar = {ui->fileProgress->maximum(), 0};
 }
 
+void TwinFTP::makeFolder(const QString &remoteName)
+{
+    UploadOp op;
+    op.kind = UploadOp::MakeFolder;
+    ops.append(op);
+    transfer->SendCommand(QStringLiteral("MKD ") + remoteName + QStringLiteral("\r\n"));
+    submitted();
+}
+
 void TwinFTP::prepareWait()
 {
     waitDone = false;
+    filesHanded = 0;
     ops.clear();
     settledCount = 0;
     firstOp = opsSubmitted + 1;
@@ -463,7 +525,7 @@ void TwinFTP::uploadFile(const QString &remoteName, const QString &localPath)
 {
     UploadOp op;
     op.kind = UploadOp::Upload;
-    op.file = int(ops.size() / 2);
+    op.file = filesHanded++;
     ops.append(op);
     transfer->SendFile(localPath, remoteName);
     submitted();
@@ -473,7 +535,7 @@ void TwinFTP::chmod(const QString &remoteName, const QString &mode)
 {
     UploadOp op;
     op.kind = UploadOp::Chmod;
-    op.file = int(ops.size() / 2);
+    op.file = filesHanded - 1;
     ops.append(op);
     transfer->SendCommand(QStringLiteral("SITE CHMOD ") + mode + QLatin1Char(' ') + remoteName +
                           QStringLiteral("\r\n"));
@@ -509,18 +571,30 @@ void TwinFTP::RzBitBtn1Click()
     cancelRequested = false;
     sentCount = 0;
     failures.clear();
+    ++checkRound;
+    ui->lblResult->clear();
+    ui->lblResult->setVisible(false);
+    updateBrowseButtons();
     ui->fileProgress->setValue(0);
     ui->fileProgress->setVisible(true);
     // Every file and its permission command go to the transfer at once, in
     // list order; it works through them one after the other without waiting
-    // for the window, which follows along as their done() signals come.
+    // for the window, which follows along as their done() signals come. A
+    // sub-folder the folder shown lacks is made before its first file.
     prepareWait();
-    beginFile(0);
+    QStringList folders = shownFolders;
     for (const QString &entry : std::as_const(files)) {
-        const QString remote = lastComponent(entry);
+        const QString remote = remotePathOf(entry);
+        const QString sub = remote.section(QLatin1Char('/'), 0, -2);
+        if (!sub.isEmpty() && !folders.contains(sub)) {
+            makeFolder(sub);
+            folders << sub;
+        }
         uploadFile(remote, uploadFolder + entry);
         chmod(remote, QStringLiteral("644"));
     }
+    if (ops.constFirst().kind == UploadOp::Upload)
+        beginFile(0);
     QPointer<TwinFTP> self(this);
     doFTPwait();
     if (!self)
@@ -535,9 +609,9 @@ void TwinFTP::RzBitBtn1Click()
     ui->Label3->clear();
 
     QStringList modeFailures;
-    for (const UploadOp &op : std::as_const(ops))
-        if (op.kind == UploadOp::Chmod && op.code != 0 && ops[2 * op.file].code == 0)
-            modeFailures << lastComponent(files[op.file]) + QStringLiteral(": ") + op.text;
+    for (qsizetype i = 0; i < ops.size(); ++i)
+        if (ops[i].kind == UploadOp::Chmod && ops[i].code != 0 && ops[i - 1].code == 0)
+            modeFailures << remotePathOf(files[ops[i].file]) + QStringLiteral(": ") + ops[i].text;
 
     const int total = int(files.size());
     setLogColor(noteColor);
@@ -554,28 +628,165 @@ void TwinFTP::RzBitBtn1Click()
     QString summary = QStringLiteral("%1 of %2 files uploaded.").arg(sentCount).arg(total);
     if (failures.isEmpty())
         summary = QStringLiteral("Done. All %1 files uploaded.").arg(total);
+    uploadSummary = summary;
     setStatus(summary);
     addLog(summary);
+    // Where the files went, in so many words; the window stays until closed.
+    const QString folder = transfer->RemotePath();
+    showResult(sentCount == total
+                   ? QStringLiteral("%1 files went to the folder %2 on %3.").arg(total).arg(folder, hostShown)
+                   : QStringLiteral("%1 of %2 files went to the folder %3 on %4.")
+                         .arg(sentCount)
+                         .arg(total)
+                         .arg(folder, hostShown));
     flushView();
+    if (sentCount > 0)
+        rememberUploadFolder(uploadListChat.chatFile, hostShown, folder);
+    // Show what is on the server now, beside the log.
+    if (transfer->State() == FtpTransfer::StateConnected) {
+        transfer->OpenFolder(QStringLiteral("."));
+        submitted();
+    }
+    updateBrowseButtons();
     QString text = summary;
     if (!failures.isEmpty())
         text += QStringLiteral("\n\nNot uploaded:\n") + failures.join(QLatin1Char('\n'));
     if (!modeFailures.isEmpty())
         text += QStringLiteral("\n\nThe permissions could not be set for:\n") + modeFailures.join(QLatin1Char('\n'));
-    if (failures.isEmpty() && modeFailures.isEmpty()) {
-        RzBitBtn2Click();
+    if (!failures.isEmpty() || !modeFailures.isEmpty())
+        dialogs::message(text, QStringLiteral("Upload"));
+    if (self && sentCount > 0)
+        askChatScript();
+}
+
+void TwinFTP::showResult(const QString &text)
+{
+    setLogColor(noteColor);
+    addLog(text);
+    ui->lblResult->setText(ui->lblResult->text().isEmpty() ? text : ui->lblResult->text() + QLatin1Char('\n') + text);
+    ui->lblResult->setVisible(true);
+}
+
+void TwinFTP::askChatScript()
+{
+    checkedAddress = uploadListChat.scriptAddress.trimmed();
+    if (checkedAddress.isEmpty())
+        return;
+    setStatus(QStringLiteral("Asking ") + checkedAddress + QStringLiteral(" whether your chat answers there..."));
+    flushView();
+    const int round = checkRound;
+    // A late answer to an earlier upload's question is not this upload's.
+    scriptCheck->disconnect(this);
+    connect(scriptCheck, &ScriptCheck::answered, this, [this, round](const ScriptAnswer &answer) {
+        if (round == checkRound)
+            onScriptAnswer(answer);
+    });
+    scriptCheck->start(checkedAddress, ProxySettings, qBound(5, timeoutSecs, 30));
+}
+
+void TwinFTP::onScriptAnswer(const ScriptAnswer &answer)
+{
+    const QString text =
+        answer.answers
+            ? QStringLiteral("Your chat answers at %1.").arg(checkedAddress)
+            : QStringLiteral("Nothing answers at %1: the folder on the server may not be the one your address "
+                             "points to.")
+                      .arg(checkedAddress) +
+                  QStringLiteral(" (%1)").arg(answer.reason);
+    showResult(text);
+    // The answer stands in the result; the status line is the upload's again.
+    setStatus(uploadSummary);
+    flushView();
+}
+
+void TwinFTP::submitted(FollowUp then)
+{
+    ++opsSubmitted;
+    if (then)
+        followUps.insert(opsSubmitted, std::move(then));
+}
+
+void TwinFTP::updateBrowseButtons()
+{
+    const bool connected = transfer->State() == FtpTransfer::StateConnected && !uploading;
+    ui->btnUp->setEnabled(connected && transfer->RemotePath() != QLatin1String("/"));
+    ui->btnNewFolder->setEnabled(connected);
+}
+
+void TwinFTP::openRemoteFolder(const QString &path)
+{
+    if (uploading || transfer->State() != FtpTransfer::StateConnected || path.isEmpty())
+        return;
+    setStatus(QStringLiteral("Opening ") + path + QStringLiteral("..."));
+    const QString before = transfer->RemotePath();
+    lastErrorReply.clear();
+    transfer->OpenFolder(path);
+    submitted([this, path, before](int code, const QString &why) {
+        ui->Label1->setText(QStringLiteral("Remote Path: ") + transfer->RemotePath());
+        updateBrowseButtons();
+        // A folder the server let us into is the one shown even when its
+        // listing failed; uploads go there.
+        if (code == 0 || transfer->RemotePath() != before) {
+            folderReady = true;
+            folderError.clear();
+            setStatus(QStringLiteral("Connected"));
+        } else {
+            setStatus(QStringLiteral("The folder ") + path + QStringLiteral(" could not be opened: ") + why);
+        }
+    });
+}
+
+void TwinFTP::btnUpClick()
+{
+    openRemoteFolder(QStringLiteral(".."));
+}
+
+void TwinFTP::remoteFolderActivated(QTreeWidgetItem *item)
+{
+    if (item && item->data(0, folderRole).toBool())
+        openRemoteFolder(item->data(0, nameRole).toString());
+}
+
+void TwinFTP::btnNewFolderClick()
+{
+    if (uploading || transfer->State() != FtpTransfer::StateConnected)
+        return;
+    const QString name =
+        dialogs::askText(QStringLiteral("New Folder"),
+                         QStringLiteral("Name of the new folder in %1:").arg(transfer->RemotePath()), QString())
+            .trimmed();
+    if (name.isEmpty())
+        return;
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == QLatin1String(".") ||
+        name == QLatin1String("..")) {
+        dialogs::message(QStringLiteral("\"%1\" cannot be a folder name: it may not hold / or \\.").arg(name),
+                         QStringLiteral("New Folder"));
         return;
     }
-    dialogs::message(text, QStringLiteral("Upload"));
-    if (failures.isEmpty()) {
-        RzBitBtn2Click();
-        return;
+    setStatus(QStringLiteral("Making the folder ") + name + QStringLiteral("..."));
+    lastErrorReply.clear();
+    transfer->SendCommand(QStringLiteral("MKD ") + name + QStringLiteral("\r\n"));
+    submitted([this, name](int code, const QString &why) {
+        if (code != 0) {
+            setStatus(QStringLiteral("The folder ") + name + QStringLiteral(" could not be made."));
+            dialogs::message(QStringLiteral("The folder %1 could not be made in %2.\n%3")
+                                 .arg(name, transfer->RemotePath(), why),
+                             QStringLiteral("New Folder"));
+            return;
+        }
+        openRemoteFolder(name);
+    });
+}
+
+bool TwinFTP::eventFilter(QObject *watched, QEvent *event)
+{
+    // Backspace in the folder view goes up, as in a file manager.
+    if (watched == ui->remoteFolder && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Backspace) {
+        btnUpClick();
+        return true;
     }
-    // Show what is on the server now, beside the log that says what failed.
-    if (transfer->State() == FtpTransfer::StateConnected) {
-        transfer->OpenFolder(QStringLiteral("."));
-        submitted();
-    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TwinFTP::RzBitBtn2Click()
@@ -622,6 +833,7 @@ void TwinFTP::closeDown()
     transfer->Disconnect();
     uploadList.reset();
     uploadListFolder.clear();
+    uploadListChat = {};
 }
 
 TwinFTP *ftpWindow(QWidget *owner)

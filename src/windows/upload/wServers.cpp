@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "modal.h"
 #include "ui_wServers.h"
+#include "uploadFolders.h"
 #include "wFTP.h"
 #include "wProxy.h"
 #include "wServerWizard.h"
@@ -39,17 +40,19 @@ QIcon siteIcon()
 }
 } // namespace
 
-void startUpload(const QStringList &files, const QString &chatFolder)
+void startUpload(const QStringList &files, const QString &chatFolder, const UploadChat &chat)
 {
     if (chatFolder.isEmpty()) {
         uploadList.reset();
         uploadListFolder.clear();
+        uploadListChat = {};
         dialogs::message(QStringLiteral("Please save the chat before uploading it."));
         return;
     }
     TwinServers *manager = serversWindow();
     uploadList = std::make_unique<QStringList>(files);
     uploadListFolder = chatFolder;
+    uploadListChat = chat;
     // Usable even while a wizard waits for the upload to be done.
     modal::keepUsable(manager);
     manager->show();
@@ -402,6 +405,7 @@ void TwinServers::btnOkClick(bool closeAfter)
     if (currentIndex < 0 || currentIndex >= profileList.size())
         return;
     const VornServerData profile = profileList[currentIndex];
+    rememberLastSite(profile.ItemName);
     TwinFTP *upload = ftpWindow(parentWidget());
     modal::keepUsable(upload);
     upload->show();
@@ -447,6 +451,18 @@ void TwinServers::button12Click()
 void TwinServers::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (profileList.isEmpty())
+    if (profileList.isEmpty()) {
         QTimer::singleShot(0, this, &TwinServers::btnAddClick);
+        return;
+    }
+    // Ready to connect: the profile used last, or the only one there is.
+    if (currentIndex == -1) {
+        int index = getserver(lastSite());
+        if (index < 0 && profileList.size() == 1)
+            index = 0;
+        if (QTreeWidgetItem *item = ui->tvServers->topLevelItem(index)) {
+            ui->tvServers->setCurrentItem(item);
+            item->setSelected(true);
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "serverProfiles.h"
+#include "wFTP.h"
 #include "wServerWizard.h"
 
 #include <QDialog>
@@ -18,14 +19,16 @@ class TwinServerWizard;
 
 // Where every upload starts: when the chat is saved (chatFolder is its
 // folder; empty for a chat never saved or with unsaved changes), keeps the
-// files as uploadList and shows the server manager, creating it on first
-// use. Otherwise says why and drops the list.
-void startUpload(const QStringList &files, const QString &chatFolder);
+// files as uploadList, and the chat they belong to as uploadListChat, and
+// shows the server manager, creating it on first use. Otherwise says why and
+// drops the list.
+void startUpload(const QStringList &files, const QString &chatFolder, const UploadChat &chat = {});
 
 // "My Sites": the user's server profiles, kept in the settings store. The
 // user picks or edits a profile and connects, which opens the upload window
 // on it; profiles are added through the wizard, renamed in place (F2) and
-// deleted. The manager lives from the first startUpload to the end of the
+// deleted. It opens with the profile connected with last selected (or the
+// only one), centred on the window it belongs to. The manager lives from the first startUpload to the end of the
 // run and holds the profiles; the store follows them on Close, Connect,
 // Apply, rename and delete.
 class TwinServers : public QDialog

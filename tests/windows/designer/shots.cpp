@@ -1,11 +1,12 @@
 // Takes pictures of the designer window for looking at by eye: every kind of
-// component, a gradient background, a dashed border, a selection and each
-// property panel. Usage: designer_shots <output folder>
+// component, a gradient background, a dashed border, a selection, each
+// property panel and the Settings window. Usage: designer_shots <output folder>
 #include "common/programFolders.h"
 #include "common/unscriptedDialogs.h"
 #include "dialogs.h"
 #include "flashDoc.h"
 #include "designer/main.h"
+#include "publish/wSettings.h"
 #include "ui_main.h"
 
 #include <QApplication>
@@ -121,5 +122,12 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
     if (QScreen *screen = QGuiApplication::primaryScreen())
         screen->grabWindow(0).save(QDir(out).filePath(QStringLiteral("12-font-list.png")));
+    w.ui->RzFontComboBox1->hidePopup();
+    m->setChatPath(QStringLiteral("http://www.example.com/chat/mychat.html"));
+    m->setPhpPath(QStringLiteral("http://www.example.com/chat/mychat.php"));
+    TwSettings settings(m, &w);
+    settings.show();
+    save(&settings, out, QStringLiteral("13-settings"));
+    m->modified = false;
     return 0;
 }

@@ -138,7 +138,9 @@ void TestMainWindow::formAndCaptions()
     items.clear();
     for (QAction *a : w->PopupMenu2->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(items, (QStringList{"Maximize", "Minimize", "-", "Exit"}));
+    // The operator's status and the flash come first, then the window's entries.
+    QCOMPARE(items, (QStringList{"Online", "Away", "Flash when someone waits", "-", "Maximize", "Minimize", "-",
+                                 "Exit"}));
     QCOMPARE(w->CoolTrayIcon1->toolTip(), QStringLiteral("Marrowind Rivu Vivo"));
     QVERIFY(!w->CoolTrayIcon1->isVisible());
     items.clear();

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QPointer>
 #include <QUndoStack>
 
 class TestUndo : public QObject
@@ -21,6 +22,7 @@ private slots:
     void undoRestoresBytes_data();
     void undoRestoresBytes();
     void typingIsOneStep();
+    void panelFollowsUndoAndRedo();
     void fieldKeepsItsOwnUndo();
     void savePointClearsModified();
     void newAndOpenClearSteps();
@@ -271,6 +273,43 @@ void TestUndo::typingIsOneStep()
     undo()->trigger();
     QCOMPARE(label->text, QStringLiteral("Your Text Here"));
     QCOMPARE(field->text(), QStringLiteral("Your Text Here"));
+}
+
+// After undo and redo the panel shows the selected component as it now is;
+// a component undone away leaves no panel behind that takes typing for nothing.
+void TestUndo::panelFollowsUndoAndRedo()
+{
+    f.w->show();
+    FflashLabel *label = addLabel();
+    auto *field = f.control<QLineEdit>("RzEdit8");
+    auto *labelPanel = f.control<QWidget>("labelPanel");
+    QVERIFY(labelPanel->isVisible());
+    QCOMPARE(field->text(), QStringLiteral("Your Text Here"));
+    QPointer<FflashLabel> added(label);
+    undo()->trigger(); // "Undo Add Text"
+    QVERIFY(!added);
+    QVERIFY(!labelPanel->isVisible());
+    // Back on the canvas, but not selected: still no label panel.
+    redo()->trigger();
+    QVERIFY(!labelPanel->isVisible());
+    // A component that stays: its panel shows the value undo put back.
+    FflashLabel *second = addLabel();
+    DesignerFixture::click(second);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Changed"));
+    f.control<QSpinBox>("RzSpinEdit4")->setFocus();
+    QCOMPARE(second->text, QStringLiteral("Changed"));
+    undo()->trigger();
+    QVERIFY(labelPanel->isVisible());
+    QCOMPARE(field->text(), QStringLiteral("Your Text Here"));
+    redo()->trigger();
+    QCOMPARE(field->text(), QStringLiteral("Changed"));
+    // Typing after redo changes the label.
+    field->setFocus();
+    field->end(false);
+    QTest::keyClicks(field, QStringLiteral("!"));
+    QCOMPARE(second->text, QStringLiteral("Changed!"));
 }
 
 void TestUndo::fieldKeepsItsOwnUndo()

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QAction>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -89,6 +90,8 @@ private slots:
     void keysNeverReachTheDeskOutOfSight();
     void refusedLoginMendedBySave();
     void waitingChatsCounted();
+    void awayFromTheTray();
+    void transcriptSavedWhereAsked();
     void alertTextsArePlain_data();
     void alertTextsArePlain();
 
@@ -293,6 +296,46 @@ void TestDesk::waitingChatsCounted()
     QVERIFY(QTest::qWaitFor([&] { return f.w->chatsWaiting() == 0; }, 15000));
     QCOMPARE(f.w->ui->admibToolButton8Action->text(), QStringLiteral("RivuVivo with Users"));
     QVERIFY(!f.w->windowTitle().contains(QLatin1String("waiting")));
+}
+
+// Away from the tray menu: the desk says so, and visitors see nobody online;
+// Online again brings the operator back.
+void TestDesk::awayFromTheTray()
+{
+    f.w->showAdminPage();
+    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
+                .value("signedIn").toBool());
+    const QString script = site->url(QStringLiteral("desk.php"));
+    QVERIFY(QTest::qWaitFor([&] { return post(script, {{"a", "status"}}).value("online").toBool(); }, 10000));
+    QAction *away = f.w->findChild<QAction *>(QStringLiteral("operatorAway"));
+    QAction *online = f.w->findChild<QAction *>(QStringLiteral("operatorOnline"));
+    QVERIFY(away && online);
+    away->trigger();
+    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("status") == QLatin1String("away"); })
+                .value("status") == QLatin1String("away"));
+    QVERIFY(QTest::qWaitFor([&] { return !post(script, {{"a", "status"}}).value("online").toBool(); }, 10000));
+    QVERIFY(away->isChecked());
+    online->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return post(script, {{"a", "status"}}).value("online").toBool(); }, 10000));
+    QVERIFY(online->isChecked() && !away->isChecked());
+}
+
+// A transcript the desk saves: the program's Save dialog, with a plain file
+// name offered, and the text written where the user said.
+void TestDesk::transcriptSavedWhereAsked()
+{
+    f.w->showAdminPage();
+    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.contains("signedIn"); }).contains("signedIn"));
+    QTemporaryDir out;
+    const QString target = out.filePath(QStringLiteral("kept.txt"));
+    f.script->path(target);
+    const size_t asked = f.script->seen.size();
+    webtest::js(page(), QStringLiteral("rivuSaveText('../../chat 12.txt', 'Visitor: hi\\nYou (operator): hello\\n')"));
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(target); }, 10000));
+    QCOMPARE(f.script->seen.size(), asked + 1);
+    QCOMPARE(f.script->seen.back().kind, dialogs::Kind::SaveFile);
+    QCOMPARE(f.script->seen.back().fileName, QStringLiteral("chat 12.txt"));
+    QCOMPARE(readFile(target), QByteArray("Visitor: hi\nYou (operator): hello\n"));
 }
 
 void TestDesk::alertTextsArePlain_data()

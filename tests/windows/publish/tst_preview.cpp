@@ -1,5 +1,5 @@
 // The preview window: its size, the one window reused, a chat never saved,
-// and a picture replaced between two previews.
+// a picture replaced between two previews, and the keys that close it.
 #include "windows/designer/designerFixture.h"
 #include "common/readFile.h"
 #include "publish/wPreview.h"
@@ -25,6 +25,7 @@ private slots:
     void replacedPictureShows();
     void designWithPicturesPlays();
     void commandWithoutChat();
+    void keysClose();
 
 private:
     // Runs the Preview command and waits for the page to load.
@@ -208,6 +209,23 @@ void TestPreview::commandWithoutChat()
     QCOMPARE(previewWindow(), before);
     QVERIFY(!QFileInfo::exists(tempDir + QStringLiteral("temp.html")));
     QVERIFY(f.w->ui->actionPreview->isEnabled());
+}
+
+// Esc and Ctrl+W close the preview, also while the page has the keyboard.
+void TestPreview::keysClose()
+{
+    for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::CTRL, Qt::Key_W)}) {
+        QVERIFY(preview());
+        TpreviewWindow *w = previewWindow();
+        QVERIFY(w->isVisible());
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        webtest::engineOf(w->WebBrowser1)->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget() && w->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(QApplication::focusWidget() != w);
+        QTest::keyClick(QApplication::focusWidget(), keys.key(), keys.keyboardModifiers());
+        QTRY_VERIFY2(!w->isVisible(), qPrintable(QKeySequence(keys).toString()));
+    }
 }
 
 RIVU_WEB_TEST_MAIN(TestPreview)

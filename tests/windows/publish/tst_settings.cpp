@@ -4,6 +4,9 @@
 #include "common/readFile.h"
 #include "commands.h"
 #include "windows/webFixture.h"
+#include "embed.h"
+#include "lightChat.h"
+#include "publish.h"
 #include "publish/wSettings.h"
 #include "ui_wSettings.h"
 
@@ -13,7 +16,12 @@ class TestSettings : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY(tmp.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid() && home.isValid());
+        // The settings store (the light chat's switch) is this test's own.
+        qputenv("HOME", home.path().toLocal8Bit());
+    }
     void init();
     void cleanup() { f.stop(); }
 
@@ -21,6 +29,9 @@ private slots:
     void refusals_data();
     void refusals();
     void acceptedChangesReachTheFiles();
+    void addressRules_data();
+    void addressRules();
+    void lightChatSwitch();
     void cancelChangesNothing();
     void noChatNoWindow();
 
@@ -28,6 +39,7 @@ private:
     TwSettings *open();
     DesignerFixture f;
     QTemporaryDir tmp;
+    QTemporaryDir home;
 };
 
 void TestSettings::init()
@@ -77,6 +89,8 @@ void TestSettings::refusals_data()
     QTest::newRow("empty password") << "Administrator" << "" << "Please enter the password.";
     QTest::newRow("quote in user name") << "O'Neil" << "fine" << "The user name cannot contain a single quote";
     QTest::newRow("empty user name") << "" << "fine" << "Please enter the user name.";
+    QTest::newRow("nine characters") << "Administrator" << "123456789"
+                                     << "The password must have at least 10 characters";
 }
 
 void TestSettings::refusals()
@@ -131,6 +145,82 @@ void TestSettings::acceptedChangesReachTheFiles()
     f.w->ui->actionOpen->trigger();
     QCOMPARE(currentMovie->adminUser, QStringLiteral("Ann"));
     QCOMPARE(currentMovie->adminPass, QStringLiteral("new\\pass \"x\" & y"));
+}
+
+void TestSettings::addressRules_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // empty: refused
+    QTest::addColumn<QString>("message");
+    QTest::newRow("without http://") << "127.0.0.1:18091/chat2/c.php" << "http://127.0.0.1:18091/chat2/c.php"
+                                     << "so http:// was put in front:\nhttp://127.0.0.1:18091/chat2/c.php";
+    QTest::newRow("https, blanks around") << "  HTTPS://secure.example/c.php " << "HTTPS://secure.example/c.php" << "";
+    QTest::newRow("another scheme") << "ftp://site.example/c.php" << ""
+                                    << "The address \"ftp://site.example/c.php\" cannot be used: it must begin "
+                                       "with http:// or https://.";
+    QTest::newRow("no host") << "http://" << "" << "\"http://\" is not a web address.";
+    QTest::newRow("a blank inside") << "site.example/my chat/c.php" << "" << "is not a web address.";
+}
+
+// Only addresses a browser and the program can reach are taken.
+void TestSettings::addressRules()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, message);
+    TwSettings *s = open();
+    QVERIFY(s);
+    s->ui->passEdit->setText(QStringLiteral("a-long-password"));
+    s->ui->phpPathEdit->setText(typed);
+    QTest::mouseClick(s->ui->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QCOMPARE(f.script->messages().size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QVERIFY2(f.script->messages().first().contains(message), qPrintable(f.script->messages().first()));
+    if (stored.isEmpty()) {
+        // Refused: the window stays for a correction, nothing taken.
+        QVERIFY(s->isVisible());
+        QCOMPARE(f.movie()->phpPath, QStringLiteral("http://site.example/chat/c.php"));
+        QCOMPARE(f.movie()->adminPass, QStringLiteral("s3cret"));
+        QVERIFY(!f.movie()->modified);
+        return;
+    }
+    QTRY_VERIFY(!f.w->findChild<TwSettings *>());
+    QCOMPARE(f.movie()->phpPath, stored);
+    QCOMPARE(f.movie()->chatPath, QStringLiteral("http://site.example/chat/c.html"));
+}
+
+// Published pages carry the light chat until the user turns it off, for every
+// chat; the chat then needs saving, and its page is the plain one.
+void TestSettings::lightChatSwitch()
+{
+    TwSettings *s = open();
+    QVERIFY(s);
+    QVERIFY(s->ui->lightChatCheck->isChecked());
+    s->ui->passEdit->setText(QStringLiteral("a-long-password"));
+    s->ui->lightChatCheck->click();
+    QTest::mouseClick(s->ui->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTRY_VERIFY(!f.w->findChild<TwSettings *>());
+    QVERIFY(!lightChatPublished());
+    QVERIFY(f.movie()->modified);
+    const QString folder = tmp.filePath(QStringLiteral("plain"));
+    QVERIFY(QDir().mkpath(folder));
+    f.script->path(folder + QStringLiteral("/plain.xml"));
+    QVERIFY(saveAs(*f.movie()));
+    QFile page(folder + QStringLiteral("/plain.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QCOMPARE(page.readAll(), getHTML(*f.movie(), QStringLiteral("plain.swf")).toUtf8());
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/lightchat")));
+
+    // Shown as it is, and turned on again.
+    f.w->ui->ActionDoruZezoSettings->trigger();
+    s = f.w->findChild<TwSettings *>();
+    QVERIFY(s);
+    QVERIFY(!s->ui->lightChatCheck->isChecked());
+    s->ui->lightChatCheck->click();
+    QTest::mouseClick(s->ui->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTRY_VERIFY(!f.w->findChild<TwSettings *>());
+    QVERIFY(lightChatPublished());
+    QVERIFY(publishedNames(*f.movie()).contains(QStringLiteral("lightchat/rivuchat.js")));
 }
 
 void TestSettings::cancelChangesNothing()

@@ -1,7 +1,11 @@
 // A new user's first run, end to end: the tips, the start dialog, a new chat
-// through the setup wizard, the upload of its files to an FTP server on this
-// machine through the server manager, and the operator view with the console
-// of that chat.
+// through the setup wizard (its address typed as browsers let people type
+// it), the upload of its files to an FTP server on this machine through the
+// server manager into a folder made for it, the chat's address answering,
+// the operator view with the console of that chat, and the uploaded page in a
+// visitor's browser with nothing added by hand. Then a second chat uploaded
+// into the wrong folder, which the program notices.
+#include "common/webServer.h"
 #include "ftp/loopbackServer.h"
 #include "ftpTransfer.h"
 #include "startFixture.h"
@@ -17,7 +21,40 @@
 #include "start/wTips.h"
 #include "webView.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QStackedWidget>
+
+namespace {
+// What a visitor's browser shows at the address (visitorPage.js).
+QJsonObject visit(const QString &address)
+{
+    QProcess node;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(RIVU_NODE_PATH));
+    node.setProcessEnvironment(env);
+    node.start(QStringLiteral(RIVU_NODE), {QStringLiteral(RIVU_VISITOR_PAGE), address});
+    if (!node.waitForFinished(90000))
+        node.kill();
+    const QByteArray out = node.readAllStandardOutput();
+    QJsonObject seen = QJsonDocument::fromJson(out.trimmed().split('\n').constLast()).object();
+    if (seen.isEmpty())
+        seen.insert(QStringLiteral("failed"), QString::fromUtf8(out + node.readAllStandardError()));
+    return seen;
+}
+
+// Waits for the upload window's result to reach its second line (the answer
+// of the chat's address) and returns the whole result; what the window's log
+// says instead when it never does.
+QString uploadResult(TwinFTP *upload)
+{
+    if (!QTest::qWaitFor([upload] { return upload->ui->lblResult->text().count('\n') >= 1; }, 30000))
+        return upload->ui->loglistview->toPlainText().right(800);
+    return upload->ui->lblResult->text();
+}
+} // namespace
 
 class TestFirstRun : public QObject
 {
@@ -43,9 +80,14 @@ void TestFirstRun::firstRun()
         QStringLiteral("ftp"), site.path(),
         {QStringLiteral("--user"), QStringLiteral("owner"), QStringLiteral("--password"), QStringLiteral("s3cret")});
     QVERIFY2(server.ready(), qPrintable(server.errors()));
+    WebServer web(site.path());
+    QVERIFY(web.ready);
+    const QString folderUrl = QStringLiteral("http://127.0.0.1:%1/chat/").arg(web.port);
     const QString chatFile = documents.filePath(QStringLiteral("mychat.xml"));
     QStringList uploadListSeen;
     QString snippetShown;
+    QString addressShown;
+    QString uploaded;
 
     ModalScript modal;
     // 1. The tips come first.
@@ -59,11 +101,13 @@ void TestFirstRun::firstRun()
     // 3. The setup wizard, with the server manager and the upload window in the middle.
     modal.then([&](QDialog *d) {
         auto *s = static_cast<TsetupWin *>(d);
+        // Typed as people type addresses into a browser.
         s->ui->ewww->selectAll();
-        QTest::keyClicks(s->ui->ewww, QStringLiteral("http://www.example.org/chat"));
+        QTest::keyClicks(s->ui->ewww, QStringLiteral("127.0.0.1:%1/chat/").arg(web.port));
         f.script->path(chatFile);
         ModalScript::click(d, "Button4");
         QCOMPARE(s->ui->PageControl1->currentIndex(), 1);
+        addressShown = s->ui->ewww->text();
 
         ModalScript::click(d, "RzBitBtn1");
         TwinServers *manager = existingServersWindow();
@@ -96,11 +140,19 @@ void TestFirstRun::firstRun()
         TwinFTP *upload = existingFtpWindow();
         QVERIFY(upload && upload->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(upload->transfer->State(), int(FtpTransfer::StateConnected), 20000);
-        // Upload Files Here: every file goes up, then the window closes.
+        QTRY_COMPARE(upload->ui->Label1->text(), QStringLiteral("Remote Path: /"));
+        // The address says /chat/: the user makes that folder, which opens.
+        f.script->path(QStringLiteral("chat"));
+        QTest::mouseClick(upload->ui->btnNewFolder, Qt::LeftButton);
+        QTRY_COMPARE(upload->ui->Label1->text(), QStringLiteral("Remote Path: /chat"));
+        // Upload Files Here: every file goes up, and the window says where
+        // they went and that the chat answers at its address.
         QTest::mouseClick(upload->ui->RzBitBtn1, Qt::LeftButton);
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            !upload->isVisible(),
-            qPrintable(f.script->messages().join('\n') + upload->ui->loglistview->toPlainText().right(600)), 30000);
+        uploaded = uploadResult(upload);
+        QVERIFY2(upload->isVisible(),
+                 qPrintable(f.script->messages().join('\n') + upload->ui->loglistview->toPlainText().right(600)));
+        QTest::mouseClick(upload->ui->RzBitBtn2, Qt::LeftButton);
+        QVERIFY(!upload->isVisible());
 
         // Back in the wizard, on its last page.
         QCOMPARE(s->ui->PageControl1->currentIndex(), 2);
@@ -112,14 +164,27 @@ void TestFirstRun::firstRun()
     QTRY_VERIFY_WITH_TIMEOUT(!f.newOpen->isVisible(), 10000);
     QCOMPARE(modal.pending(), 0);
 
-    // The chat was saved with its addresses, and every file of it reached the server.
+    // The address got its http:// and the user was shown it.
+    QCOMPARE(addressShown, folderUrl);
+    QVERIFY(f.script->messages().contains(
+        QStringLiteral("Web addresses begin with http:// or https://, so http:// was put in front:\n") + folderUrl));
+    // The chat was saved with its addresses, and every file of it reached the
+    // folder the address points to.
     QVERIFY(currentMovie);
-    QCOMPARE(currentMovie->chatPath, QStringLiteral("http://www.example.org/chat/mychat.html"));
-    QCOMPARE(snippetShown, QStringLiteral("<a href=\"http://www.example.org/chat/mychat.html\"><img alt=\"RivuVivo\" "
-                                          "src=\"http://www.example.org/chat/chat_button.jpg\"></a>"));
-    QCOMPARE(uploadListSeen, (QStringList{"mychat.swf", "mychat.html", "mychat.xml", "mychat.php", "chat_button.jpg"}));
-    for (const QString &name : uploadListSeen)
-        QCOMPARE(readFile(site.filePath(name)), readFile(documents.filePath(name)));
+    QCOMPARE(currentMovie->chatPath, folderUrl + QStringLiteral("mychat.html"));
+    QCOMPARE(snippetShown, QStringLiteral("<a href=\"%1mychat.html\"><img alt=\"RivuVivo\" "
+                                          "src=\"%1chat_button.jpg\"></a>").arg(folderUrl));
+    QCOMPARE(uploadListSeen, (QStringList{"mychat.swf", "mychat.html", "mychat.xml", "mychat.php", "chat_button.jpg",
+                                          "lightchat/rivuchat.js", "lightchat/rivudesk.js"}));
+    QCOMPARE(uploaded, QStringLiteral("7 files went to the folder /chat on 127.0.0.1.\nYour chat answers at %1.")
+                           .arg(folderUrl + QStringLiteral("mychat.php")));
+    for (const QString &name : uploadListSeen) {
+        QFile sent(site.filePath(QStringLiteral("chat/") + name));
+        QFile local(documents.filePath(name));
+        QVERIFY2(sent.open(QIODevice::ReadOnly), qPrintable(name));
+        QVERIFY(local.open(QIODevice::ReadOnly));
+        QCOMPARE(sent.readAll(), local.readAll());
+    }
     // The chat heads the recent list, stored when the start dialog closed.
     const QStringList recent{QStringLiteral("mychat : ") + documents.path() + QStringLiteral("/mychat.xml")};
     QCOMPARE(f.newOpen->recentEntries(), recent);
@@ -131,9 +196,53 @@ void TestFirstRun::firstRun()
     QVERIFY(f.w->adminBrowser->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(f.w->adminBrowser->url().fileName(), QStringLiteral("admin.html"), 30000);
     QVERIFY(f.w->adminBrowser->geometry().top() >= 0); // in the view, not parked out of sight
+    // The light desk, handed this chat's script (the page itself holds no login).
     const QString html = QString::fromUtf8(readFile(f.w->adminBrowser->url().toLocalFile()));
-    QVERIFY(html.contains(QStringLiteral("admin.swf")));
-    QVERIFY(html.contains(QStringLiteral("http://www.example.org/chat/mychat.php")));
+    QVERIFY(html.contains(QStringLiteral("rivudesk.js")));
+    QVERIFY(!html.contains(currentMovie->adminPass));
+    QCOMPARE(f.w->deskScript(), folderUrl + QStringLiteral("mychat.php"));
+
+    // A visitor's browser at the chat's address, nothing added to the page:
+    // the light chat stands where the movie was and talks to the script.
+    const QJsonObject seen = visit(currentMovie->chatPath);
+    const QByteArray told = QJsonDocument(seen).toJson(QJsonDocument::Compact);
+    QCOMPARE(seen.value(QStringLiteral("httpStatus")).toInt(), 200);
+    QVERIFY2(seen.value(QStringLiteral("state")).toString() == QStringLiteral("ready"), told.constData());
+    QVERIFY2(seen.value(QStringLiteral("status")).toString() == QStringLiteral("No operator is online."), told.constData());
+    QCOMPARE(seen.value(QStringLiteral("movies")).toInt(), 0);
+    QVERIFY2(seen.value(QStringLiteral("errors")).toArray().isEmpty(), told.constData());
+
+    // A second chat, whose address says /chat2/, uploaded where the server
+    // opens: the profile used last is ready, and the program says that
+    // nothing answers at the chat's address.
+    const QString wrongUrl = QStringLiteral("http://127.0.0.1:%1/chat2/").arg(web.port);
+    QString secondResult;
+    ModalScript second;
+    second.then([&](QDialog *d) {
+        auto *s = static_cast<TsetupWin *>(d);
+        s->ui->ewww->selectAll();
+        QTest::keyClicks(s->ui->ewww, wrongUrl);
+        f.script->path(documents.filePath(QStringLiteral("chat2.xml")));
+        ModalScript::click(d, "Button4");
+        ModalScript::click(d, "RzBitBtn1");
+        TwinServers *manager = existingServersWindow();
+        QVERIFY(manager && manager->isVisible());
+        QCOMPARE(manager->currentIndex, 0);
+        QTest::mouseClick(manager->ui->btnOk, Qt::LeftButton);
+        TwinFTP *upload = existingFtpWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(upload->ui->Label1->text(), QStringLiteral("Remote Path: /"), 20000);
+        QTest::mouseClick(upload->ui->RzBitBtn1, Qt::LeftButton);
+        secondResult = uploadResult(upload);
+        QTest::mouseClick(upload->ui->RzBitBtn2, Qt::LeftButton);
+        ModalScript::click(d, "Button7");
+    });
+    f.w->actionNewExecute();
+    f.setup->execute();
+    QCOMPARE(second.pending(), 0);
+    QCOMPARE(secondResult, QStringLiteral("7 files went to the folder / on 127.0.0.1.\nNothing answers at %1: the "
+                                          "folder on the server may not be the one your address points to. (HTTP 404)")
+                               .arg(wrongUrl + QStringLiteral("chat2.php")));
+    QVERIFY(QFile::exists(site.filePath(QStringLiteral("chat2.php"))));
 }
 
 QTEST_MAIN(TestFirstRun)

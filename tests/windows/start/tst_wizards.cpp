@@ -72,6 +72,10 @@ private slots:
     void setupPages();
     void setupAddresses_data();
     void setupAddresses();
+    void setupRefusesAddresses_data();
+    void setupRefusesAddresses();
+    void pagesShowTheirWholeText();
+    void opensOverTheMainWindow();
     void setupCancel_data();
     void setupCancel();
     void setupDeclinedSaveAs();
@@ -166,39 +170,41 @@ void TestWizards::setupAddresses_data()
 {
     QTest::addColumn<QString>("typed"); // keys typed after selecting the whole address
     QTest::addColumn<QString>("folderUrl");
+    QTest::addColumn<bool>("told"); // the user is shown the address with http:// put in front
     QTest::newRow("no trailing slash") << "http://www.example.org/chat"
-                                       << "http://www.example.org/chat/";
+                                       << "http://www.example.org/chat/" << false;
     QTest::newRow("trailing slash") << "http://www.example.org/chat/"
-                                    << "http://www.example.org/chat/";
-    QTest::newRow("http:// touched") << ""
-                                     << "http://";
+                                    << "http://www.example.org/chat/" << false;
     QTest::newRow("needs escaping") << "http://example.org/a&b\"c"
-                                    << "http://example.org/a&b\"c/";
+                                    << "http://example.org/a&b\"c/" << false;
+    QTest::newRow("https") << "https://www.example.org/chat"
+                           << "https://www.example.org/chat/" << false;
+    QTest::newRow("without http://") << "127.0.0.1:18091/chat2/"
+                                     << "http://127.0.0.1:18091/chat2/" << true;
 }
 
 void TestWizards::setupAddresses()
 {
     QFETCH(QString, typed);
     QFETCH(QString, folderUrl);
+    QFETCH(bool, told);
     const QString dir = freshFolder();
     ModalScript modal;
     modal.then([&](QDialog *d) {
         auto *s = static_cast<TsetupWin *>(d);
-        if (typed.isEmpty()) {
-            // Typed and taken back: the text is "http://" again, but touched.
-            s->ui->ewww->setFocus();
-            s->ui->ewww->end(false);
-            QTest::keyClick(s->ui->ewww, Qt::Key_A);
-            QTest::keyClick(s->ui->ewww, Qt::Key_Backspace);
-            QCOMPARE(s->ui->ewww->text(), QStringLiteral("http://"));
-        } else {
-            s->ui->ewww->selectAll();
-            QTest::keyClicks(s->ui->ewww, typed);
-        }
+        s->ui->ewww->selectAll();
+        QTest::keyClicks(s->ui->ewww, typed);
         f.script->path(dir + QStringLiteral("/mychat.xml"));
         ModalScript::click(d, "Button4");
         QCOMPARE(page(d), 2);
         QCOMPARE(s->ui->Label14->text(), folderUrl + QStringLiteral("mychat.html"));
+        // The address as it is taken, before the chat is saved with it.
+        QCOMPARE(s->ui->ewww->text() + (typed.endsWith('/') ? "" : "/"), folderUrl);
+        QCOMPARE(f.script->seen.front().kind, told ? dialogs::Kind::Message : dialogs::Kind::SaveFile);
+        QCOMPARE(f.script->messages(),
+                 told ? QStringList{"Web addresses begin with http:// or https://, so http:// was put in front:\n" +
+                                    s->ui->ewww->text()}
+                      : QStringList());
         d->hide(); // leaves the chat as it is
     });
     f.setup->execute();
@@ -217,6 +223,100 @@ void TestWizards::setupAddresses()
     const QString xml = QString::fromUtf8(readFile(dir + QStringLiteral("/mychat.xml")));
     QVERIFY(xml.contains(xmlEscape(folderUrl + QStringLiteral("mychat.html"))));
     QVERIFY(xml.contains(xmlEscape(folderUrl + QStringLiteral("mychat.php"))));
+}
+
+void TestWizards::setupRefusesAddresses_data()
+{
+    QTest::addColumn<QString>("typed"); // empty: "http://" typed at and taken back
+    QTest::addColumn<QString>("message");
+    QTest::newRow("http:// touched") << ""
+                                     << "\"http://\" is not a web address. Type it as your visitors would, for "
+                                        "example http://www.example.com/chat/";
+    QTest::newRow("another scheme") << "ftp://ftp.example.org/chat/"
+                                    << "The address \"ftp://ftp.example.org/chat/\" cannot be used: it must begin "
+                                       "with http:// or https://.";
+    QTest::newRow("a blank inside") << "www.example.org/my chat/" << "is not a web address.";
+    QTest::newRow("no host") << "http:///chat/" << "is not a web address.";
+}
+
+// An address that cannot work is refused before anything is saved: the
+// wizard stays on its first page with the address for correcting.
+void TestWizards::setupRefusesAddresses()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    ModalScript modal;
+    modal.then([&](QDialog *d) {
+        auto *s = static_cast<TsetupWin *>(d);
+        if (typed.isEmpty()) {
+            s->ui->ewww->setFocus();
+            s->ui->ewww->end(false);
+            QTest::keyClick(s->ui->ewww, Qt::Key_A);
+            QTest::keyClick(s->ui->ewww, Qt::Key_Backspace);
+            QCOMPARE(s->ui->ewww->text(), QStringLiteral("http://"));
+        } else {
+            s->ui->ewww->selectAll();
+            QTest::keyClicks(s->ui->ewww, typed);
+        }
+        ModalScript::click(d, "Button4");
+        QCOMPARE(page(d), 1);
+        QCOMPARE(f.script->seen.size(), size_t(1)); // no Save As
+        QVERIFY2(f.script->messages().constFirst().contains(message), qPrintable(f.script->messages().constFirst()));
+        QCOMPARE(s->ui->ewww->selectedText(), s->ui->ewww->text());
+        d->hide();
+    });
+    f.setup->execute();
+    QVERIFY(currentMovie);
+    QVERIFY(currentMovie->baseName.isEmpty());
+    QVERIFY(currentMovie->chatPath.isEmpty());
+}
+
+// Every text of every page of both wizards shows whole at the windows' fixed
+// size: wrapped texts have the height their lines need, one-line texts the
+// width, and none reaches into the buttons at the bottom.
+void TestWizards::pagesShowTheirWholeText()
+{
+    for (QDialog *wizard : {static_cast<QDialog *>(f.setup.get()), static_cast<QDialog *>(f.save.get())}) {
+        const auto *pages = wizard->findChild<QStackedWidget *>(QStringLiteral("PageControl1"));
+        for (int i = 0; i < pages->count(); ++i) {
+            QWidget *page = pages->widget(i);
+            int buttonsTop = page->height();
+            for (QPushButton *b : page->findChildren<QPushButton *>())
+                if (b->y() >= page->height() * 3 / 4)
+                    buttonsTop = std::min(buttonsTop, b->y());
+            for (QLabel *l : page->findChildren<QLabel *>()) {
+                if (l->text().isEmpty())
+                    continue;
+                const QString where = wizard->objectName() + QLatin1Char('/') + l->objectName();
+                const QSize need = l->wordWrap() ? QSize(l->width(), l->heightForWidth(l->width())) : l->sizeHint();
+                QVERIFY2(need.width() <= l->width() && need.height() <= l->height(),
+                         qPrintable(QStringLiteral("%1 needs %2x%3, has %4x%5")
+                                        .arg(where)
+                                        .arg(need.width())
+                                        .arg(need.height())
+                                        .arg(l->width())
+                                        .arg(l->height())));
+                const QRect at(l->mapTo(page, QPoint()), l->size());
+                QVERIFY2(at.bottom() < buttonsTop, qPrintable(where));
+            }
+        }
+    }
+}
+
+// Wherever the main window stands, a wizard opens in the middle of it.
+void TestWizards::opensOverTheMainWindow()
+{
+    f.w->showNormal();
+    f.w->setGeometry(20, 30, 600, 450);
+    QPoint centre;
+    ModalScript modal;
+    modal.then([&](QDialog *d) {
+        centre = d->frameGeometry().center();
+        d->hide();
+    });
+    f.setup->execute();
+    QVERIFY2((centre - f.w->frameGeometry().center()).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
 }
 
 void TestWizards::setupCancel_data()
@@ -291,7 +391,11 @@ void TestWizards::ftpUnsavedDeclined()
     f.setup->execute();
     QCOMPARE(f.script->seen.at(1).kind, dialogs::Kind::SaveFile);
     // The upload says why it does not start; the manager stays closed.
-    QCOMPARE(f.script->messages(), QStringList{"Please save the chat before uploading it."});
+    // (The address typed got its http:// first, as the user was told.)
+    QCOMPARE(f.script->messages(),
+             (QStringList{"Web addresses begin with http:// or https://, so http:// was put in front:\n"
+                          "http://www.example.org",
+                          "Please save the chat before uploading it."}));
     QVERIFY(!existingServersWindow() || !existingServersWindow()->isVisible());
     QVERIFY(currentMovie->modified);
 }
@@ -335,9 +439,11 @@ void TestWizards::setupFinish()
     QVERIFY(!f.setup->isVisible());
     QVERIFY(currentMovie);
     QVERIFY(f.w->operatorView());
-    // The operator page was written for this chat.
+    // The operator page was written, and the desk handed this chat's script.
     const QString page = TwMain::adminPageFolder(QFileInfo(swfDir).isWritable()) + QStringLiteral("admin.html");
-    QVERIFY(QString::fromUtf8(readFile(page)).contains(QStringLiteral("done.php")));
+    QVERIFY(QString::fromUtf8(readFile(page)).contains(QStringLiteral("rivudesk.js")));
+    QVERIFY(currentMovie->phpPath.endsWith(QLatin1String("www.example.org/done.php")));
+    QCOMPARE(f.w->deskScript(), currentMovie->phpPath);
 }
 
 void TestWizards::setupNoteOpensEditing()

@@ -6,6 +6,7 @@
 #include "uploadFixture.h"
 
 #include <QLocale>
+#include <QScreen>
 
 namespace {
 
@@ -71,6 +72,8 @@ private slots:
     void deleteAsks();
     void keysOfTheTree();
     void connectWithoutSelection();
+    void opensOnTheSiteUsedLast();
+    void opensCentredOnItsOwner();
     void closeSavesAndBrowse();
     void proxyWindowFirstShow();
     void proxyWindowTypes_data();
@@ -112,12 +115,12 @@ void FtpWindowsTest::startUploadNeedsASavedChat()
 
     const QStringList files = f.savedChat();
     QCOMPARE(files.mid(0, 5), (QStringList{"mychat.swf", "mychat.html", "mychat.xml", "mychat.php", "chat_button.jpg"}));
-    QVERIFY(saveProfiles({profile("Home")}));
+    QVERIFY(saveProfiles({profile("Home"), profile("Work")}));
     startUpload(files, currentMovie->folder);
     QVERIFY(f.manager()->isVisible());
     QCOMPARE(*uploadList, files);
     QCOMPARE(f.manager()->windowTitle(), QStringLiteral("My Sites"));
-    // The fields wait for a profile to be picked.
+    // Two profiles and none used yet: the fields wait for one to be picked.
     QVERIFY(!f.manager()->ui->txtHostName->isEnabled());
     QVERIFY(!f.manager()->ui->btnOk->isEnabled());
     QVERIFY(!f.manager()->ui->btnDelete->isEnabled());
@@ -498,11 +501,74 @@ void FtpWindowsTest::keysOfTheTree()
 
 void FtpWindowsTest::connectWithoutSelection()
 {
-    openManager({profile("Home")});
+    openManager({profile("Home"), profile("Work")});
     TwinServers *m = f.manager();
     m->btnOkClick(false); // as a double click in an empty spot
     QVERIFY(!m->isVisible());
     QVERIFY(!f.upload());
+}
+
+// A user with one site, or coming back to the one used last, can connect at once.
+void FtpWindowsTest::opensOnTheSiteUsedLast()
+{
+    openManager({profile("Home")});
+    TwinServers *m = f.manager();
+    QCOMPARE(m->currentIndex, 0);
+    QVERIFY(m->ui->btnOk->isEnabled());
+    QCOMPARE(m->ui->txtHostName->text(), QStringLiteral("127.0.0.1"));
+    m->hide();
+    delete m;
+    uploadList.reset();
+
+    // Connecting with Work makes it the one offered next time, in this run
+    // and in the next (a new manager reads the profiles again).
+    QVERIFY(saveProfiles({profile("Home"), profile("Work", "work.example.net")}));
+    startUpload({QStringLiteral("a.swf")}, currentMovie->folder);
+    m = f.manager();
+    QCOMPARE(m->currentIndex, -1);
+    select(1);
+    m->ui->txtPort->setText(QStringLiteral("1")); // nobody listens there
+    QTest::mouseClick(m->ui->btnOk, Qt::LeftButton);
+    QVERIFY(f.upload());
+    delete f.upload();
+    delete m;
+    startUpload({QStringLiteral("a.swf")}, currentMovie->folder);
+    QCOMPARE(f.manager()->currentIndex, 1);
+    QCOMPARE(f.manager()->ui->txtHostName->text(), QStringLiteral("work.example.net"));
+    QVERIFY(f.manager()->ui->btnOk->isEnabled());
+}
+
+// Opened while a wizard waits below, as a first-time user meets them, both
+// upload windows come up in the middle of the window they belong to.
+void FtpWindowsTest::opensCentredOnItsOwner()
+{
+    QVERIFY(saveProfiles({profile("Home")}));
+    const QStringList files = f.savedChat();
+    QDialog owner;
+    owner.resize(447, 289);
+    // In the screen's middle, where both windows have room around it.
+    owner.move(QGuiApplication::primaryScreen()->availableGeometry().center() - owner.rect().center());
+    QPoint managerCentre, uploadCentre;
+    QTimer::singleShot(0, &owner, [&] {
+        startUpload(files, currentMovie->folder);
+        QVERIFY(QTest::qWaitForWindowExposed(f.manager()));
+        managerCentre = f.manager()->frameGeometry().center();
+        f.manager()->ui->txtPort->setText(QStringLiteral("1"));
+        QTest::mouseClick(f.manager()->ui->btnOk, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(f.upload()));
+        uploadCentre = f.upload()->frameGeometry().center();
+        f.upload()->hide();
+        owner.reject();
+    });
+    owner.exec();
+    const QPoint centre = owner.frameGeometry().center();
+    QVERIFY2((managerCentre - centre).manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2 vs %3,%4")
+        .arg(managerCentre.x()).arg(managerCentre.y()).arg(centre.x()).arg(centre.y())));
+    QVERIFY2((uploadCentre - centre).manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2 vs %3,%4")
+        .arg(uploadCentre.x()).arg(uploadCentre.y()).arg(centre.x()).arg(centre.y())));
+    // They go with the window they belong to.
+    delete f.upload();
+    delete f.manager();
 }
 
 void FtpWindowsTest::closeSavesAndBrowse()

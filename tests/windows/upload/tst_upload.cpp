@@ -8,6 +8,7 @@
 #include "ftpTransfer.h"
 #include "ftp/loopbackServer.h"
 #include "uploadFixture.h"
+#include "common/webServer.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -43,67 +44,6 @@ int fileMode(const QString &path)
     return 0644;
 #endif
 }
-
-int freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
-// PHP's web server on a folder, for as long as the object lives.
-class WebServer
-{
-public:
-    WebServer(const QString &folder, int port) : port(port)
-    {
-        process.start(QStringLiteral("php"), {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port),
-                                              QStringLiteral("-t"), folder});
-        process.waitForStarted(10000);
-        ready = QTest::qWaitFor(
-            [&] {
-                QTcpSocket s;
-                s.connectToHost(QHostAddress::LocalHost, quint16(port));
-                return s.waitForConnected(200);
-            },
-            10000);
-    }
-    ~WebServer()
-    {
-        process.terminate();
-        if (!process.waitForFinished(3000))
-            process.kill();
-        process.waitForFinished(3000);
-    }
-
-    // One request; the answer's body, or "<error ...>".
-    QByteArray request(const QString &path, const QList<QPair<QString, QString>> &post = {})
-    {
-        QNetworkAccessManager net;
-        QNetworkRequest r(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(path)));
-        QNetworkReply *reply = nullptr;
-        if (post.isEmpty()) {
-            reply = net.get(r);
-        } else {
-            QUrlQuery form;
-            for (const auto &field : post)
-                form.addQueryItem(field.first, QString::fromUtf8(QUrl::toPercentEncoding(field.second)));
-            r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-            reply = net.post(r, form.toString(QUrl::FullyEncoded).toUtf8());
-        }
-        const bool finished = QTest::qWaitFor([reply] { return reply->isFinished(); }, 20000);
-        const QByteArray body = !finished ? QByteArray("<no answer>")
-                                : reply->error() == QNetworkReply::NoError
-                                    ? reply->readAll()
-                                    : "<error " + reply->errorString().toUtf8() + ">";
-        delete reply;
-        return body;
-    }
-
-    int port;
-    bool ready = false;
-    QProcess process;
-};
 
 QJsonObject json(const QByteArray &body)
 {
@@ -146,11 +86,15 @@ private slots:
     void serverStopsAnswering();
     void throughProxy_data();
     void throughProxy();
+    void foldersOnTheServer();
+    void folderRememberedPerChat();
 
 private:
-    // A saved chat handed to startUpload, a server root with the site folder,
-    // and the upload window connected to it.
-    void connectWindow(const VornServerData &profile);
+    // A saved chat handed to startUpload (as the chat of `chat`), a server
+    // root with the site folder, and the upload window connected to it.
+    void connectWindow(const VornServerData &profile, const UploadChat &chat = {});
+    // Waits until the window shows the folder.
+    static bool showsFolder(const QString &path);
     UploadFixture f;
     std::unique_ptr<QTemporaryDir> root;
     QString site; // the served folder on the server's side
@@ -179,12 +123,12 @@ void UploadTest::cleanup()
     root.reset();
 }
 
-void UploadTest::connectWindow(const VornServerData &profile)
+void UploadTest::connectWindow(const VornServerData &profile, const UploadChat &chat)
 {
     const QStringList files = f.savedChat();
     QVERIFY(!files.isEmpty());
     QVERIFY(saveProfiles({profile}));
-    startUpload(files, currentMovie->folder);
+    startUpload(files, currentMovie->folder, chat);
     TwinFTP *w = ftpWindow();
     w->show();
     w->connectSite(profile.HostName, profile.Username, profile.Password, profile, profile.Port);
@@ -206,7 +150,7 @@ void UploadTest::journey()
     QFETCH(int, protocol);
     LoopbackServer server(mode, root->path());
     QVERIFY2(server.ready(), qPrintable(server.errors()));
-    WebServer web(site, freePort());
+    WebServer web(site);
     QVERIFY(web.ready);
     // An older copy of the script lies there, open to everybody.
     QVERIFY(writeFile(site + QStringLiteral("/mychat.php"), "<?php echo 'old';"));
@@ -226,7 +170,9 @@ void UploadTest::journey()
     d.w->findChild<QAction *>(QStringLiteral("actionPublish"))->trigger();
     QVERIFY(uploadList);
     const QStringList files = *uploadList;
-    QCOMPARE(files.size(), 6);
+    // The chat's own files, the light chat's two scripts and the picture.
+    QCOMPARE(files.size(), 8);
+    QCOMPARE(files.filter(QStringLiteral("lightchat/")).size(), 2);
     QVERIFY(f.manager()->isVisible());
     f.runWizard(QStringLiteral("Loopback"), QStringLiteral("127.0.0.1"), QStringLiteral("user"),
                 QStringLiteral("secret"), QStringLiteral("site"));
@@ -251,10 +197,9 @@ void UploadTest::journey()
     QCOMPARE(w->ui->Label1->text(), QStringLiteral("Remote Path: /site"));
 
     QTest::mouseClick(w->ui->RzBitBtn1, Qt::LeftButton);
-    // Every file arrived: the window closed by itself and let go of the list.
-    QVERIFY(!w->isVisible());
-    QVERIFY(!uploadList);
-    QCOMPARE(w->filesSent(), 6);
+    // Every file arrived; the window stays and says where they went.
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->filesSent(), 8);
     QVERIFY2(w->failedFiles().isEmpty(), qPrintable(w->failedFiles().join('\n')));
     for (const QString &name : files) {
         const QString there = site + QLatin1Char('/') + name;
@@ -282,12 +227,22 @@ void UploadTest::journey()
             ++replies;
         }
     }
-    QCOMPARE(uploading, 6);
+    QCOMPARE(uploading, 8);
     QCOMPARE(passes, 1);
-    QCOMPARE(chmods, 6);
-    QVERIFY(replies >= 12);
+    QCOMPARE(chmods, 8);
+    QVERIFY(replies >= 16);
     QVERIFY(f.logText().contains(QStringLiteral("UPLOADING: ") + f.chatFolder + QStringLiteral("mychat.php")));
-    QVERIFY(f.logText().contains(QStringLiteral("Done. All 6 files uploaded.")));
+    QVERIFY(f.logText().contains(QStringLiteral("Done. All 8 files uploaded.")));
+    QVERIFY(f.logText().contains(QStringLiteral("MKD lightchat")));
+    QCOMPARE(w->ui->lblResult->text(), QStringLiteral("8 files went to the folder /site on 127.0.0.1."));
+    // Then the chat's script is asked at the chat's address, and answers.
+    QVERIFY(QTest::qWaitFor([w] { return w->ui->lblResult->text().contains('\n'); }, 20000));
+    QCOMPARE(w->ui->lblResult->text().section('\n', 1),
+             QStringLiteral("Your chat answers at %1.").arg(movie->phpPath));
+    // Closed, it lets go of the list.
+    QTest::mouseClick(w->ui->RzBitBtn2, Qt::LeftButton);
+    QVERIFY(!w->isVisible());
+    QVERIFY(!uploadList);
 
     // The chat works from the uploaded copy: the page and the chat file are
     // served, and the script answers, with the login the program put in.
@@ -311,8 +266,18 @@ void UploadTest::wrongPassword()
     QVERIFY(server.ready());
     VornServerData p = loopbackProfile(server.port());
     p.Password = QStringLiteral("wrong");
+    // What the status line says while the message is up.
+    QString statusWithMessage;
+    const dialogs::Responder script = dialogs::currentResponder();
+    dialogs::setResponder([&](const dialogs::Request &r) {
+        if (r.text.startsWith(QStringLiteral("Login Error")))
+            statusWithMessage = f.upload()->ui->Label2->text();
+        return script(r);
+    });
     connectWindow(p);
+    dialogs::setResponder(script);
     TwinFTP *w = f.upload();
+    QCOMPARE(statusWithMessage, QStringLiteral("Error Connecting"));
     QCOMPARE(w->ui->Label2->text(), QStringLiteral("Error Connecting"));
     QVERIFY(f.logText().contains(QStringLiteral("530 ")));
     QVERIFY(!f.logText().contains(QStringLiteral("Connected.")));
@@ -332,9 +297,12 @@ void UploadTest::connectFails_data()
 {
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("logged");
+    QTest::addColumn<QString>("reason"); // the transfer library's own words
     QTest::addColumn<QString>("message");
-    QTest::newRow("refused port") << "127.0.0.1" << "Could not connect to the server." << "";
+    QTest::newRow("refused port") << "127.0.0.1" << "Could not connect to the server."
+                                  << "Failed to connect to 127.0.0.1 port" << "";
     QTest::newRow("unknown host") << "no-such-host.invalid" << "Host not found."
+                                  << "Could not resolve host: no-such-host.invalid"
                                   << "Site not found. Make sure you are connected to the internet and your "
                                      "hostname is spelled correctly.";
 }
@@ -343,6 +311,7 @@ void UploadTest::connectFails()
 {
     QFETCH(QString, host);
     QFETCH(QString, logged);
+    QFETCH(QString, reason);
     QFETCH(QString, message);
     VornServerData p = loopbackProfile(freePort());
     p.HostName = host;
@@ -350,6 +319,12 @@ void UploadTest::connectFails()
     TwinFTP *w = f.upload();
     QCOMPARE(w->ui->Label2->text(), QStringLiteral("Error Connecting"));
     QVERIFY2(f.logText().contains(logged), qPrintable(f.logText()));
+    // One line says where it tried and why.
+    const QStringList lines = f.logText().split('\n');
+    const QString prefix = QStringLiteral("Could not connect to %1 port %2: ").arg(host).arg(p.Port);
+    const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.startsWith(prefix); });
+    QVERIFY2(line != lines.cend(), qPrintable(f.logText()));
+    QVERIFY2(line->contains(logged) && line->contains(reason), qPrintable(*line));
     QCOMPARE(f.script->messages(), message.isEmpty() ? QStringList() : QStringList{message});
     QVERIFY(w->isVisible());
 }
@@ -514,10 +489,130 @@ void UploadTest::throughProxy()
     QVERIFY2(w->ui->Label2->text() == QStringLiteral("Connected"), qPrintable(f.logText()));
     QTest::mouseClick(w->ui->RzBitBtn1, Qt::LeftButton);
     QCOMPARE(w->filesSent(), int(files.size()));
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->ui->lblResult->text(),
+             QStringLiteral("%1 files went to the folder /site on 127.0.0.1.").arg(files.size()));
+    QTest::mouseClick(w->ui->RzBitBtn2, Qt::LeftButton);
     QVERIFY(!w->isVisible());
     for (const QString &name : files)
         QCOMPARE(readFile(site + QLatin1Char('/') + name), readFile(f.chatFolder + name));
     QVERIFY(proxy.output().contains(QStringLiteral("CONNECT 127.0.0.1:%1").arg(server.port())));
+}
+
+bool UploadTest::showsFolder(const QString &path)
+{
+    const bool shown = QTest::qWaitFor([&] {
+        return UploadFixture::upload()->ui->Label1->text() == QStringLiteral("Remote Path: ") + path &&
+               UploadFixture::upload()->ui->Label2->text() == QStringLiteral("Connected");
+    });
+    if (!shown)
+        qWarning("shows %s | %s", qPrintable(UploadFixture::upload()->ui->Label1->text()),
+                 qPrintable(UploadFixture::upload()->ui->Label2->text()));
+    return shown;
+}
+
+// The user finds the folder the address points to: opens folders by double
+// click and Enter, goes up, makes a new one, and uploads into the folder
+// shown, the light chat's scripts into a lightchat folder made there.
+void UploadTest::foldersOnTheServer()
+{
+    QVERIFY(QDir().mkpath(site + QStringLiteral("/old/deeper")));
+    QVERIFY(writeFile(site + QStringLiteral("/old/keep.txt"), "kept"));
+    LoopbackServer server(QStringLiteral("ftp"), root->path());
+    QVERIFY(server.ready());
+    connectWindow(loopbackProfile(server.port()));
+    TwinFTP *w = f.upload();
+    QVERIFY(showsFolder(QStringLiteral("/site")));
+    QTreeWidget *view = w->ui->remoteFolder;
+    auto row = [view](const QString &text) {
+        const QList<QTreeWidgetItem *> found = view->findItems(text, Qt::MatchExactly);
+        return found.isEmpty() ? nullptr : found.constFirst();
+    };
+    QVERIFY(row(QStringLiteral("old/")));
+
+    // A double click opens a folder; a file is no folder.
+    view->scrollToItem(row(QStringLiteral("old/")));
+    // As the window system delivers a double click: press, release, press, double click.
+    const QPoint at = view->viewport()->mapTo(w, view->visualItemRect(row(QStringLiteral("old/"))).center());
+    QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, at);
+    QVERIFY(showsFolder(QStringLiteral("/site/old")));
+    QVERIFY(row(QStringLiteral("keep.txt")) && row(QStringLiteral("deeper/")));
+    view->setCurrentItem(row(QStringLiteral("keep.txt")));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(w->ui->Label2->text(), QStringLiteral("Connected")); // nothing asked of the server
+    // Enter opens one too; Backspace and Up go back up.
+    view->setFocus();
+    view->setCurrentItem(row(QStringLiteral("deeper/")));
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(showsFolder(QStringLiteral("/site/old/deeper")));
+    QTest::keyClick(view, Qt::Key_Backspace);
+    QVERIFY(showsFolder(QStringLiteral("/site/old")));
+    QTest::mouseClick(w->ui->btnUp, Qt::LeftButton);
+    QVERIFY(showsFolder(QStringLiteral("/site")));
+
+    // A folder name that cannot be one is refused; a folder that exists
+    // cannot be made again; a new one is made and opened.
+    f.script->path(QStringLiteral("a/b"));
+    QTest::mouseClick(w->ui->btnNewFolder, Qt::LeftButton);
+    QVERIFY(f.script->messages().constLast().contains(QStringLiteral("cannot be a folder name")));
+    f.script->path(QStringLiteral("old"));
+    QTest::mouseClick(w->ui->btnNewFolder, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] {
+        return f.script->messages().constLast().startsWith(QStringLiteral("The folder old could not be made in /site."));
+    }));
+    f.script->path(QStringLiteral("chat2"));
+    QTest::mouseClick(w->ui->btnNewFolder, Qt::LeftButton);
+    QVERIFY(showsFolder(QStringLiteral("/site/chat2")));
+    QVERIFY(QFileInfo(site + QStringLiteral("/chat2")).isDir());
+
+    // Upload Files Here: into the folder shown, and nowhere else.
+    const QStringList files = *uploadList;
+    QVERIFY(files.contains(QStringLiteral("lightchat/rivuchat.js")));
+    QTest::mouseClick(w->ui->RzBitBtn1, Qt::LeftButton);
+    QVERIFY2(w->failedFiles().isEmpty(), qPrintable(w->failedFiles().join('\n')));
+    for (const QString &name : files) {
+        QCOMPARE(readFile(site + QStringLiteral("/chat2/") + name), readFile(f.chatFolder + name));
+        QVERIFY(!QFile::exists(site + QLatin1Char('/') + name));
+    }
+    QCOMPARE(w->ui->lblResult->text(),
+             QStringLiteral("%1 files went to the folder /site/chat2 on 127.0.0.1.").arg(files.size()));
+    QVERIFY(w->isVisible());
+}
+
+// The folder a chat went to is offered at its next upload to that server;
+// another chat of the same site still starts at the profile's folder.
+void UploadTest::folderRememberedPerChat()
+{
+    QVERIFY(QDir().mkpath(site + QStringLiteral("/first")));
+    LoopbackServer server(QStringLiteral("ftp"), root->path());
+    QVERIFY(server.ready());
+    const VornServerData profile = loopbackProfile(server.port());
+    const UploadChat first{f.chatFolder + QStringLiteral("mychat.xml"), QString()};
+    connectWindow(profile, first);
+    TwinFTP *w = f.upload();
+    QVERIFY(showsFolder(QStringLiteral("/site")));
+    w->openRemoteFolder(QStringLiteral("first"));
+    QVERIFY(showsFolder(QStringLiteral("/site/first")));
+    QTest::mouseClick(w->ui->RzBitBtn1, Qt::LeftButton);
+    QVERIFY(QFile::exists(site + QStringLiteral("/first/mychat.xml")));
+    QTest::mouseClick(w->ui->RzBitBtn2, Qt::LeftButton);
+
+    // The same chat again: straight into its folder.
+    startUpload({QStringLiteral("mychat.xml")}, f.chatFolder, first);
+    w->connectSite(profile.HostName, profile.Username, profile.Password, profile, profile.Port);
+    QVERIFY(showsFolder(QStringLiteral("/site/first")));
+    QTest::mouseClick(w->ui->RzBitBtn2, Qt::LeftButton);
+    // Another chat: the profile's folder. The same chat on another server
+    // name: the profile's folder too.
+    startUpload({QStringLiteral("mychat.xml")}, f.chatFolder, {f.chatFolder + QStringLiteral("other.xml"), QString()});
+    w->connectSite(profile.HostName, profile.Username, profile.Password, profile, profile.Port);
+    QVERIFY(showsFolder(QStringLiteral("/site")));
+    QTest::mouseClick(w->ui->RzBitBtn2, Qt::LeftButton);
+    VornServerData byName = profile;
+    byName.HostName = QStringLiteral("localhost");
+    startUpload({QStringLiteral("mychat.xml")}, f.chatFolder, first);
+    w->connectSite(byName.HostName, byName.Username, byName.Password, byName, byName.Port);
+    QVERIFY(showsFolder(QStringLiteral("/site")));
 }
 
 QTEST_MAIN(UploadTest)

@@ -1,9 +1,11 @@
 // Takes pictures of the four upload windows for looking at by eye: the
 // server manager with a profile shown, the wizard's steps, the proxy window
-// and the upload window after an upload to a loopback server, on its folder
-// page and on its log. Usage: upload_shots <output folder>
+// and the upload window after an upload to a loopback server whose folder
+// PHP serves, on its folder page (with the chat's address answering) and on
+// its log. Usage: upload_shots <output folder>
 #include "common/programFolders.h"
 #include "commands.h"
+#include "common/webServer.h"
 #include "common/unscriptedDialogs.h"
 #include "dialogs.h"
 #include "flashDoc.h"
@@ -41,14 +43,16 @@ int main(int argc, char **argv)
     QTemporaryDir home, root;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     dialogs::Script script;
-    QDir().mkpath(root.path() + QStringLiteral("/site"));
+    QDir().mkpath(root.path() + QStringLiteral("/site/images"));
     LoopbackServer server(QStringLiteral("ftp"), root.path());
     if (!server.ready())
         return 1;
+    WebServer web(root.path() + QStringLiteral("/site"));
 
     auto *movie = new FflashMovie;
     currentMovie = movie;
     movie->addImage(imagesDir + QStringLiteral("support_logo.png"));
+    movie->setPhpPath(web.address(QStringLiteral("mychat.php")));
     script.path(home.path() + QStringLiteral("/mychat.xml"));
     const std::optional<QStringList> files = getFileList(*movie);
     if (!files)
@@ -69,7 +73,7 @@ int main(int argc, char **argv)
     work.Secure = true;
     saveProfiles({p, work});
 
-    startUpload(*files, currentMovie->folder);
+    startUpload(*files, currentMovie->folder, {currentMovie->folder + QStringLiteral("mychat.xml"), movie->phpPath});
     TwinServers *m = existingServersWindow();
     m->ui->tvServers->setCurrentItem(m->ui->tvServers->topLevelItem(0));
     save(m, out, QStringLiteral("servers"));
@@ -99,10 +103,13 @@ int main(int argc, char **argv)
 
     m->btnOkClick(true);
     TwinFTP *w = existingFtpWindow();
+    if (!QTest::qWaitFor([w] { return w->ui->remoteFolder->topLevelItemCount() > 0; }, 10000))
+        return 1;
     save(w, out, QStringLiteral("upload-connected"));
-    // One file missing, so the window stays open after the upload with its log.
-    QFile::remove(home.path() + QStringLiteral("/mychat.html"));
     w->RzBitBtn1Click();
+    // Once the chat's address has answered.
+    if (!QTest::qWaitFor([w] { return w->ui->lblResult->text().contains(QLatin1Char('\n')); }, 20000))
+        return 1;
     save(w, out, QStringLiteral("upload-after"));
     w->ui->RzPageControl1->setCurrentIndex(1);
     save(w, out, QStringLiteral("upload-log"));
