@@ -8,8 +8,10 @@ if(RIVU_BENCH_PHP)
     rivu_bench_quick(bench_quick_chatpoll ${CMAKE_BINARY_DIR}/bench/bench_chatpoll)
 endif()
 
-# Load benchmark: build/bench/bench_chatload [VISITORS] [SECONDS] runs the
-# program folder's chat.php behind nginx and php-fpm that it starts on loopback.
+# Load benchmark: build/bench/bench_chatload [VISITORS] [SECONDS] [IDLE]
+# [--two-pools] [--nginx-cache] runs the program folder's chat.php behind nginx
+# and php-fpm that it starts on loopback (two pools sharing a MariaDB server
+# with --two-pools), chatting visitors beside idle page views.
 if(RIVU_BENCH_PHP)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/bench/bench_chatload
         CONTENT "#!/bin/sh\nexec ${RIVU_BENCH_PHP} ${CMAKE_CURRENT_LIST_DIR}/bench_chatload.php ${RIVU_PROGRAM_DIR}/php/chat.php \"$@\"\n"

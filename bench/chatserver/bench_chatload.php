@@ -1,31 +1,51 @@
 <?php
 // Load benchmark of the chat server script behind nginx and php-fpm, both
-// started here on 127.0.0.1 in a throw-away folder: VISITORS visitors each
-// poll once a second and send a message now and then, one operator lists the
-// conversations, reads and answers every visitor message, for SECONDS
-// seconds. Meanwhile a bare PHP script that answers a constant JSON of the
-// poll answer's size is asked through the same server in the same run.
+// started here on 127.0.0.1 in a throw-away folder: VISITORS chatting visitors
+// each poll once a second and send a message now and then, one operator lists
+// the conversations, reads and answers every visitor message, for SECONDS
+// seconds. Beside them IDLE page views whose visitors never write ask about
+// the operator as the light chat does: by GET, when the page opens (the views
+// come in over the first minute) and once a minute after. Meanwhile a bare
+// PHP script that answers a constant JSON of the poll answer's size is asked
+// through the same server in the same run.
 //
-// It reports poll, send and console times (median, 95th percentile), the
-// requests that failed, whether any message was lost or stored twice, and the
-// figure: the poll's median over the bare script's (goal: at most 1.5).
+// It reports poll, send, console and idle times (median, 95th percentile),
+// the requests that failed, whether any message was lost or stored twice,
+// how many requests of the idle page views reached PHP per view and minute,
+// and the poll's median over the bare script's. Goals: no failure, the
+// chatting visitors' polls at most 100 ms at the 95th percentile, at most one
+// PHP request per idle page view and minute.
 //
-//   php bench_chatload.php PATH/TO/chat.php [VISITORS] [SECONDS]
+//   php bench_chatload.php PATH/TO/chat.php [VISITORS] [SECONDS] [IDLE] [--two-pools] [--nginx-cache]
 //
-// With RIVU_BENCH_QUICK=1 it runs 20 visitors for 5 seconds and asserts no
-// figure: the test command uses that to prove the benchmark still works.
+// --two-pools: two php-fpm pools behind nginx's upstream, sharing one MariaDB
+// server started for the run (a site grown past one web server), instead of
+// one pool with SQLite. --nginx-cache: nginx keeps the presence answers for
+// the seconds they allow, as the README shows. Defaults: 200 visitors, 180 s,
+// 10000 idle page views. With RIVU_BENCH_QUICK=1 it runs 20 visitors and 200
+// idle views for 5 seconds and asserts no figure: the test command uses that
+// to prove the benchmark still works.
 
 require __DIR__ . '/../../tests/php/testlib.php';
+require __DIR__ . '/../../tests/php/dbserver.php';
 
-$template = @file_get_contents($argv[1] ?? '');
-if ($template === false) {
-    fwrite(STDERR, "usage: php bench_chatload.php PATH/TO/chat.php [VISITORS] [SECONDS]\n");
+$options = array_values(array_filter($argv, fn($a) => str_starts_with($a, '--')));
+$plain = array_values(array_filter($argv, fn($a) => !str_starts_with($a, '--')));
+$template = @file_get_contents($plain[1] ?? '');
+if ($template === false || array_diff($options, ['--two-pools', '--nginx-cache']) !== []) {
+    fwrite(STDERR, "usage: php bench_chatload.php PATH/TO/chat.php [VISITORS] [SECONDS] [IDLE] [--two-pools] [--nginx-cache]\n");
     exit(2);
 }
 $quick = getenv('RIVU_BENCH_QUICK') === '1';
-$visitorCount = $quick ? 20 : max(1, (int)($argv[2] ?? 800));
-$seconds = $quick ? 5 : max(5, (int)($argv[3] ?? 60));
+$twoPools = in_array('--two-pools', $options, true);
+$nginxCache = in_array('--nginx-cache', $options, true);
+$visitorCount = $quick ? 20 : max(1, (int)($plain[2] ?? 200));
+$seconds = $quick ? 5 : max(5, (int)($plain[3] ?? 180));
+$idleCount = $quick ? 200 : max(0, (int)($plain[4] ?? 10000));
 const SEND_EVERY = 10.0;     // a visitor sends about this often, in seconds
+const IDLE_EVERY = 65.0;     // an idle page view asks about the operator this often, in seconds: the
+                             // light chat looks every 5 s whether a minute has passed
+const IDLE_ARRIVAL = 60.0;   // the idle page views come in over this many seconds
 const BARE_PER_SECOND = 50;  // requests to the bare script
 const IN_FLIGHT = 48;        // most requests open at once, as a browser crowd of this size keeps
 const TIMEOUT = 10;          // a request without an answer after this many seconds has failed
@@ -46,7 +66,9 @@ final class WebServer
     public int $port;
     private array $procs = [];
 
-    public function __construct()
+    // $pools php-fpm pools (8 workers each) behind nginx's upstream; with
+    // $cache nginx keeps the answers that allow it, as the README shows.
+    public function __construct(int $pools, bool $cache)
     {
         $this->dir = sys_get_temp_dir() . '/rivu-load-' . getmypid() . '-' . bin2hex(random_bytes(3));
         $this->site = $this->dir . '/site';
@@ -55,23 +77,35 @@ final class WebServer
         $me = posix_getpwuid(posix_geteuid())['name'];
         $group = posix_getgrgid(posix_getegid())['name'];
         $root = posix_geteuid() === 0;
-        file_put_contents($this->dir . '/fpm.conf', implode("\n", [
-            '[global]',
-            "pid = {$this->dir}/fpm.pid",
-            "error_log = {$this->dir}/fpm.log",
-            'daemonize = no',
-            '[chat]',
-            $root ? "user = $me\ngroup = $group" : '',
-            "listen = {$this->dir}/fpm.sock",
-            'pm = static',
-            'pm.max_children = 8',
-            'pm.max_requests = 0',
-            'catch_workers_output = yes',
-            'php_admin_value[error_log] = ' . $this->dir . '/php.log',
-            'php_admin_flag[log_errors] = on',
-            'php_admin_value[opcache.enable] = 1',
-        ]) . "\n");
-        file_put_contents($this->dir . '/nginx.conf', implode("\n", [
+        $upstream = [];
+        for ($p = 1; $p <= $pools; $p++) {
+            file_put_contents("{$this->dir}/fpm$p.conf", implode("\n", [
+                '[global]',
+                "pid = {$this->dir}/fpm$p.pid",
+                "error_log = {$this->dir}/fpm$p.log",
+                'daemonize = no',
+                "[chat$p]",
+                $root ? "user = $me\ngroup = $group" : '',
+                "listen = {$this->dir}/fpm$p.sock",
+                'pm = static',
+                'pm.max_children = 8',
+                'pm.max_requests = 0',
+                'catch_workers_output = yes',
+                'php_admin_value[error_log] = ' . $this->dir . '/php.log',
+                'php_admin_flag[log_errors] = on',
+                'php_admin_value[opcache.enable] = 1',
+            ]) . "\n");
+            $upstream[] = "    server unix:{$this->dir}/fpm$p.sock;";
+        }
+        // The presence answers nginx may keep, one copy per page origin
+        // (the same lines as in the README).
+        $cacheLines = $cache ? [
+            '      fastcgi_cache rivu;',
+            '      fastcgi_cache_key "$scheme$request_method$host$request_uri$http_origin";',
+            '      fastcgi_cache_lock on;',
+            '      fastcgi_cache_use_stale updating error timeout;',
+        ] : [];
+        file_put_contents($this->dir . '/nginx.conf', implode("\n", array_merge([
             $root ? "user $me $group;" : '',
             'worker_processes 1;',
             'daemon off;',
@@ -79,15 +113,20 @@ final class WebServer
             "error_log {$this->dir}/nginx-error.log warn;",
             'events { worker_connections 4096; }',
             'http {',
-            // The server's own time for each request, by the kind the client names in "k".
-            "  log_format bench '\$arg_k \$request_time \$upstream_response_time \$status';",
+            // The server's own time for each request, by the kind the client
+            // names in "k", and the pool that answered ("-": nginx itself).
+            "  log_format bench '\$arg_k \$request_time \$upstream_response_time \$status \$upstream_addr \$msec';",
             "  access_log {$this->dir}/access.log bench;",
             "  client_body_temp_path {$this->dir}/tmp-body;",
             "  fastcgi_temp_path {$this->dir}/tmp-fastcgi;",
             "  proxy_temp_path {$this->dir}/tmp-proxy;",
             "  uwsgi_temp_path {$this->dir}/tmp-uwsgi;",
             "  scgi_temp_path {$this->dir}/tmp-scgi;",
+            $cache ? "  fastcgi_cache_path {$this->dir}/cache levels=1:2 keys_zone=rivu:1m max_size=10m inactive=1m;" : '',
             '  keepalive_requests 100000;',
+            '  upstream chat {',
+        ], $upstream, [
+            '  }',
             "  server {",
             "    listen 127.0.0.1:{$this->port};",
             "    root {$this->site};",
@@ -95,24 +134,29 @@ final class WebServer
             '    location ~ \.php$ {',
             '      include /etc/nginx/fastcgi_params;',
             '      fastcgi_param SCRIPT_FILENAME $document_root$fastcgi_script_name;',
-            "      fastcgi_pass unix:{$this->dir}/fpm.sock;",
+            '      fastcgi_pass chat;',
+        ], $cacheLines, [
             '    }',
             '  }',
             '}',
-        ]) . "\n");
+        ])) . "\n");
         // 'timeout' puts each server in a process group of its own and ends
         // it should this run die first.
         $limit = (string)($GLOBALS['seconds'] + 300);
-        $this->spawn(array_merge(['timeout', $limit, '/usr/sbin/php-fpm8.2', '-F', '-y', $this->dir . '/fpm.conf'],
-            $root ? ['-R'] : []));
+        for ($p = 1; $p <= $pools; $p++) {
+            $this->spawn(array_merge(['timeout', $limit, '/usr/sbin/php-fpm8.2', '-F', '-y', "{$this->dir}/fpm$p.conf"],
+                $root ? ['-R'] : []));
+        }
         $this->spawn(['timeout', $limit, '/usr/sbin/nginx', '-c', $this->dir . '/nginx.conf', '-p', $this->dir]);
         file_put_contents($this->site . '/ping.php', '<?php echo "pong";');
         $deadline = microtime(true) + 15;
-        while (microtime(true) < $deadline) {
-            if (@file_get_contents($this->url('ping.php')) === 'pong') {
-                return;
-            }
-            usleep(100000);
+        $answered = 0;
+        while (microtime(true) < $deadline && $answered < 2 * $pools) {
+            $answered = @file_get_contents($this->url('ping.php')) === 'pong' ? $answered + 1 : 0;
+            usleep(50000);
+        }
+        if ($answered >= 2 * $pools) {
+            return;
         }
         $logs = '';
         foreach (glob($this->dir . '/*.log') as $log) {
@@ -138,17 +182,25 @@ final class WebServer
         return (string)@file_get_contents($this->dir . '/php.log');
     }
 
-    // The server's time of each request, in milliseconds, by the kind named in the address.
-    public function times(): array
+    // The server's time of each request, in milliseconds, by the kind named
+    // in the address; how many of each kind reached PHP from the unix time
+    // $from on; and how many requests each pool answered.
+    public function times(float $from): array
     {
-        $times = [];
+        $times = $reached = $pools = [];
         foreach (file($this->dir . '/access.log', FILE_IGNORE_NEW_LINES) ?: [] as $line) {
             $f = explode(' ', $line);
-            if (count($f) >= 3 && $f[0] !== '-' && $f[0] !== '') {
+            if (count($f) >= 6 && $f[0] !== '-' && $f[0] !== '') {
                 $times[$f[0]][] = (float)$f[1] * 1000;
+                if ($f[4] !== '-') {
+                    if ((float)$f[5] >= $from) {
+                        $reached[$f[0]] = ($reached[$f[0]] ?? 0) + 1;
+                    }
+                    $pools[basename($f[4])] = ($pools[basename($f[4])] ?? 0) + 1;
+                }
             }
         }
-        return $times;
+        return [$times, $reached, $pools];
     }
 
     public function stop(): void
@@ -196,6 +248,12 @@ final class Crowd
         $this->waiting[] = [$url, $fields, $headers, $done];
     }
 
+    // A GET of $url (the fields in its address).
+    public function get(string $url, array $headers, callable $done): void
+    {
+        $this->waiting[] = [$url, null, $headers, $done];
+    }
+
     public function busy(): int
     {
         return count($this->waiting) + count($this->running);
@@ -207,8 +265,11 @@ final class Crowd
         while (count($this->running) < IN_FLIGHT && $this->waiting) {
             [$url, $fields, $headers, $done] = array_shift($this->waiting);
             $h = curl_init($url);
-            curl_setopt_array($h, [CURLOPT_POST => true, CURLOPT_POSTFIELDS => http_build_query($fields),
-                CURLOPT_RETURNTRANSFER => true, CURLOPT_TIMEOUT => TIMEOUT, CURLOPT_HTTPHEADER => $headers]);
+            curl_setopt_array($h, [CURLOPT_RETURNTRANSFER => true, CURLOPT_TIMEOUT => TIMEOUT,
+                CURLOPT_HTTPHEADER => $headers]);
+            if ($fields !== null) {
+                curl_setopt_array($h, [CURLOPT_POST => true, CURLOPT_POSTFIELDS => http_build_query($fields)]);
+            }
             curl_multi_add_handle($this->multi, $h);
             $this->running[(int)$h] = [$h, hrtime(true), $done];
         }
@@ -244,15 +305,21 @@ function percentile(array $v, float $p): float
 
 // ---- the run -----------------------------------------------------------------
 
-$web = new WebServer();
+// Two web servers share one database server; one keeps its SQLite file.
+$database = $twoPools ? new DbServer('mariadb') : null;
+$web = new WebServer($twoPools ? 2 : 1, $nginxCache);
 // Every visitor comes from an address of its own, forwarded by the proxy at
 // 127.0.0.1, as on a site behind a load balancer.
-file_put_contents($web->site . '/chat.php',
-    configure(publish_script($template, 'op', 'pw'), ['TRUSTED_PROXIES' => '127.0.0.1']));
+$settings = ['TRUSTED_PROXIES' => '127.0.0.1'];
+if ($database !== null) {
+    $settings += ['DATABASE' => $database->database('load'), 'DATABASE_USER' => $database->user,
+        'DATABASE_PASSWORD' => $database->password];
+}
+file_put_contents($web->site . '/chat.php', configure(publish_script($template, 'op', 'pw'), $settings));
 $url = $web->url('chat.php');
 $crowd = new Crowd();
-$stats = ['poll' => [], 'send' => [], 'console' => [], 'bare' => []];
-$failures = ['poll' => 0, 'send' => 0, 'console' => 0, 'bare' => 0, 'open' => 0];
+$stats = ['poll' => [], 'send' => [], 'console' => [], 'bare' => [], 'idle' => []];
+$failures = ['poll' => 0, 'send' => 0, 'console' => 0, 'bare' => 0, 'open' => 0, 'idle' => 0];
 $refusals = [];
 
 function finish_all(Crowd $crowd, float $limit): void
@@ -272,7 +339,8 @@ $key = $login['key'];
 // The README's nginx rule keeps the database beside the script from being fetched.
 $files = glob($web->site . '/rivuvivo_data/chat_*.sqlite');
 [, $raw, $headers] = http_call($web->url('rivuvivo_data/' . basename($files[0] ?? 'none')), [], 'GET');
-if (count($files) !== 1 || str_starts_with($raw, 'SQLite') || !preg_match('#^HTTP/\S+ 403#', $headers[0] ?? '')) {
+if ($database === null
+    && (count($files) !== 1 || str_starts_with($raw, 'SQLite') || !preg_match('#^HTTP/\S+ 403#', $headers[0] ?? ''))) {
     fwrite(STDERR, "the database can be fetched through nginx: " . ($headers[0] ?? 'no answer') . "\n");
     exit(1);
 }
@@ -462,8 +530,29 @@ function operator_answer(int $conv, string $text): void
     });
 }
 
+// An idle page view asks about the operator, by GET as the light chat does.
+function ask_idle(): void
+{
+    global $crowd, $url;
+    global $idleAsked, $steadyFrom;
+    if (microtime(true) >= $steadyFrom) {
+        $idleAsked++;
+    }
+    $crowd->get("$url?a=status&k=idle", [], function ($r, $ms) {
+        global $stats, $failures, $measuring;
+        if ($measuring) {
+            $stats['idle'][] = $ms;
+        }
+        if (($r['ok'] ?? false) !== true) {
+            $failures['idle']++;
+        }
+    });
+}
+
 // The load: polls once a second per visitor (spread over the second), sends
-// about every SEND_EVERY seconds, the bare script BARE_PER_SECOND times a second.
+// about every SEND_EVERY seconds, the bare script BARE_PER_SECOND times a
+// second; the idle page views come in over the first IDLE_ARRIVAL seconds and
+// ask once at once and once every IDLE_EVERY seconds.
 $measuring = true;
 $start = microtime(true);
 $end = $start + $seconds;
@@ -477,11 +566,26 @@ foreach ($visitors as $i => $v) {
     $t = $start + mt_rand(0, (int)(SEND_EVERY * 1000)) / 1000;
     $events->insert([$t, $i, 'send'], $at($t));
 }
+// What the idle page views cost once all of them are there: their minutes
+// on the page and the requests they make from then on.
+$arrival = min(IDLE_ARRIVAL, $seconds / 2);
+$steadyFrom = $start + $arrival;
+$idleMinutes = $idleCount * ($end - $steadyFrom) / 60;
+$idleAsked = 0;
+for ($i = 0; $i < $idleCount; $i++) {
+    $t = $start + $arrival * $i / max(1, $idleCount);
+    $events->insert([$t, $i, 'idle'], $at($t));
+}
 $nextBare = $start;
 $late = 0;
 while (($now = microtime(true)) < $end) {
     while (!$events->isEmpty() && $events->top()[0] <= $now) {
         [$t, $i, $what] = $events->extract();
+        if ($what === 'idle') {
+            ask_idle();
+            $events->insert([$t + IDLE_EVERY, $i, 'idle'], $at($t + IDLE_EVERY));
+            continue;
+        }
         $v = $visitors[$i];
         if ($what === 'poll') {
             if (!$v['polling']) {
@@ -586,14 +690,18 @@ foreach ($visitors as $i => $v) {
         $pollGaps++;
     }
 }
-$serverTimes = $web->times();
+[$serverTimes, $reached, $byPool] = $web->times($steadyFrom);
 $web->stop();
+$database = null;
 
 $answers = array_sum(array_map('count', $operator['answered']));
 $sends = array_sum(array_map(fn($v) => count($v['sent']), $visitors));
-printf("%d visitors, %.1f s, nginx + php-fpm (8 workers) on 127.0.0.1, SQLite\n", $visitorCount, $elapsed);
+printf("%d chatting visitors and %d idle page views, %.1f s, nginx%s + %s on 127.0.0.1, %s\n", $visitorCount,
+    $idleCount, $elapsed, $nginxCache ? ' (keeping the presence answers)' : '',
+    $twoPools ? 'two php-fpm pools (8 workers each) behind its upstream' : 'php-fpm (8 workers)',
+    $twoPools ? 'one MariaDB for both' : 'SQLite');
 echo "  times at the client (from sending to the whole answer) and in nginx (\$request_time, the whole run):\n";
-foreach (['poll', 'send', 'console', 'bare'] as $kind) {
+foreach (['poll', 'send', 'console', 'bare', 'idle'] as $kind) {
     $srv = $serverTimes[$kind] ?? [];
     printf("  %-8s %6d requests  client p50 %7.2f ms  p95 %7.2f ms | server p50 %6.2f ms  p95 %6.2f ms | failed %d\n",
         $kind, count($stats[$kind]), percentile($stats[$kind], 0.5), percentile($stats[$kind], 0.95),
@@ -612,7 +720,19 @@ printf("  one request at a time before the load: poll p50 %.2f ms, bare p50 %.2f
     percentile($rest['poll'], 0.5) / percentile($rest['bare'], 0.5));
 $clientRatio = percentile($stats['poll'], 0.5) / percentile($stats['bare'], 0.5);
 $ratio = percentile($serverTimes['poll'] ?? [], 0.5) / max(0.001, percentile($serverTimes['bare'] ?? [], 0.5));
-printf("poll median / bare script median: %.2f in nginx (goal: at most 1.50), %.2f at the client\n", $ratio, $clientRatio);
+if ($twoPools) {
+    echo '  requests answered by each pool: ' . json_encode($byPool) . "\n";
+}
+printf("poll median / bare script median: %.2f in nginx%s, %.2f at the client\n", $ratio,
+    $idleCount === 0 ? ' (goal: at most 1.50)' : '', $clientRatio);
+$idleRate = $idleMinutes > 0 ? $idleAsked / $idleMinutes : 0.0;
+$phpRate = $idleMinutes > 0 ? ($reached['idle'] ?? 0) / $idleMinutes : 0.0;
+$failed = array_sum($failures);
+$pollP95 = percentile($stats['poll'], 0.95);
+printf("idle page views, once all are there: %.2f requests a view and minute, %.3f reaching PHP (goal: at most 1)\n",
+    $idleRate, $phpRate);
+printf("failed requests: %d (goal: none); chatting visitors' polls p95 %.1f ms (goal: at most 100 ms)\n",
+    $failed, $pollP95);
 
 $sound = $lost === 0 && $duplicated === 0 && $unacked === 0 && $answersLost === 0 && $answersDuplicated === 0
     && $pollGaps === 0 && $failures['console'] === 0;
@@ -622,4 +742,5 @@ if (!$sound) {
 if ($quick) {
     exit($sound ? 0 : 1);
 }
-exit($sound && $ratio <= 1.5 ? 0 : 1);
+$goals = $failed === 0 && $pollP95 <= 100 && $phpRate <= 1 && ($idleCount > 0 || $ratio <= 1.5);
+exit($sound && $goals ? 0 : 1);

@@ -69,6 +69,7 @@ class LightDesk {
     var closedNext:ButtonElement;
     var closedText:Element;
     var heading:Element;
+    var emailLine:Element; // the address the visitor gave for the answer
     var backButton:ButtonElement;
     var closeButton:ButtonElement;
     var blockButton:ButtonElement;
@@ -368,6 +369,10 @@ class LightDesk {
         heading = el("h2");
         heading.id = "rd-heading";
         head.appendChild(heading);
+        emailLine = el("p");
+        emailLine.style.margin = "0";
+        emailLine.hidden = true;
+        head.appendChild(emailLine);
         chat.appendChild(head);
         chatNote = el("div", "rd-note");
         chat.appendChild(chatNote);
@@ -790,6 +795,7 @@ class LightDesk {
             while (log.firstChild != null)
                 log.removeChild(log.firstChild);
             convName = "";
+            showEmail("");
             for (c in rows.keys())
                 if (c == id)
                     convName = rows.get(c).querySelector(".rd-name").textContent;
@@ -840,6 +846,8 @@ class LightDesk {
             readOnly = true;
             showChat();
         }
+        if (r.email != null)
+            showEmail(r.email);
         blockButton.disabled = r.blocked == true;
         blockButton.textContent = r.blocked == true ? "Address blocked" : "Block this address";
         var visitor:String = r.visitor;
@@ -851,6 +859,22 @@ class LightDesk {
         if (typingLine.textContent != typing)
             typingLine.textContent = typing;
         visitorPanel.show(id, convName, r.about);
+    }
+
+    /** The visitor's address for the answer under the heading, as a link that starts an e-mail. */
+    function showEmail(address:String):Void {
+        if (address == emailLine.getAttribute("data-email"))
+            return;
+        emailLine.setAttribute("data-email", address);
+        while (emailLine.firstChild != null)
+            emailLine.removeChild(emailLine.firstChild);
+        emailLine.hidden = address == "";
+        if (address == "")
+            return;
+        emailLine.appendChild(Browser.document.createTextNode("E-mail for the answer: "));
+        var link = el("a", null, address);
+        link.setAttribute("href", "mailto:" + address);
+        emailLine.appendChild(link);
     }
 
     /**
@@ -1057,6 +1081,7 @@ class LightDesk {
             list: list,
             conv: conv,
             heading: heading.textContent,
+            email: emailLine.textContent,
             entries: entries.copy(),
             announcements: announcements.copy(),
             drawMs: drawMs,

@@ -24,12 +24,25 @@ import rivu.Server;
  * chat box, send button, then labels, pictures and palettes in the order of
  * the chat file. The conversation is a live region, the fields are labelled
  * and every control is reachable with the keyboard.
+ *
+ * For the visitor: on a window narrower than the design (a phone) the chat is
+ * scaled down to the width, its input text kept at 16 pixels at least (phones
+ * zoom into smaller fields). When nobody can answer (no operator, or outside
+ * the office hours) the visitor may leave a message, and is asked in the
+ * conversation for an e-mail address for the answer. An answer that comes
+ * while the tab is hidden shows in the page's title until the tab is seen,
+ * and plays the chat's sound. Until the visitor writes, the page asks the
+ * script about the operator at most once a minute (see `VisitorServer`).
  */
 class LightChat {
     static inline var NS = "rivu-chat";
 
     var host:DivElement;
+    var frame:DivElement;
     var stage:DivElement;
+    var width:Int;
+    var height:Int;
+    var scale = 1.0;
     var base:String;
     var design:Design;
     var session:ChatSession;
@@ -39,6 +52,13 @@ class LightChat {
     var sound:js.html.Audio;
     var inputUntouched = true;
     var layer = 0;
+    var server:VisitorServer;
+    var hoursSaid = false;
+    var askedFor = 0; // the conversation whose visitor was asked for an e-mail address
+    var awaitingAddress = false;
+    var unseen = 0; // answers that came while the tab was hidden
+    var pageTitle:String = null;
+    var chimes = 0; // sounds still to play, one after the other
 
     static function main() {
         var doc = Browser.document;
@@ -132,16 +152,30 @@ class LightChat {
         host.setAttribute("role", "region");
         host.setAttribute("aria-label", "Live chat");
         host.setAttribute("data-rivu-state", "loading");
+        width = w;
+        height = h;
         css(host, 'position:relative;display:inline-block;vertical-align:top;overflow:hidden;text-align:left;'
-            + 'width:${w}px;height:${h}px;background:#fff;');
+            + 'width:${w}px;height:${h}px;max-width:none;background:#fff;');
+        // The window at the design's size, scaled as a whole to the room there is.
+        frame = doc.createDivElement();
+        css(frame, 'position:absolute;left:0;top:0;width:${w}px;height:${h}px;transform-origin:0 0;');
+        host.appendChild(frame);
         stage = doc.createDivElement();
         css(stage, 'position:absolute;left:0;top:0;width:${w}px;height:${h - 16}px;overflow:hidden;');
-        host.appendChild(stage);
+        frame.appendChild(stage);
         statusLine = doc.createDivElement();
         statusLine.setAttribute("role", "status");
         css(statusLine, 'position:absolute;left:2px;top:${h - 15}px;font:9px Arial,sans-serif;color:#666;white-space:pre;');
         statusLine.textContent = "Loading the chat...";
-        host.appendChild(statusLine);
+        frame.appendChild(statusLine);
+        Browser.window.addEventListener("resize", function(_) fit());
+        doc.addEventListener("visibilitychange", function(_) if (!doc.hidden) seen());
+        Browser.window.addEventListener("pagehide", function(_) {
+            // Leaving without answering the question for an address: the
+            // message goes to the site's owner now, without one.
+            if (awaitingAddress)
+                server.leave({a: "email", conv: server.conv, token: server.token, email: ""});
+        });
         // The same text hooks the movie offers its page.
         untyped host.rivuChatText = function() return log == null ? "" : log.innerText;
         untyped host.rivuStatusText = function() return statusLine.textContent;
@@ -209,7 +243,12 @@ class LightChat {
         for (e in order)
             stage.appendChild(e);
         host.setAttribute("data-rivu-state", "ready");
-        session = new ChatSession(new Server(scriptUrl), d.welcome, d.unavailable, say, setStatus, function(unsent) {
+        fit();
+        server = new VisitorServer(scriptUrl);
+        server.onPresence = presence;
+        server.onKept = askForAddress;
+        server.onAnswers = answered;
+        session = new ChatSession(server, d.welcome, d.unavailable, say, setStatus, function(unsent) {
             input.value = input.value == "" ? unsent : unsent + " " + input.value;
         });
         followVisitor(scriptUrl);
@@ -744,6 +783,39 @@ class LightChat {
         input.setSelectionRange(input.value.length, input.value.length);
     }
 
+    // ---- room on the page -----------------------------------------------------
+
+    /**
+     * Scales the window down, proportions kept, when the page has less room
+     * across than the design: the width of the element it stands in, and of
+     * the browser's window right of where it starts.
+     */
+    function fit():Void {
+        var parent = host.parentElement;
+        if (parent == null || frame == null)
+            return;
+        var win = Browser.window;
+        var doc = Browser.document;
+        var left = host.getBoundingClientRect().left;
+        var room = doc.documentElement.clientWidth - Math.max(0, left);
+        var style = win.getComputedStyle(parent);
+        var inside = parent.clientWidth - Std.parseFloat(style.paddingLeft) - Std.parseFloat(style.paddingRight);
+        if (inside > 0 && inside < room)
+            room = inside;
+        scale = room > 0 && room < width ? room / width : 1.0;
+        frame.style.transform = scale < 1 ? 'scale($scale)' : "";
+        host.style.width = (width * scale) + "px";
+        host.style.height = (height * scale) + "px";
+        if (input != null) {
+            // What phones zoom into: a field whose text is smaller than 16
+            // pixels, as drawn. A touch screen's field gets no less either.
+            var size = design.input.look.size;
+            var touch = win.matchMedia("(pointer: coarse)").matches;
+            var least = scale < 1 || touch ? 16 / scale : 0;
+            input.style.fontSize = Math.max(size, least) + "px";
+        }
+    }
+
     // ---- the conversation ---------------------------------------------------
 
     function setStatus(text:String):Void {
@@ -765,14 +837,135 @@ class LightChat {
             return;
         inputUntouched = false;
         input.value = "";
-        if (sound != null) {
-            try {
-                var played:Dynamic = sound.play();
-                if (played != null)
-                    js.Syntax.code("{0}.catch(function() {})", played);
-            } catch (e:Dynamic) {}
+        playSound();
+        if (awaitingAddress && server.conv == askedFor && answerToAddress(text)) {
+            input.focus();
+            return;
         }
         session.send(text);
         input.focus();
+    }
+
+    function playSound():Void {
+        if (sound == null)
+            return;
+        try {
+            var played:Dynamic = sound.play();
+            if (played != null)
+                js.Syntax.code("{0}.catch(function() {})", played);
+        } catch (e:Dynamic) {}
+    }
+
+    // ---- when nobody can answer ------------------------------------------------
+
+    /** What the script said of the operator; outside the office hours the visitor is told them, once. */
+    function presence(r:Dynamic):Void {
+        if (r.closed == true && !hoursSaid) {
+            hoursSaid = true;
+            say(r.hours != "" ? "(We answer chats " + r.hours + ". You can leave a message now, and we will answer it.)"
+                : "(Nobody answers chats just now. You can leave a message, and we will answer it.)");
+        }
+    }
+
+    /** A message was kept for later: once in each conversation the visitor is asked where the answer may go. */
+    function askForAddress():Void {
+        if (askedFor == server.conv)
+            return;
+        askedFor = server.conv;
+        awaitingAddress = true;
+        say("(If you want the answer by e-mail, type your e-mail address and send it. If not, type no.)");
+    }
+
+    /**
+     * The visitor's answer to the question for an address: an address
+     * (checked for its form), or "no". Anything else without an "@" is one
+     * more message, and the question stays. Gives whether it was the answer.
+     */
+    function answerToAddress(text:String):Bool {
+        if (~/^(no|none|nope|skip|no thanks|no, thanks|-)[.!]?$/i.match(text)) {
+            say("You: " + text);
+            giveAddress("");
+            return true;
+        }
+        if (text.indexOf("@") < 0)
+            return false;
+        if (!plausibleAddress(text)) {
+            // Kept as typed, to be mended.
+            input.value = text;
+            say("(That does not look like an e-mail address. Please check it, or type no.)");
+            return true;
+        }
+        say("You: " + text);
+        giveAddress(text);
+        return true;
+    }
+
+    /** name@host.domain, and nothing more: no blanks, one "@", a dot in the host. */
+    static function plausibleAddress(text:String):Bool {
+        return text.length <= 254 && ~/^[^\s@<>(),;:"\[\]\\]+@[^\s@<>(),;:"\[\]\\.]+(\.[^\s@<>(),;:"\[\]\\.]+)+$/.match(text)
+            && ~/\.[A-Za-z]{2,}$/.match(text);
+    }
+
+    function giveAddress(address:String):Void {
+        var conv = server.conv;
+        awaitingAddress = false;
+        server.call({a: "email", conv: conv, token: server.token, email: address}, function(r:Dynamic) {
+            if (r.ok == true) {
+                say(address != "" ? "(Thank you. The answer will also go to " + address + ".)"
+                    : "(All right. The answer will show here while this page stays open.)");
+            } else if (conv == server.conv) {
+                // Not taken: asked again, with the address back in the field.
+                awaitingAddress = true;
+                if (address != "" && input.value == "")
+                    input.value = address;
+                say("(" + r.message + ")");
+            }
+        });
+    }
+
+    // ---- an answer while the tab is hidden -------------------------------------
+
+    function answered(count:Int):Void {
+        if (!Browser.document.hidden)
+            return;
+        if (unseen == 0)
+            pageTitle = Browser.document.title;
+        unseen += count;
+        Browser.document.title = unseen == 1 ? "(1) New message" : '($unseen) New messages';
+        chime(count);
+    }
+
+    /** Plays the chat's sound `count` times more, one after the other. */
+    function chime(count:Int):Void {
+        if (sound == null)
+            return;
+        var idle = chimes == 0;
+        chimes += count;
+        if (!idle)
+            return;
+        function next() {
+            if (chimes <= 0)
+                return;
+            chimes--;
+            sound.currentTime = 0;
+            try {
+                var played:Dynamic = sound.play();
+                if (played != null)
+                    js.Syntax.code("{0}.catch({1})", played, function(_) chimes = 0);
+            } catch (e:Dynamic) {
+                chimes = 0;
+            }
+        }
+        sound.onended = function(_) next();
+        sound.onerror = function(_) chimes = 0;
+        next();
+    }
+
+    /** The tab is seen again: the page's own title comes back. */
+    function seen():Void {
+        if (unseen == 0)
+            return;
+        unseen = 0;
+        Browser.document.title = pageTitle;
     }
 }

@@ -62,3 +62,11 @@ add_test(NAME desk_features_end_to_end COMMAND ${RIVU_NODE} ${CMAKE_SOURCE_DIR}/
     --program ${RIVU_PROGRAM_DIR} --chatfile $<TARGET_FILE:chatfile> --shots ${CMAKE_BINARY_DIR}/tests/e2e-shots)
 set_tests_properties(desk_features_end_to_end PROPERTIES TIMEOUT 600
     ENVIRONMENT "NODE_PATH=${RIVU_E2E_NPM}/node_modules;QT_QPA_PLATFORM=offscreen")
+
+# The visitor's side of the light chat: a message left outside the office
+# hours reaching the owner's e-mail, a phone's width, an idle page's requests,
+# the title and sound of an answer to a hidden tab.
+add_test(NAME visitor_end_to_end COMMAND ${RIVU_NODE} ${CMAKE_SOURCE_DIR}/tests/e2e/visitor_e2e.js
+    --program ${RIVU_PROGRAM_DIR} --chatfile $<TARGET_FILE:chatfile> --shots ${CMAKE_BINARY_DIR}/tests/e2e-shots)
+set_tests_properties(visitor_end_to_end PROPERTIES TIMEOUT 600
+    ENVIRONMENT "NODE_PATH=${RIVU_E2E_NPM}/node_modules;QT_QPA_PLATFORM=offscreen")

@@ -43,8 +43,12 @@ $pass = 'S3cret&<x>';
 
 $server = $kind === 'sqlite' ? null : new DbServer($kind);
 // PHP takes at most 64 KB and 60 fields per request here, so the tests of
-// requests it cuts stay small.
-$site = new Site(4, ['post_max_size' => '64K', 'max_input_vars' => '60', 'display_errors' => '0']);
+// requests it cuts stay small. Its mail() hands every e-mail to a stand-in
+// sendmail that keeps it in a folder of this run.
+$mailDir = sys_get_temp_dir() . '/rivu-mail-' . getmypid() . '-' . bin2hex(random_bytes(3));
+mkdir($mailDir);
+$site = new Site(4, ['post_max_size' => '64K', 'max_input_vars' => '60', 'display_errors' => '0',
+    'sendmail_path' => PHP_BINARY . ' ' . __DIR__ . '/sendmail_standin.php ' . $mailDir]);
 $origin = 'http://127.0.0.1:' . $site->port;
 
 // Publishes the template as $base.php with the login and $settings put in;
@@ -626,17 +630,18 @@ $t->same([false, 'post'], refused(http_call($url, ['desk' => '', 'a' => 'list'],
 
 // ---------------------------------------------------------------------------
 // A database as version 4 of the script left it: without the visitor's
-// context, the typing notes, the canned replies and the word index.
+// context, the typing notes, the canned replies and the word index, and
+// without what the e-mail about messages left keeps.
 function back_to_version_4($db, string $kind): void
 {
     $statements = $kind === 'sqlite' ? ['DROP TABLE IF EXISTS chat_words', 'DROP VIEW IF EXISTS chat_text']
         : ['DROP TABLE chat_words'];
     $statements[] = 'DROP TABLE canned';
-    foreach (['conversations_visitor', 'conversations_words'] as $index) {
+    foreach (['conversations_visitor', 'conversations_words', 'conversations_notify'] as $index) {
         $statements[] = $kind === 'mariadb' ? "DROP INDEX $index ON conversations" : "DROP INDEX $index";
     }
     foreach (['visitor_id', 'page_url', 'page_title', 'referrer', 'language', 'timezone', 'tz_offset', 'visitor_typing',
-        'operator_typing', 'words_kept'] as $column) {
+        'operator_typing', 'words_kept', 'email', 'email_set', 'notified', 'notify_upto', 'notify_at'] as $column) {
         $statements[] = "ALTER TABLE conversations DROP COLUMN $column";
     }
     array_push($statements, "DELETE FROM meta WHERE name = 'textsearch'", "UPDATE meta SET value = 4 WHERE name = 'version'",
@@ -833,7 +838,7 @@ $t->same([true, 'https://shop.example/', [$new['conv'] ?? -1, $old['conv'] ?? -1
         api($v4, ['a' => 'read', 'key' => $v4key, 'conv' => $new['conv'] ?? 0])['about']['page'] ?? null,
         array_column(api($v4, ['a' => 'search', 'key' => $v4key, 'q' => 'invoices'])['conversations'] ?? [], 'conv')],
     'canned replies, the visitor\'s page and the search of new messages work');
-$t->same(5, (int)sql($v5db, "SELECT value FROM meta WHERE name = 'version'"), 'the database says version 5');
+$t->same(6, (int)sql($v5db, "SELECT value FROM meta WHERE name = 'version'"), 'the database says version 6');
 
 // ---------------------------------------------------------------------------
 $t->start('one chat and one address keep only so much; the operator\'s answers are always kept');
@@ -1333,6 +1338,186 @@ if ($kind === 'sqlite') {
 }
 
 // ---------------------------------------------------------------------------
+$t->start('each message left is e-mailed to the site\'s owner, with the visitor\'s address for the answer');
+$mails = fn() => kept_mails($mailDir);
+// As published the address is empty: nothing is e-mailed, whatever happens.
+$qurl = publish('Quiet');
+$b = api($qurl, ['a' => 'open']);
+$bsent = api($qurl, ['a' => 'send', 'conv' => $b['conv'] ?? 0, 'token' => $b['token'] ?? '', 'text' => 'left']);
+$bmail = api($qurl, ['a' => 'email', 'conv' => $b['conv'] ?? 0, 'token' => $b['token'] ?? '', 'email' => 'b@example.org']);
+$t->same([true, true, 0], [$bsent['kept'] ?? null, $bmail['ok'] ?? null, count($mails())],
+    'with $RIVU_NOTIFY_EMAIL empty no e-mail goes out, for this message or any left before');
+
+$nurl = publish('Mail', ['NOTIFY_EMAIL' => 'owner@example.com', 'TRUSTED_PROXIES' => '127.0.0.1']);
+$nsend = fn(array $c, string $text) => api($nurl, ['a' => 'send', 'conv' => $c['conv'] ?? 0, 'token' => $c['token'] ?? '',
+    'text' => $text]);
+$naddress = fn(array $c, string $email) => api($nurl, ['a' => 'email', 'conv' => $c['conv'] ?? 0,
+    'token' => $c['token'] ?? '', 'email' => $email]);
+// The name and the text try to add header lines; the name loses its line breaks when the chat is opened.
+$z = api($nurl, ['a' => 'open', 'name' => "Zo\u{eb}\r\nBcc: evil@x.example"]);
+$nsend($z, "Please call me back.\r\nBcc: evil@x.example\r\n\r\nTomorrow is fine.");
+$nsend($z, 'Second line');
+$t->same(0, count($mails()), 'the messages wait for the visitor\'s answer to where the answer should go');
+$ndb = database('Mail');
+foreach ([
+    'header lines after it' => "zoe@example.org\r\nBcc: evil@x.example",
+    'a line feed in it' => "zoe@example.org\nBcc: evil@x.example",
+    'a second address' => 'zoe@example.org, evil@x.example',
+    'a display name' => 'Zoe <zoe@example.org>',
+    'no host' => 'zoe@',
+    'no @' => 'zoe.example.org',
+] as $case => $bad) {
+    $t->same([false, 'bademail'], refused($naddress($z, $bad)), "an address with $case is refused");
+}
+$t->same([0, ''], [count($mails()), sql($ndb, 'SELECT email FROM conversations WHERE id = ' . (int)($z['conv'] ?? 0))],
+    'none of them was kept or sent anything');
+$r = $naddress($z, 'zoe@example.org');
+$t->same([true, 'zoe@example.org'], [$r['ok'] ?? null, $r['email'] ?? null], 'the visitor gives an address');
+$sent = $mails();
+$t->same([['owner@example.com', 'zoe@example.org', "Chat message left by Zo\u{eb}Bcc: evil@x.example"],
+    ['owner@example.com', 'zoe@example.org', "Chat message left by Zo\u{eb}Bcc: evil@x.example"]],
+    array_map(fn($m) => [mail_header($m, 'To'), mail_header($m, 'Reply-To'), $m['subject']], $sent),
+    'each of the two messages is e-mailed to the owner at once, answering goes to the visitor');
+$t->same(array_fill(0, 2, ['To', 'Subject', 'MIME-Version', 'Content-Type', 'Content-Transfer-Encoding', 'Reply-To']),
+    array_map(fn($m) => array_column($m['headers'], 0), $sent), 'the e-mails carry no header but the script\'s own');
+$t->check(str_contains($sent[0]['body'] ?? '', "Please call me back.\r\nBcc: evil@x.example\r\n\r\nTomorrow is fine.")
+    && str_contains($sent[0]['body'] ?? '', 'E-mail for the answer: zoe@example.org')
+    && str_contains($sent[1]['body'] ?? '', "\r\nSecond line\r\n"),
+    'what the visitor wrote is in the body, each message in its own e-mail', array_column($sent, 'body'));
+$nsend($z, 'A third thing');
+$t->same([3, 'zoe@example.org'], [count($mails()), mail_header($mails()[2] ?? ['headers' => []], 'Reply-To')],
+    'with the address known, a message left is e-mailed at once');
+
+// Saying no, walking away, and two requests at once.
+$n2 = api($nurl, ['a' => 'open'], ['X-Forwarded-For: 10.20.0.2']);
+$nsend($n2, 'No e-mail for me');
+$naddress($n2, '');
+$declined = $mails()[3] ?? ['headers' => [], 'body' => ''];
+$t->check(count($mails()) === 4 && mail_header($declined, 'Reply-To') === null
+    && str_contains($declined['body'], 'E-mail for the answer: (none given)') && str_contains($declined['body'], 'No e-mail for me'),
+    'a visitor who gives no address: the message is e-mailed at once, without one', $declined);
+$n3 = api($nurl, ['a' => 'open'], ['X-Forwarded-For: 10.20.0.3']);
+$nsend($n3, 'Gone without a word');
+api($nurl, ['a' => 'status']);
+$t->same(4, count($mails()), 'a visitor who says nothing is waited for a little while');
+sql($ndb, 'UPDATE conversations SET notify_at = notify_at - 121 WHERE notify_at > 0');
+api($nurl, ['a' => 'status']);
+$t->check(count($mails()) === 5 && str_contains($mails()[4]['body'] ?? '', 'Gone without a word'),
+    'then the next request of any visitor sends the message on', count($mails()));
+$n4 = api($nurl, ['a' => 'open'], ['X-Forwarded-For: 10.20.0.4']);
+$nsend($n4, 'Only once, please');
+sql($ndb, 'UPDATE conversations SET notify_at = notify_at - 121 WHERE notify_at > 0');
+$multi = curl_multi_init();
+$handles = [];
+for ($i = 0; $i < 8; $i++) {
+    $handles[] = $h = curl_init($nurl . '?a=status');
+    curl_setopt_array($h, [CURLOPT_RETURNTRANSFER => true, CURLOPT_TIMEOUT => 20, CURLOPT_FRESH_CONNECT => true]);
+    curl_multi_add_handle($multi, $h);
+}
+do {
+    curl_multi_exec($multi, $running);
+    curl_multi_select($multi, 0.1);
+} while ($running > 0);
+$answered = count(array_filter($handles, fn($h) => (json_decode((string)curl_multi_getcontent($h), true)['ok'] ?? false) === true));
+$t->same([8, 1], [$answered, count(array_filter($mails(), fn($m) => str_contains($m['body'], 'Only once, please')))],
+    'eight requests at once find the message due: it is e-mailed once');
+
+// The desk shows the address; with the operator there nothing is left.
+$nkey = login($nurl, $user, $pass)['key'] ?? '';
+$t->same('zoe@example.org', api($nurl, ['a' => 'read', 'key' => $nkey, 'conv' => $z['conv'] ?? 0])['email'] ?? null,
+    'the desk reads the address with the chat');
+$before = count($mails());
+$r = $nsend($z, 'The operator is here now');
+$t->same([true, $before], [$r['ok'] ?? null, count($mails())],
+    'with the operator online a message is not left anew, and not e-mailed');
+api($nurl, ['a' => 'logout', 'key' => $nkey]);
+
+// A database of version 4: its chats take an address and messages left are e-mailed.
+$vurl = publish('Five', ['NOTIFY_EMAIL' => 'owner@example.com']);
+$v = api($vurl, ['a' => 'open']);
+api($vurl, ['a' => 'send', 'conv' => $v['conv'] ?? 0, 'token' => $v['token'] ?? '', 'text' => 'before the upgrade']);
+back_to_version_4(database('Five'), $kind);
+if ($kind === 'sqlite') {
+    copy_database('Five', 'Five2');
+    $vurl = publish('Five2', ['NOTIFY_EMAIL' => 'owner@example.com']);
+}
+$before = count($mails());
+api($vurl, ['a' => 'send', 'conv' => $v['conv'] ?? 0, 'token' => $v['token'] ?? '', 'text' => 'after the upgrade']);
+$r = api($vurl, ['a' => 'email', 'conv' => $v['conv'] ?? 0, 'token' => $v['token'] ?? '', 'email' => 'vee@example.org']);
+$new = array_slice($mails(), $before);
+$t->check(($r['ok'] ?? false) === true && count($new) === 1 && str_contains($new[0]['body'] ?? '', 'after the upgrade'),
+    'a chat of a database of version 4 takes the address; the message left after the upgrade is e-mailed',
+    [$r, array_column($new, 'body')]);
+
+// ---------------------------------------------------------------------------
+$t->start('outside the office hours visitors are told so and leave messages, operator or not');
+// A zone where it is now between 11:00 and 12:00, so no span below ends within the run.
+$offset = (11 - (int)gmdate('G') + 24) % 24;
+$offset = $offset > 14 ? $offset - 24 : $offset;
+$zone = $offset === 0 ? 'UTC' : ($offset > 0 ? "Etc/GMT-$offset" : 'Etc/GMT+' . -$offset);
+$local = new DateTimeImmutable('now', new DateTimeZone($zone));
+[$yesterday, $today, $tomorrow] = array_map(fn($d) => $local->modify("$d day")->format('D'), ['-1', '+0', '+1']);
+$hurl = publish('Hours', ['NOTIFY_EMAIL' => 'owner@example.com', 'TIME_ZONE' => $zone]);
+$hfile = $site->dir . '/Hours.php';
+$hkey = login($hurl, $user, $pass)['key'] ?? '';
+$hours = function (string $setting) use ($hfile, $hurl, $hkey): array {
+    file_put_contents($hfile, configure((string)file_get_contents($hfile), ['OFFICE_HOURS' => $setting]));
+    api($hurl, ['a' => 'list', 'key' => $hkey]);  // the operator is present all along
+    return api($hurl, ['a' => 'status']);
+};
+foreach ([
+    'the day, within its hours' => ["$today 09:00-17:00", true],
+    'the day, before its hours' => ["$today 13:00-17:00", false],
+    'the day, after its hours' => ["$today 08:00-10:00", false],
+    'the other days (a range past Sunday)' => ["$tomorrow-$yesterday 09:00-17:00", false],
+    'all days (a range past Sunday)' => ["$tomorrow-$today 09:00-17:00", true],
+    'every day, no day named' => ['10:00-13:00', true],
+    'a night begun the day before, still running' => ["$yesterday 22:00-13:00", true],
+    'a night begun the day before, over' => ["$yesterday 22:00-10:00", false],
+    'the second of two spans' => ["$tomorrow 09:00-17:00, $today 10:30-12:30", true],
+    'days written out, lower case' => [strtolower($local->format('l')) . ' 09:00-17:00', true],
+    'never' => ['never', false],
+] as $case => [$setting, $open]) {
+    $r = $hours($setting);
+    $t->same([true, $open, !$open], [$r['ok'] ?? null, $r['online'] ?? null, $r['closed'] ?? null],
+        "$case ($setting at " . $local->format('D H:i') . '): ' . ($open ? 'open' : 'closed'));
+}
+$r = $hours("$today 13:00-17:00");
+$t->same("$today 13:00-17:00 ($zone)", $r['hours'] ?? null, 'the visitors are told the hours and their time zone');
+$hc = api($hurl, ['a' => 'open', 'name' => 'Late']);
+$hsent = api($hurl, ['a' => 'send', 'conv' => $hc['conv'] ?? 0, 'token' => $hc['token'] ?? '', 'text' => 'after hours']);
+$hpoll = api($hurl, ['a' => 'poll', 'conv' => $hc['conv'] ?? 0, 'token' => $hc['token'] ?? '']);
+$before = count($mails());
+api($hurl, ['a' => 'email', 'conv' => $hc['conv'] ?? 0, 'token' => $hc['token'] ?? '', 'email' => 'late@example.org']);
+$t->same([false, true, true, false, $before + 1], [$hc['online'] ?? null, $hc['closed'] ?? null, $hsent['kept'] ?? null,
+    $hpoll['online'] ?? null, count($mails())],
+    'outside them, with the operator signed in, the visitor opens, leaves a message that is kept and e-mailed');
+$t->same(true, api($hurl, ['a' => 'list', 'key' => $hkey])['conversations'][0]['offline'] ?? null,
+    'the desk sees it marked as left');
+$r = $hours('Mon-Fry 9-5');
+$t->check(($r['online'] ?? null) === true && !isset($r['closed']) && str_contains($site->log(), '$RIVU_OFFICE_HOURS cannot be read'),
+    'hours that cannot be read are told to the log and the chat answers at any time', $r);
+
+// ---------------------------------------------------------------------------
+$t->start('the presence asked by GET may be kept a few seconds by any proxy; no other answer may');
+$cache = fn(array $headers) => array_values(preg_grep('#^Cache-Control:#i', $headers))[0] ?? null;
+foreach ([
+    'the presence by GET' => [['a' => 'status'], 'GET', [], true],
+    'the presence by GET from a page of the site' => [['a' => 'status'], 'GET', ["Origin: $origin"], true],
+    'the presence by POST' => [['a' => 'status'], 'POST', [], false],
+    'the presence by GET for the program\'s own browser' => [['a' => 'status'], 'GET', ['Origin: null', $mark], false],
+    'the presence by GET for a local page without the mark' => [['a' => 'status'], 'GET', ['Origin: null'], false],
+    'a visitor\'s poll by GET' => [['a' => 'poll', 'conv' => $c['conv'], 'token' => $c['token']], 'GET', [], false],
+] as $case => [$fields, $method, $headers, $public]) {
+    [$r, , $got] = http_call($url, $fields, $method, $headers);
+    $kept = (bool)preg_match('#^Cache-Control: public, max-age=([0-9]+)$#i', (string)$cache($got), $age);
+    $ok = $public ? $kept && (int)$age[1] >= 1 && (int)$age[1] <= 60 && in_array('Vary: Origin', $got, true)
+        : !$kept && str_contains((string)$cache($got), 'no-store');
+    $t->check($ok, "$case: " . ($public ? 'kept by whoever may, one copy per page origin' : 'kept by nobody'),
+        [$r, $got]);
+}
+
+// ---------------------------------------------------------------------------
 $t->start('concurrent posts, each sent twice, are all kept once while the console keeps working');
 $curl = publish('C', ['SEND_BURST' => 1000, 'SEND_RATE' => 1000, 'ADDRESS_BURST' => 1000, 'ADDRESS_RATE' => 1000]);
 $ckey = login($curl, $user, $pass)['key'] ?? '';
@@ -1391,6 +1576,7 @@ foreach ([0, 1] as $v) {
 }
 
 $site->stop();
+remove_tree($mailDir);
 $db = $ldb = $mdb = null;
 if ($server !== null) {
     $server->stop();

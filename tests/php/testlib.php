@@ -204,3 +204,37 @@ function publish_script(string $template, string $user, string $pass): string
     $text = put_value(USER_PATTERN, $text, $user);
     return put_value(PASS_PATTERN, $text, $pass);
 }
+
+// The e-mails a stand-in sendmail (sendmail_standin.php) kept in $folder,
+// oldest first, each as ['headers' => [[name, value], ...] in their order,
+// 'subject' decoded, 'body' decoded from quoted-printable, 'raw' as sent].
+function kept_mails(string $folder): array
+{
+    $files = glob($folder . '/*.eml') ?: [];
+    sort($files);
+    $mails = [];
+    foreach ($files as $file) {
+        $raw = (string)file_get_contents($file);
+        [$head, $body] = array_pad(preg_split('/\r?\n\r?\n/', $raw, 2), 2, '');
+        $headers = [];
+        foreach (preg_split('/\r?\n(?![ \t])/', $head) as $line) {
+            [$name, $value] = array_pad(explode(':', $line, 2), 2, '');
+            $headers[] = [$name, trim(preg_replace('/\r?\n[ \t]+/', ' ', $value))];
+        }
+        $subject = array_values(array_filter($headers, fn($h) => strcasecmp($h[0], 'Subject') === 0))[0][1] ?? '';
+        $mails[] = ['headers' => $headers, 'subject' => (string)iconv_mime_decode($subject, 0, 'UTF-8'),
+            'body' => quoted_printable_decode($body), 'raw' => $raw];
+    }
+    return $mails;
+}
+
+// The value of header $name in a kept e-mail; null when it has none.
+function mail_header(array $mail, string $name): ?string
+{
+    foreach ($mail['headers'] as [$n, $v]) {
+        if (strcasecmp($n, $name) === 0) {
+            return $v;
+        }
+    }
+    return null;
+}

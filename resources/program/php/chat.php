@@ -63,6 +63,19 @@ $RIVU_MAX_LOGIN_FAILURES = 50;
 // has messages, the visitor is asked to wait for an answer there.
 $RIVU_MAX_CHATS_PER_ADDRESS = 3;
 
+// When visitors are answered: 'always', or days and hours such as
+// 'Mon-Fri 09:00-17:00, Sat 10:00-13:00' ('never': messages only). Outside
+// them visitors are told so and may leave a message, as when nobody is online.
+// The hours are those of the time zone below (empty: the web server's own),
+// for example 'Europe/Berlin'.
+$RIVU_OFFICE_HOURS = 'always';
+$RIVU_TIME_ZONE = '';
+
+// Each message a visitor leaves while nobody can answer is e-mailed here
+// (PHP's mail()), with the visitor's address for the answer when given; for
+// example 'chat@example.com', several separated by commas. Empty: no e-mail.
+$RIVU_NOTIFY_EMAIL = '';
+
 // ---------------------------------------------------------------------------
 // Everything below is the server side of a published chat: the chat movie of
 // the visitors and the operator console both talk to this script. Requests are
@@ -72,6 +85,7 @@ $RIVU_MAX_CHATS_PER_ADDRESS = 3;
 //
 // Visitor actions:  status | open [name] [vid url title ref lang tz zone] | send conv token text [sid]
 //                   poll conv token [since] [typing] [url title]
+//                   email conv token email (the address for the answer; empty: none)
 // Operator actions: login user pass [key] | list key [page] [since] | read key conv [since] [typing]
 //                   answer key conv text [sid] | close key conv | closeempty key
 //                   closed key [page] | block key conv | blocked key | unblock key addr
@@ -94,9 +108,9 @@ const RIVU_OPENS_SECONDS = 600;       // ... within this many seconds
 const RIVU_LIST_SIZE = 100;           // conversations on one page of the console's list
 const RIVU_HOUSEKEEPING_SECONDS = 3600;  // idle chats are closed and old ones purged this often
 const RIVU_MESSAGE_OVERHEAD = 100;    // bytes a stored message counts beyond its text
-const RIVU_SCHEMA_VERSION = 5;
+const RIVU_SCHEMA_VERSION = 6;
 const RIVU_FIELDS = ['a', 'name', 'conv', 'token', 'text', 'sid', 'since', 'user', 'pass', 'key', 'page', 'status',
-    'addr'];
+    'addr', 'email'];
 const RIVU_NEWS_SIZE = 50;            // visitors' messages handed to the desk by one list
 const RIVU_BLOCKED_MESSAGE = 'Sorry, this chat cannot take messages from your connection.';
 
@@ -832,6 +846,34 @@ function rivu_upgrade_sqlite(RivuDb $db, int $version): void
     rivu_upgrade_to_4($db);
 }
 
+// Version 6, for the e-mail to the site's owner about messages left while
+// nobody could answer: the address the visitor gave for the answer, whether
+// the visitor has answered that question (given one or none), the last of
+// the chat's messages dealt with and the last one left, and when the held
+// ones are to be e-mailed. Adds only what is missing, so it may run again.
+function rivu_upgrade_to_6(RivuDb $db): void
+{
+    try {
+        $db->value('SELECT notify_at FROM conversations WHERE 1 = 0');
+        $db->pdo->exec("UPDATE meta SET value = 6 WHERE name = 'version'");
+        return;
+    } catch (PDOException $e) {
+        // not there yet
+    }
+    $int = $db->kind === 'sqlite' ? 'INTEGER' : 'BIGINT';
+    foreach ([
+        "ALTER TABLE conversations ADD COLUMN email VARCHAR(254) NOT NULL DEFAULT ''",
+        "ALTER TABLE conversations ADD COLUMN email_set $int NOT NULL DEFAULT 0",
+        "ALTER TABLE conversations ADD COLUMN notified $int NOT NULL DEFAULT 0",
+        "ALTER TABLE conversations ADD COLUMN notify_upto $int NOT NULL DEFAULT 0",
+        "ALTER TABLE conversations ADD COLUMN notify_at $int NOT NULL DEFAULT 0",
+        'CREATE INDEX conversations_notify ON conversations (notify_at)',
+        "UPDATE meta SET value = 6 WHERE name = 'version'",
+    ] as $sql) {
+        $db->pdo->exec($sql);
+    }
+}
+
 function rivu_open_db(): RivuDb
 {
     $dsn = (string)rivu_setting('DATABASE');
@@ -857,7 +899,10 @@ function rivu_open_db(): RivuDb
                     if ($version < 4) {
                         rivu_upgrade_sqlite($db, $version);
                     }
-                    rivu_upgrade_to_5($db);
+                    if ($version < 5) {
+                        rivu_upgrade_to_5($db);
+                    }
+                    rivu_upgrade_to_6($db);
                     $db->pdo->exec('PRAGMA user_version = ' . RIVU_SCHEMA_VERSION);
                 }
             });
@@ -901,6 +946,9 @@ function rivu_open_db(): RivuDb
             }
             if ($version < 5) {
                 rivu_upgrade_to_5($db);
+            }
+            if ($version < 6) {
+                rivu_upgrade_to_6($db);
             }
         } finally {
             $db->value($db->kind === 'pgsql' ? 'SELECT pg_advisory_unlock(74837201)' : "SELECT RELEASE_LOCK('rivuvivo_schema')");
@@ -1324,6 +1372,9 @@ function rivu_store(RivuDb $db, int $conv, string $sender, string $text, ?string
             tokens = ?, tokens_at = ?, state = ?, waiting_since = ?, bytes = bytes + ? WHERE id = ?',
             [$id, $second, $offline, $tokens, $tokensAt, $visitor ? 'waiting' : 'open', $since, $bytes, $conv]);
         $db->run('UPDATE address_bytes SET bytes = bytes + ? WHERE addr = ?', [$bytes, (string)$c['addr']]);
+        if ($visitor && $nobodyOnline) {
+            rivu_hold_notice($db, $conv, $id, $second);
+        }
         return ['ok', $id, $offline === 1];
     });
 }
@@ -1345,6 +1396,278 @@ function rivu_stored_reply(array $result): void
             rivu_slow_down(max(1, $result[1]));
         default:
             rivu_fail('storagefull', 'The chat cannot keep more messages just now. Please try again later.');
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The visitor's side: office hours, the presence answer any proxy may keep,
+// and the e-mail to the site's owner for each message left while nobody
+// could answer.
+
+const RIVU_DAYS = ['mon' => 1, 'tue' => 2, 'wed' => 3, 'thu' => 4, 'fri' => 5, 'sat' => 6, 'sun' => 7];
+const RIVU_PRESENCE_CACHE_SECONDS = 10;  // a presence answer asked by GET may be kept this long
+const RIVU_NOTIFY_HOLD_SECONDS = 120;    // a message left waits this long for the visitor's address
+const RIVU_NOTIFY_BATCH = 20;            // chats whose messages one request e-mails at most
+
+// The time zone of the office hours: the one set above, else the web server's.
+function rivu_time_zone(): DateTimeZone
+{
+    $name = trim((string)rivu_setting('TIME_ZONE'));
+    if ($name !== '') {
+        try {
+            return new DateTimeZone($name);
+        } catch (Exception $e) {
+            error_log('Rivu Vivo chat server: $RIVU_TIME_ZONE = \'' . $name . '\' is no time zone; the server\'s is used.');
+        }
+    }
+    return new DateTimeZone(date_default_timezone_get());
+}
+
+// The office hours as spans [first day, last day, from, to] (days 1 Monday to
+// 7 Sunday, minutes since midnight; "to" not after "from" runs past
+// midnight); null for always. A setting that cannot be read is told to the
+// server's log and taken as always: a typing error never shuts the chat.
+function rivu_office_spans(): ?array
+{
+    static $spans = false;
+    if ($spans !== false) {
+        return $spans;
+    }
+    $text = strtolower(trim((string)rivu_setting('OFFICE_HOURS')));
+    if ($text === '' || $text === 'always') {
+        return $spans = null;
+    }
+    if ($text === 'never') {
+        return $spans = [];
+    }
+    $spans = [];
+    foreach (explode(',', $text) as $part) {
+        $day = '(mon|tue|wed|thu|fri|sat|sun)[a-z]*';
+        if (!preg_match("/^\\s*(?:$day(?:\\s*-\\s*$day)?\\s+)?([0-9]{1,2}):([0-9]{2})\\s*-\\s*([0-9]{1,2}):([0-9]{2})\\s*$/",
+            $part, $m) || (int)$m[4] > 59 || (int)$m[6] > 59 || (int)$m[3] * 60 + (int)$m[4] > 1440
+            || (int)$m[5] * 60 + (int)$m[6] > 1440) {
+            error_log('Rivu Vivo chat server: $RIVU_OFFICE_HOURS cannot be read at "' . trim($part)
+                . '"; visitors are answered at any time.');
+            return $spans = null;
+        }
+        $first = $m[1] === '' ? 1 : RIVU_DAYS[$m[1]];
+        $last = $m[1] === '' ? 7 : ($m[2] === '' ? $first : RIVU_DAYS[$m[2]]);
+        $spans[] = [$first, $last, (int)$m[3] * 60 + (int)$m[4], (int)$m[5] * 60 + (int)$m[6]];
+    }
+    return $spans;
+}
+
+// Whether $day (1 to 7) is in the days from $first to $last (Fri-Mon wraps).
+function rivu_day_in(int $day, int $first, int $last): bool
+{
+    return $first <= $last ? $day >= $first && $day <= $last : $day >= $first || $day <= $last;
+}
+
+// Whether the unix time $now is within the office hours.
+function rivu_office_open(int $now): bool
+{
+    $spans = rivu_office_spans();
+    if ($spans === null) {
+        return true;
+    }
+    $t = (new DateTimeImmutable('@' . $now))->setTimezone(rivu_time_zone());
+    $day = (int)$t->format('N');
+    $yesterday = $day === 1 ? 7 : $day - 1;
+    $minute = (int)$t->format('G') * 60 + (int)$t->format('i');
+    foreach ($spans as [$first, $last, $from, $to]) {
+        $overnight = $to <= $from;
+        if (rivu_day_in($day, $first, $last) && $minute >= $from && ($overnight || $minute < $to)) {
+            return true;
+        }
+        if ($overnight && rivu_day_in($yesterday, $first, $last) && $minute < $to) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the visitors' chat is told of the operator: online only when an
+// operator is present within the office hours. With office hours set, also
+// whether they are closed now and what they are, to show.
+function rivu_presence(bool $present): array
+{
+    $open = rivu_office_open(time());
+    $answer = ['online' => $present && $open];
+    $spans = rivu_office_spans();
+    if ($spans !== null) {
+        $answer['closed'] = !$open;
+        $answer['hours'] = $spans === [] ? '' : trim((string)rivu_setting('OFFICE_HOURS')) . ' ('
+            . rivu_time_zone()->getName() . ')';
+    }
+    return $answer;
+}
+
+// The presence is the same for every visitor: asked by GET (as the light
+// chat asks), the answer may be kept a few seconds by the browser and by a
+// proxy or CDN in front of the script, one copy per page origin. The answer
+// to a local page (the program's own browser, known by its mark) is kept by
+// nobody.
+function rivu_presence_cacheable(): void
+{
+    $method = $_SERVER['REQUEST_METHOD'] ?? 'GET';
+    $origin = strtolower((string)($_SERVER['HTTP_ORIGIN'] ?? ''));
+    if (($method !== 'GET' && $method !== 'HEAD') || $origin === 'null' || str_starts_with($origin, 'file:')) {
+        return;
+    }
+    header('Cache-Control: public, max-age=' . RIVU_PRESENCE_CACHE_SECONDS);
+    header('Vary: Origin');
+}
+
+// The status answer: presence, and whether held messages are due to be
+// e-mailed, in one look-up.
+function rivu_status(RivuDb $db): void
+{
+    $row = $db->row('SELECT (' . RIVU_PRESENT . ') AS online, (' . RIVU_NOTICE_DUE . ') AS due',
+        [time() - RIVU_PRESENCE_SECONDS]);
+    rivu_send_notices_due($db, $row['due'] ?? null);
+    rivu_presence_cacheable();
+    rivu_reply(['ok' => true] + rivu_presence(($row['online'] ?? null) !== null));
+}
+
+// The addresses messages left are e-mailed to; empty for none.
+function rivu_notify_addresses(): array
+{
+    $to = [];
+    foreach (explode(',', (string)rivu_setting('NOTIFY_EMAIL')) as $one) {
+        $one = trim($one);
+        if ($one === '') {
+            continue;
+        }
+        if (rivu_plausible_email($one)) {
+            $to[] = $one;
+        } else {
+            error_log('Rivu Vivo chat server: $RIVU_NOTIFY_EMAIL holds "' . $one . '", which is no e-mail address.');
+        }
+    }
+    return $to;
+}
+
+// An address of the form name@host.domain, nothing before or after it.
+function rivu_plausible_email(string $address): bool
+{
+    return strlen($address) <= 254 && !preg_match('/[\x00-\x20\x7F<>,;"]/', $address)
+        && filter_var($address, FILTER_VALIDATE_EMAIL) !== false;
+}
+
+// The address the visitor gives for the answer; empty: none.
+function rivu_email_param(): string
+{
+    $address = trim(rivu_param('email'));
+    if ($address !== '' && !rivu_plausible_email($address)) {
+        rivu_fail('bademail', 'This does not look like an e-mail address. Please check it.');
+    }
+    return $address;
+}
+
+// A message of the visitor's written while nobody could answer ($id, in the
+// caller's transaction): it is held for the e-mail to the owner until the
+// visitor has said where the answer should go, at most a little while. With
+// nothing held before, every earlier message of the chat is dealt with.
+// (MySQL sets the columns one after the other: "notified" looks at the
+// "notify_at" before, so it comes first.)
+function rivu_hold_notice(RivuDb $db, int $conv, int $id, int $now): void
+{
+    if (trim((string)rivu_setting('NOTIFY_EMAIL')) === '') {
+        return;
+    }
+    $db->run('UPDATE conversations SET notified = CASE WHEN notify_at = 0 THEN ? ELSE notified END,
+        notify_at = CASE WHEN email_set = 1 THEN ? WHEN notify_at > 0 THEN notify_at ELSE ? END,
+        notify_upto = ? WHERE id = ?', [$id - 1, $now, $now + RIVU_NOTIFY_HOLD_SECONDS, $id, $conv]);
+}
+
+// The visitor's answer to "where may we send the answer?": kept with the
+// chat (the desk shows it), and the messages held for it are e-mailed now.
+function rivu_take_email(RivuDb $db, int $conv, string $address): void
+{
+    $now = time();
+    $db->write(function (RivuDb $db) use ($conv, $address, $now) {
+        $db->run('UPDATE conversations SET email = ?, email_set = 1,
+            notify_at = CASE WHEN notify_at > 0 THEN ? ELSE 0 END WHERE id = ?', [$address, $now, $conv]);
+    });
+    rivu_send_notices_due($db, $now);
+    rivu_reply(['ok' => true, 'email' => $address]);
+}
+
+// When the first held messages are due (a unix time), null when none is held.
+const RIVU_NOTICE_DUE = 'SELECT notify_at FROM conversations WHERE notify_at > 0 ORDER BY notify_at LIMIT 1';
+
+// E-mails the messages left whose time has come ($due: what RIVU_NOTICE_DUE
+// gave), one e-mail for each message. The messages of a chat are taken by one
+// request only; an e-mail that cannot be sent is told to the server's log.
+function rivu_send_notices_due(RivuDb $db, $due): void
+{
+    $now = time();
+    if ($due === null || (int)$due > $now) {
+        return;
+    }
+    $to = rivu_notify_addresses();
+    foreach ($db->rows('SELECT id FROM conversations WHERE notify_at > 0 AND notify_at <= ? ORDER BY notify_at LIMIT '
+        . RIVU_NOTIFY_BATCH, [$now]) as $row) {
+        $chat = $db->write(function (RivuDb $db) use ($row, $now) {
+            $c = $db->row('SELECT id, visitor, email, notified, notify_upto, notify_at FROM conversations WHERE id = ?'
+                . $db->forUpdate(), [(int)$row['id']]);
+            if ($c === null || (int)$c['notify_at'] <= 0 || (int)$c['notify_at'] > $now) {
+                return null;  // another request took them
+            }
+            $db->run('UPDATE conversations SET notify_at = 0, notified = notify_upto WHERE id = ?', [(int)$c['id']]);
+            $c['messages'] = $db->rows("SELECT id, body, sent FROM messages WHERE conv = ? AND sender = 'visitor'
+                AND id > ? AND id <= ? ORDER BY id", [(int)$c['id'], (int)$c['notified'], (int)$c['notify_upto']]);
+            return $c;
+        });
+        foreach ($chat === null || $to === [] ? [] : $chat['messages'] as $m) {
+            rivu_mail_notice($to, $chat, $m);
+        }
+    }
+}
+
+// A header text in MIME encoded words of at most 45 bytes each (whole
+// characters): any text, and no line break can get in.
+function rivu_mime_header(string $text): string
+{
+    $words = [''];
+    foreach (preg_split('//u', $text, -1, PREG_SPLIT_NO_EMPTY) as $char) {
+        if (strlen(end($words)) + strlen($char) > 45) {
+            $words[] = '';
+        }
+        $words[count($words) - 1] .= $char;
+    }
+    return implode(' ', array_map(fn($w) => '=?UTF-8?B?' . base64_encode($w) . '?=', $words));
+}
+
+// The e-mail about one message left. What the visitor wrote is only ever in
+// the body (quoted-printable); the visitor's address, checked, is the
+// Reply-To, so answering the e-mail answers the visitor.
+function rivu_mail_notice(array $to, array $chat, array $m): void
+{
+    $who = $chat['visitor'] !== '' ? $chat['visitor'] : 'Visitor ' . $chat['id'];
+    $email = (string)$chat['email'];
+    $written = (new DateTimeImmutable('@' . (int)$m['sent']))->setTimezone(rivu_time_zone());
+    $body = implode("\n", [
+        'A visitor left a message in the chat while nobody could answer.',
+        '',
+        'Visitor: ' . $who,
+        'E-mail for the answer: ' . ($email !== '' ? $email : '(none given)'),
+        'Written: ' . $written->format('D, j M Y H:i T'),
+        'Chat: ' . $chat['id'] . ' (in the operator desk)',
+        '',
+        $m['body'],
+        '',
+    ]);
+    $headers = ['MIME-Version' => '1.0', 'Content-Type' => 'text/plain; charset=UTF-8',
+        'Content-Transfer-Encoding' => 'quoted-printable'];
+    if ($email !== '' && rivu_plausible_email($email)) {
+        $headers['Reply-To'] = $email;
+    }
+    $sent = @mail(implode(', ', $to), rivu_mime_header('Chat message left by ' . $who),
+        quoted_printable_encode(str_replace("\n", "\r\n", $body)), $headers);
+    if (!$sent) {
+        error_log('Rivu Vivo chat server: the e-mail about message ' . $m['id'] . ' of chat ' . $chat['id']
+            . ' could not be sent (PHP\'s mail()).');
     }
 }
 
@@ -1987,7 +2310,7 @@ try {
     switch ($action) {
         case '':
         case 'status':
-            rivu_reply(['ok' => true, 'online' => rivu_operator_present($db)]);
+            rivu_status($db);
 
         case 'open':
             $name = trim(preg_replace('/[\x00-\x1F\x7F]/', '', rivu_param('name')));
@@ -2032,27 +2355,37 @@ try {
                 rivu_fail('busy', 'Your chats from here are waiting for an answer. Please wait for the operator.');
             }
             rivu_note_visitor($db, $id);
-            rivu_reply(['ok' => true, 'conv' => $id, 'token' => $token, 'online' => rivu_operator_present($db)]);
+            rivu_reply(['ok' => true, 'conv' => $id, 'token' => $token]
+                + rivu_presence(rivu_operator_present($db)));
 
         case 'send':
             $conv = rivu_visitor_conversation($db);
             rivu_refuse_blocked($db, rivu_client_address());
             $text = rivu_clean_text(rivu_param('text'));
             $sid = rivu_send_id();
-            rivu_stored_reply(rivu_store($db, (int)$conv['id'], 'visitor', $text, $sid, !rivu_operator_present($db)));
+            $result = rivu_store($db, (int)$conv['id'], 'visitor', $text, $sid,
+                !rivu_presence(rivu_operator_present($db))['online']);
+            rivu_send_notices_due($db, $db->value(RIVU_NOTICE_DUE));
+            rivu_stored_reply($result);
 
         case 'poll':
             // The visitors' most frequent request: the conversation and the
             // operator's presence in one look-up.
             $token = rivu_param('token');
             $since = rivu_int_param('since');
-            $conv = $db->row('SELECT id, token, state, (' . RIVU_PRESENT . ') AS online
+            $conv = $db->row('SELECT id, token, state, (' . RIVU_PRESENT . ') AS online, (' . RIVU_NOTICE_DUE . ') AS due
                 FROM conversations WHERE id = ?', [time() - RIVU_PRESENCE_SECONDS, rivu_int_param('conv')]);
             if ($conv === null || !hash_equals($conv['token'], $token)) {
                 rivu_fail('noconv', 'This conversation does not exist.');
             }
-            rivu_reply(['ok' => true, 'online' => $conv['online'] !== null, 'state' => $conv['state'],
-                'messages' => rivu_messages($db, (int)$conv['id'], $since)] + rivu_visitor_poll_notes($db, (int)$conv['id']));
+            rivu_send_notices_due($db, $conv['due']);
+            rivu_reply(['ok' => true, 'online' => rivu_presence($conv['online'] !== null)['online'],
+                'state' => $conv['state'], 'messages' => rivu_messages($db, (int)$conv['id'], $since)]
+                + rivu_visitor_poll_notes($db, (int)$conv['id']));
+
+        case 'email':
+            $conv = rivu_visitor_conversation($db);
+            rivu_take_email($db, (int)$conv['id'], rivu_email_param());
 
         case 'login':
             rivu_login($db, rivu_login_value('THE_ADMIN_USER', $THE_ADMIN_USER),
@@ -2070,8 +2403,10 @@ try {
         case 'read':
             rivu_operator($db);
             $conv = rivu_operator_conversation($db);
-            $addr = (string)$db->value('SELECT addr FROM conversations WHERE id = ?', [(int)$conv['id']]);
+            $more = $db->row('SELECT addr, email FROM conversations WHERE id = ?', [(int)$conv['id']]);
+            $addr = (string)($more['addr'] ?? '');
             rivu_reply(['ok' => true, 'state' => $conv['state'], 'visitor' => $conv['visitor'],
+                'email' => (string)($more['email'] ?? ''),
                 'offline' => (int)$conv['offline'] === 1, 'blocked' => $addr !== '' && rivu_is_blocked($db, $addr),
                 'messages' => rivu_messages($db, (int)$conv['id'], rivu_int_param('since'))]
                 + rivu_read_notes($db, (int)$conv['id']));
