@@ -223,6 +223,9 @@ int main(int argc, char **argv)
             [&] { return deskState(page).value(QStringLiteral("heading")).toString().startsWith(QLatin1String("Chat with")); },
             20000))
         fail(QStringLiteral("the visitor could not be picked: ") + deskState(page).value(QStringLiteral("heading")).toString());
+    // The picture once the chat's messages are drawn, not just its heading.
+    if (!QTest::qWaitFor([&] { return !deskState(page).value(QStringLiteral("entries")).toList().isEmpty(); }, 20000))
+        fail(QStringLiteral("the picked chat shows no message"));
     shoot(&w, shots, QStringLiteral("operator-view.png"));
     QTest::keyClick(keys, Qt::Key_R, Qt::AltModifier);
     QTest::keyClicks(keys, answer, {}, 20);
