@@ -186,7 +186,7 @@ private:
     // when they changed).
     void handDeskTheChat(bool signInAgain);
     void setOperatorStatus(const QString &status);
-    // A transcript the desk saves: the Save dialog, then the text file.
+    // A chat or a visitor's chats the desk saves as text: the Save dialog, then the file.
     void saveDeskText(const QString &name, const QString &text);
     // A key for one of the window's commands, pressed in the desk's page:
     // true when it goes to the command rather than the page.

@@ -367,7 +367,7 @@ void TwMain::saveDeskText(const QString &name, const QString &text)
     // Only a plain file name is offered; the user picks the folder.
     const QString offered = cleanFileName(fileNamePart(name)).isEmpty() ? QStringLiteral("transcript.txt")
                                                                          : cleanFileName(fileNamePart(name));
-    const QString path = dialogs::saveFileName(QStringLiteral("Save Transcript"), getMyDocumentsDir(), offered,
+    const QString path = dialogs::saveFileName(QStringLiteral("Save as Text"), getMyDocumentsDir(), offered,
                                                QStringLiteral("Text Files|*.txt"));
     if (path.isEmpty())
         return;
