@@ -36,6 +36,16 @@ QString programScript(const QList<QPair<QString, QString>> &changes)
     }
     return lines.join("\r\n");
 }
+
+// A page a phone lays out at its own width: the viewport meta once, inside the head.
+void checkViewport(const QByteArray &page)
+{
+    const QByteArray meta = "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"";
+    QCOMPARE(page.count(meta), 1);
+    const qsizetype at = page.indexOf(meta);
+    QVERIFY2(page.indexOf("<head>") >= 0 && page.indexOf("<head>") < at && at < page.indexOf("</head>"),
+             page.constData());
+}
 } // namespace
 
 class TestPublish : public QObject
@@ -137,6 +147,7 @@ void TestPublish::saveWritesTheFileSet()
     const QString lightPage = QString(plainPage).insert(plainPage.indexOf("</head>"),
                                                         "<script src=\"lightchat/rivuchat.js\"></script>");
     QCOMPARE(readFile(out + "mychat.html"), (light ? lightPage : plainPage).toUtf8());
+    checkViewport(readFile(out + "mychat.html"));
     for (const char *script : {"rivuchat.js", "rivudesk.js"}) {
         QCOMPARE(QFile::exists(out + "lightchat/" + script), light);
         if (light)
@@ -217,6 +228,7 @@ void TestPublish::previewUsesPreviewPage()
     QVERIFY(page.contains("\r\n<embed src=\"temp.swf\" FlashVars=\"FLASHVAR\" quality=\"high\" bgcolor=\"#ffffff\" "
                           "width=\"420\" height=\"362\"\r\n"));
     QCOMPARE(page.count("FLASHVAR"), 2);
+    checkViewport(page);
     // The page's movie, chat file and script lie beside it.
     QCOMPARE(readFile(out + "temp.swf"), readFile(swfDir + "chat.swf"));
     // The preview's browser brings the light chat itself; the page stays the preview's.
@@ -300,6 +312,7 @@ void TestPublish::adminTexts()
     const QString desk = QUrl::fromLocalFile(appDir + "lightchat/rivudesk.js").toString(QUrl::FullyEncoded);
     QVERIFY2(page.contains("<script src=\"" + desk + "\"></script>"), qPrintable(page));
     QVERIFY(page.contains("<div id=\"rivu-desk\"></div>"));
+    checkViewport(page.toUtf8());
     for (const char *absent : {"Secret123", "Administrator", "example.com", "admin.swf"})
         QVERIFY2(!page.contains(QLatin1String(absent)), absent);
     QVERIFY(QFile::exists(appDir + "lightchat/rivudesk.js"));
