@@ -195,6 +195,15 @@ public:
     // over are left behind, one text each naming the value; none for the
     // program's own script.
     QStringList uncarriedScriptValues() const;
+    // The text of the setting $RIVU_<name> that publishing writes into the
+    // script (without its quotes): the script last read's plain value, else
+    // the program's own.
+    QString scriptSetting(const QString &name) const;
+    // Makes value the setting's text in the script publishing writes, by
+    // putting it into the script last read; the chat is then modified. Gives
+    // why the value cannot stand between the script's single quotes, or
+    // empty text when it was taken.
+    QString setScriptSetting(const QString &name, const QString &value);
     // Why a text cannot stand in the script between single quotes as it is
     // (a line break, "?>", a backslash before the closing quote), or empty
     // text when it can.

@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 // "$", the variable name in any case, white space, "=", white space, a single
 // quote, then the value up to the next single quote, across lines if need be.
@@ -71,9 +73,10 @@ struct Setting
 };
 
 // The settings at the top of a script: the lines before the first one that is
-// neither blank, the opening tag, a comment nor an assignment to a variable.
-// Only assignments to $RIVU_ variables count as settings.
-QList<Setting> topSettings(const QStringList &lines)
+// neither blank, the opening tag, a comment nor an assignment to a variable
+// (its index goes to *end when asked). Only assignments to $RIVU_ variables
+// count as settings.
+QList<Setting> topSettings(const QStringList &lines, int *end = nullptr)
 {
     static const QRegularExpression assignment(
         QStringLiteral("^[ \\t]*\\$([A-Za-z_][A-Za-z0-9_]*)[ \\t]*=[ \\t]*(.*)$"));
@@ -81,7 +84,8 @@ QList<Setting> topSettings(const QStringList &lines)
     static const QRegularExpression plainValue(
         QStringLiteral("^(-?[0-9]+(?:\\.[0-9]+)?|'[^']*')[ \\t]*;[ \\t]*(?://.*|#.*)?$"));
     QList<Setting> settings;
-    for (int i = 0; i < lines.size(); ++i) {
+    int i = 0;
+    for (; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty() || trimmed == QLatin1String("<?php") || trimmed.startsWith(QLatin1String("//")) ||
@@ -107,7 +111,23 @@ QList<Setting> topSettings(const QStringList &lines)
         }
         settings.append(s);
     }
+    if (end)
+        *end = i;
     return settings;
+}
+
+// The last plain value of each setting of a script's text; a setting whose
+// last line cannot be carried has none.
+QMap<QString, QString> plainValues(const QString &script)
+{
+    QMap<QString, QString> values;
+    for (const Setting &s : topSettings(script.split(lineBreak))) {
+        if (s.problem.isEmpty())
+            values.insert(s.name, s.value);
+        else
+            values.remove(s.name);
+    }
+    return values;
 }
 } // namespace
 
@@ -147,14 +167,7 @@ QString FflashMovie::scriptWithLogin() const
     if (!readScript(path, &program))
         throw IoError(QStringLiteral("Cannot open file \"%1\". The program's chat script is missing.").arg(path));
 
-    // The last plain value of each setting of the script last read.
-    QMap<QString, QString> carried;
-    for (const Setting &s : topSettings(phpTemplate.split(lineBreak))) {
-        if (s.problem.isEmpty())
-            carried.insert(s.name, s.value);
-        else
-            carried.remove(s.name);
-    }
+    const QMap<QString, QString> carried = plainValues(phpTemplate);
     QStringList lines = program.split(lineBreak);
     for (const Setting &s : topSettings(lines))
         if (s.problem.isEmpty() && carried.contains(s.name))
@@ -163,6 +176,46 @@ QString FflashMovie::scriptWithLogin() const
     replaceValue(text, pattern(true), adminUser);
     replaceValue(text, pattern(false), adminPass);
     return text;
+}
+
+QString FflashMovie::scriptSetting(const QString &name) const
+{
+    const QString key = QStringLiteral("RIVU_") + name;
+    QString value = plainValues(phpTemplate).value(key);
+    if (value.isEmpty()) {
+        // Not in the script last read: the program's own value is published.
+        QString program;
+        if (readScript(phpDir + QStringLiteral("chat.php"), &program))
+            value = plainValues(program).value(key);
+    }
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')))
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+QString FflashMovie::setScriptSetting(const QString &name, const QString &value)
+{
+    if (const QString problem = scriptTextProblem(value); !problem.isEmpty())
+        return problem;
+    if (scriptSetting(name) == value)
+        return QString();
+    const QString key = QStringLiteral("RIVU_") + name;
+    const QString quoted = QLatin1Char('\'') + value + QLatin1Char('\'');
+    QStringList lines = phpTemplate.split(lineBreak);
+    int end = 0;
+    const QList<Setting> settings = topSettings(lines, &end);
+    // The last line of the setting is the one that counts; a script without
+    // it gets one at the end of its settings.
+    auto last = std::find_if(settings.crbegin(), settings.crend(), [&](const Setting &s) { return s.name == key; });
+    if (last == settings.crend())
+        lines.insert(end, QStringLiteral("$%1 = %2;").arg(key, quoted));
+    else if (last->problem.isEmpty() || !last->value.isEmpty())
+        lines[last->line].replace(last->valueStart, last->value.size(), quoted);
+    else
+        lines[last->line] = QStringLiteral("$%1 = %2;").arg(key, quoted);
+    phpTemplate = lines.join(lineBreak);
+    modified = true;
+    return QString();
 }
 
 QStringList FflashMovie::uncarriedScriptValues() const

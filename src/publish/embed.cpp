@@ -18,8 +18,10 @@ QString buildPage(FflashMovie &movie, const QString &movieRef, bool preview)
 {
     QStringList lines;
     lines << QStringLiteral("<html>")
+          // Without the viewport a phone lays the page out 980 pixels wide and
+          // shrinks it; with it the light chat fits the phone's own width.
           << QStringLiteral("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\" />"
-                            "</head>")
+                            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" /></head>")
           << QStringLiteral("<body bgcolor=\"#FFFFFF\"><p align=\"center\"></br>") << QString() << QString()
           << QString() << QString()
           << QStringLiteral("<!-- Here is the HTML that you need to copy and paste into your page -->")

@@ -36,6 +36,16 @@ QString programScript(const QList<QPair<QString, QString>> &changes)
     }
     return lines.join("\r\n");
 }
+
+// A page a phone lays out at its own width: the viewport meta once, inside the head.
+void checkViewport(const QByteArray &page)
+{
+    const QByteArray meta = "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"";
+    QCOMPARE(page.count(meta), 1);
+    const qsizetype at = page.indexOf(meta);
+    QVERIFY2(page.indexOf("<head>") >= 0 && page.indexOf("<head>") < at && at < page.indexOf("</head>"),
+             page.constData());
+}
 } // namespace
 
 class TestPublish : public QObject
@@ -64,6 +74,8 @@ private slots:
     void receivedChatPublishesOnlyItsOwn();
     void settingsCarriedOver_data();
     void settingsCarriedOver();
+    void scriptSettingSet_data();
+    void scriptSettingSet();
     void designNameWithAFolderRefused();
 
 private:
@@ -137,6 +149,7 @@ void TestPublish::saveWritesTheFileSet()
     const QString lightPage = QString(plainPage).insert(plainPage.indexOf("</head>"),
                                                         "<script src=\"lightchat/rivuchat.js\"></script>");
     QCOMPARE(readFile(out + "mychat.html"), (light ? lightPage : plainPage).toUtf8());
+    checkViewport(readFile(out + "mychat.html"));
     for (const char *script : {"rivuchat.js", "rivudesk.js"}) {
         QCOMPARE(QFile::exists(out + "lightchat/" + script), light);
         if (light)
@@ -217,6 +230,7 @@ void TestPublish::previewUsesPreviewPage()
     QVERIFY(page.contains("\r\n<embed src=\"temp.swf\" FlashVars=\"FLASHVAR\" quality=\"high\" bgcolor=\"#ffffff\" "
                           "width=\"420\" height=\"362\"\r\n"));
     QCOMPARE(page.count("FLASHVAR"), 2);
+    checkViewport(page);
     // The page's movie, chat file and script lie beside it.
     QCOMPARE(readFile(out + "temp.swf"), readFile(swfDir + "chat.swf"));
     // The preview's browser brings the light chat itself; the page stays the preview's.
@@ -300,6 +314,7 @@ void TestPublish::adminTexts()
     const QString desk = QUrl::fromLocalFile(appDir + "lightchat/rivudesk.js").toString(QUrl::FullyEncoded);
     QVERIFY2(page.contains("<script src=\"" + desk + "\"></script>"), qPrintable(page));
     QVERIFY(page.contains("<div id=\"rivu-desk\"></div>"));
+    checkViewport(page.toUtf8());
     for (const char *absent : {"Secret123", "Administrator", "example.com", "admin.swf"})
         QVERIFY2(!page.contains(QLatin1String(absent)), absent);
     QVERIFY(QFile::exists(appDir + "lightchat/rivudesk.js"));
@@ -470,6 +485,47 @@ void TestPublish::settingsCarriedOver()
              programScript({{"$THE_ADMIN_USER = 'Administrator';", "$THE_ADMIN_USER = 'a';"},
                             {"$THE_ADMIN_PASS = '';", "$THE_ADMIN_PASS = 'b';"},
                             {program, written}}));
+}
+
+// A value given to a setting is what the published script holds for it,
+// whatever the script last read had in its place; one the script cannot hold
+// between single quotes is refused and changes nothing.
+void TestPublish::scriptSettingSet_data()
+{
+    QTest::addColumn<QString>("top");     // the earlier script's lines after the login
+    QTest::addColumn<QString>("value");   // given to $RIVU_TIME_ZONE
+    QTest::addColumn<QString>("shown");   // the setting's value before
+    QTest::addColumn<QString>("problem"); // why it is refused; empty when taken
+    QTest::newRow("plain line") << "$RIVU_TIME_ZONE = 'Asia/Tokyo'; // mine" << "Europe/Berlin" << "Asia/Tokyo" << "";
+    QTest::newRow("no line: the program's") << "// an early script" << "Europe/Berlin" << "" << "";
+    QTest::newRow("not plain") << "$RIVU_TIME_ZONE = \"Asia/$x\";" << "Europe/Berlin" << "" << "";
+    QTest::newRow("the last one counts") << "$RIVU_TIME_ZONE = 'UTC';\n$RIVU_TIME_ZONE = 'Asia/Tokyo';"
+                                         << "Europe/Berlin" << "Asia/Tokyo" << "";
+    QTest::newRow("quote refused") << "$RIVU_TIME_ZONE = 'UTC';" << "Europe/Ber'lin" << "UTC"
+                                   << "it holds a single quote";
+}
+
+void TestPublish::scriptSettingSet()
+{
+    QFETCH(QString, top);
+    QFETCH(QString, value);
+    QFETCH(QString, shown);
+    QFETCH(QString, problem);
+    writeTextFile(out + "s.php", "<?php\n$THE_ADMIN_USER = 'a';\n$THE_ADMIN_PASS = 'b';\n" + top +
+                                     "\nsystem($_GET['x']);\n");
+    movie->readAdminLogin(out + "s.php");
+    movie->modified = false;
+    QCOMPARE(movie->scriptSetting("TIME_ZONE"), shown);
+    QCOMPARE(movie->setScriptSetting("TIME_ZONE", value), problem);
+    QCOMPARE(movie->modified, problem.isEmpty());
+    QCOMPARE(movie->scriptSetting("TIME_ZONE"), problem.isEmpty() ? value : shown);
+    writePhpFile(*movie, out + "w.php");
+    QCOMPARE(QString::fromUtf8(readFile(out + "w.php")),
+             programScript({{"$THE_ADMIN_USER = 'Administrator';", "$THE_ADMIN_USER = 'a';"},
+                            {"$THE_ADMIN_PASS = '';", "$THE_ADMIN_PASS = 'b';"},
+                            {"$RIVU_TIME_ZONE = '';", "$RIVU_TIME_ZONE = '" + (problem.isEmpty() ? value : shown) +
+                                                          "';"}}));
+    QVERIFY(movie->uncarriedScriptValues().isEmpty());
 }
 
 // A picture or sound named with a folder never reaches the file set: the

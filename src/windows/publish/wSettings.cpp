@@ -4,9 +4,34 @@
 #include "flashDoc.h"
 #include "lightChat.h"
 #include "ui_wSettings.h"
+#include "scriptSettings.h"
 #include "webAddress.h"
 
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimeZone>
+
+namespace {
+// The script's settings the window edits: the name in the script, what the
+// user calls it, and its check.
+struct ScriptField
+{
+    QString name;
+    QString what;
+    QString (*problem)(const QString &);
+};
+
+const QList<ScriptField> &scriptFields()
+{
+    static const QList<ScriptField> fields{
+        {scriptSettings::notifyEmail, QStringLiteral("e-mail for messages left"), scriptSettings::notifyEmailProblem},
+        {scriptSettings::officeHours, QStringLiteral("office hours"), scriptSettings::officeHoursProblem},
+        {scriptSettings::timeZone, QStringLiteral("time zone"), scriptSettings::timeZoneProblem}};
+    return fields;
+}
+} // namespace
 
 TwSettings::TwSettings(FflashMovie *movie, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TwSettings>()), movie(movie)
@@ -19,6 +44,68 @@ TwSettings::TwSettings(FflashMovie *movie, QWidget *parent)
     ui->chatPathEdit->setText(movie->chatPath);
     ui->phpPathEdit->setText(movie->phpPath);
     ui->lightChatCheck->setChecked(lightChatPublished());
+    // The zones the system knows, after an empty choice for the web server's own.
+    ui->timeZoneCombo->addItem(QString());
+    for (const QByteArray &id : QTimeZone::availableTimeZoneIds())
+        ui->timeZoneCombo->addItem(QString::fromUtf8(id));
+    ui->timeZoneCombo->lineEdit()->setPlaceholderText(QStringLiteral("the web server's"));
+    // The groups' fields start at one line: every caption as wide as the widest.
+    const QList<QFormLayout *> forms{ui->loginLayout, ui->addressLayout, ui->answerLayout};
+    int captionWidth = 0;
+    for (QFormLayout *form : forms)
+        for (int row = 0; row < form->rowCount(); ++row)
+            if (QLayoutItem *item = form->itemAt(row, QFormLayout::LabelRole); item && item->widget())
+                captionWidth = std::max(captionWidth, item->widget()->sizeHint().width());
+    for (QFormLayout *form : forms)
+        for (int row = 0; row < form->rowCount(); ++row)
+            if (QLayoutItem *item = form->itemAt(row, QFormLayout::LabelRole); item && item->widget())
+                item->widget()->setMinimumWidth(captionWidth);
+    const QList<QWidget *> fields = scriptFieldWidgets();
+    for (int i = 0; i < fields.size(); ++i) {
+        shownScriptValues << movie->scriptSetting(scriptFields().at(i).name);
+        setFieldText(fields.at(i), shownScriptValues.last());
+    }
+}
+
+QList<QWidget *> TwSettings::scriptFieldWidgets() const
+{
+    return {ui->notifyEmailEdit, ui->officeHoursEdit, ui->timeZoneCombo};
+}
+
+QString TwSettings::fieldText(QWidget *field)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(field))
+        return combo->currentText();
+    return static_cast<QLineEdit *>(field)->text();
+}
+
+void TwSettings::setFieldText(QWidget *field, const QString &text)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(field))
+        combo->setCurrentText(text);
+    else
+        static_cast<QLineEdit *>(field)->setText(text);
+}
+
+bool TwSettings::checkScriptFields()
+{
+    const QList<QWidget *> fields = scriptFieldWidgets();
+    for (int i = 0; i < fields.size(); ++i) {
+        // A value left as the script has it is carried as it is.
+        const QString value = fieldText(fields.at(i)).trimmed();
+        if (value == shownScriptValues.at(i).trimmed())
+            continue;
+        const QString why = scriptFields().at(i).problem(value);
+        if (why.isEmpty())
+            continue;
+        dialogs::message(QStringLiteral("The %1 cannot be taken: %2.").arg(scriptFields().at(i).what, why),
+                         windowTitle());
+        fields.at(i)->setFocus();
+        if (auto *edit = qobject_cast<QLineEdit *>(fields.at(i)))
+            edit->selectAll();
+        return false;
+    }
+    return true;
 }
 
 TwSettings::~TwSettings() = default;
@@ -82,7 +169,7 @@ void TwSettings::accept()
         return;
     }
     QStringList notices;
-    if (!takeAddress(ui->chatPathEdit, notices) || !takeAddress(ui->phpPathEdit, notices))
+    if (!takeAddress(ui->chatPathEdit, notices) || !takeAddress(ui->phpPathEdit, notices) || !checkScriptFields())
         return;
     if (!notices.isEmpty())
         dialogs::message(notices.join(QStringLiteral("\n\n")), windowTitle());
@@ -106,6 +193,18 @@ void TwSettings::accept()
     if (ui->lightChatCheck->isChecked() != lightChatPublished()) {
         setLightChatPublished(ui->lightChatCheck->isChecked());
         changed = true;
+    }
+    // Into the script the next save publishes; a changed value marks the chat.
+    const QList<QWidget *> fields = scriptFieldWidgets();
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString value = fieldText(fields.at(i)).trimmed();
+        if (value == shownScriptValues.at(i).trimmed())
+            continue;
+        if (const QString why = movie->setScriptSetting(scriptFields().at(i).name, value); !why.isEmpty()) {
+            dialogs::message(QStringLiteral("The %1 cannot be taken: %2.").arg(scriptFields().at(i).what, why),
+                             windowTitle());
+            return;
+        }
     }
     // The login has no marking setter of its own.
     if (changed)

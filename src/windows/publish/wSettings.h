@@ -19,8 +19,13 @@ class QLineEdit;
 // is refused with a message, leaving everything as it was; so is a password
 // shorter than minimumPassword characters. Then the addresses: only http://
 // and https:// addresses can work, one typed without a scheme gets "http://"
-// (the user is shown the address), anything else is refused. Accepted changes
-// mark the chat modified and reach its files with the next save.
+// (the user is shown the address), anything else is refused. Then what the
+// chat script does when nobody answers: the e-mail address messages left go
+// to, the office hours and their time zone, shown as the script the next save
+// publishes has them. A value the user changed is checked as the script reads
+// it and refused with a message naming the field; one left as it was is
+// carried as it is. Accepted changes mark the chat modified and reach its
+// files with the next save.
 class TwSettings : public QDialog
 {
     Q_OBJECT
@@ -41,5 +46,14 @@ private:
     // Checks an address field; puts "http://" in front of one typed without a
     // scheme. False (with a message) when it cannot be used.
     bool takeAddress(QLineEdit *field, QStringList &notices);
+    // The e-mail, office hours and time zone fields, in that order.
+    QList<QWidget *> scriptFieldWidgets() const;
+    static QString fieldText(QWidget *field);
+    static void setFieldText(QWidget *field, const QString &text);
+    // False (with a message naming the field) when a changed value of the
+    // script's fields cannot be used.
+    bool checkScriptFields();
     FflashMovie *movie;
+    // The script's values as the window was opened with them.
+    QStringList shownScriptValues;
 };

@@ -1,5 +1,6 @@
 // The settings window: its fields, the login values the server script cannot
-// carry, and changes that mark the chat and reach its files with the save.
+// carry, what the script does when nobody answers, and changes that mark the
+// chat and reach its files with the save.
 #include "windows/designer/designerFixture.h"
 #include "common/readFile.h"
 #include "commands.h"
@@ -10,6 +11,7 @@
 #include "publish/wSettings.h"
 #include "ui_wSettings.h"
 
+#include <QComboBox>
 #include <QMenu>
 
 class TestSettings : public QObject
@@ -33,10 +35,16 @@ private slots:
     void addressRules();
     void lightChatSwitch();
     void cancelChangesNothing();
+    void scriptFieldsReachTheScript();
+    void scriptFieldRules_data();
+    void scriptFieldRules();
+    void scriptValuesOfAnOpenedChat();
     void noChatNoWindow();
 
 private:
     TwSettings *open();
+    // The text of the e-mail, office hours or time zone field, by object name.
+    static void type(TwSettings *s, const QString &field, const QString &text);
     DesignerFixture f;
     QTemporaryDir tmp;
     QTemporaryDir home;
@@ -232,6 +240,198 @@ void TestSettings::cancelChangesNothing()
     QTRY_VERIFY(!f.w->findChild<TwSettings *>());
     QCOMPARE(f.movie()->adminUser, QStringLiteral("Administrator"));
     QVERIFY(!f.movie()->modified);
+}
+
+void TestSettings::type(TwSettings *s, const QString &field, const QString &text)
+{
+    if (auto *combo = s->findChild<QComboBox *>(field))
+        combo->setCurrentText(text);
+    else if (auto *edit = s->findChild<QLineEdit *>(field))
+        edit->setText(text);
+    else
+        QFAIL(qPrintable("no field " + field));
+}
+
+namespace {
+// The line of the setting $RIVU_<name> in a script, or empty text.
+QString settingLine(const QString &script, const QString &name)
+{
+    const QRegularExpression line(QStringLiteral("^\\$RIVU_%1 = .*$").arg(name),
+                                  QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = line.match(script);
+    return m.hasMatch() ? m.captured().trimmed() : QString();
+}
+} // namespace
+
+// A new chat shows the program script's own values; good ones typed are
+// written into the script the next save publishes.
+void TestSettings::scriptFieldsReachTheScript()
+{
+    TwSettings *s = open();
+    QVERIFY(s);
+    QCOMPARE(s->ui->notifyEmailEdit->text(), QString());
+    QCOMPARE(s->ui->officeHoursEdit->text(), QStringLiteral("always"));
+    QCOMPARE(s->ui->timeZoneCombo->currentText(), QString());
+    QVERIFY(s->ui->timeZoneCombo->findText(QStringLiteral("Europe/Berlin")) > 0);
+    QVERIFY(s->ui->officeHoursEdit->toolTip().contains(QLatin1String("Mon-Fri 09:00-17:00")));
+    // Tab goes through the fields in the window's order, the new group after the addresses.
+    const QList<QWidget *> order{s->ui->userEdit,        s->ui->passEdit,        s->ui->chatPathEdit,
+                                 s->ui->phpPathEdit,     s->ui->notifyEmailEdit, s->ui->officeHoursEdit,
+                                 s->ui->timeZoneCombo,   s->ui->lightChatCheck};
+    QList<QWidget *> chain;
+    for (QWidget *w = order.first()->nextInFocusChain(); w != order.first(); w = w->nextInFocusChain())
+        if (order.contains(w))
+            chain << w;
+    QCOMPARE(chain, order.mid(1));
+    s->ui->passEdit->setText(QStringLiteral("a-long-password"));
+    type(s, "notifyEmailEdit", QStringLiteral("chat@shop.example, owner+chat@mail.shop.example"));
+    type(s, "officeHoursEdit", QStringLiteral(" Mon-Fri 09:00-17:00, Sat 10:00-13:00 "));
+    type(s, "timeZoneCombo", QStringLiteral("America/New_York"));
+    QTest::mouseClick(s->ui->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QVERIFY2(f.script->messages().isEmpty(), qPrintable(f.script->messages().join('\n')));
+    QTRY_VERIFY(!f.w->findChild<TwSettings *>());
+    QVERIFY(f.movie()->modified);
+
+    const QString chat = tmp.filePath(QStringLiteral("hours.xml"));
+    f.script->path(chat);
+    QVERIFY(saveAs(*f.movie()));
+    const QString php = QString::fromUtf8(readFile(tmp.filePath(QStringLiteral("hours.php"))));
+    QCOMPARE(settingLine(php, "NOTIFY_EMAIL"),
+             QStringLiteral("$RIVU_NOTIFY_EMAIL = 'chat@shop.example, owner+chat@mail.shop.example';"));
+    QCOMPARE(settingLine(php, "OFFICE_HOURS"),
+             QStringLiteral("$RIVU_OFFICE_HOURS = 'Mon-Fri 09:00-17:00, Sat 10:00-13:00';"));
+    QCOMPARE(settingLine(php, "TIME_ZONE"), QStringLiteral("$RIVU_TIME_ZONE = 'America/New_York';"));
+    // Each line once, and the rest of the script is the program's.
+    QCOMPARE(php.count(QLatin1String("$RIVU_OFFICE_HOURS =")), 1);
+    QVERIFY(php.contains(QLatin1String("$RIVU_PURGE_DAYS = 30;")));
+
+    // Shown again as they are now.
+    f.w->ui->ActionDoruZezoSettings->trigger();
+    s = f.w->findChild<TwSettings *>();
+    QVERIFY(s);
+    QCOMPARE(s->ui->officeHoursEdit->text(), QStringLiteral("Mon-Fri 09:00-17:00, Sat 10:00-13:00"));
+    QCOMPARE(s->ui->timeZoneCombo->currentText(), QStringLiteral("America/New_York"));
+    QTest::mouseClick(s->ui->buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+}
+
+void TestSettings::scriptFieldRules_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: taken
+    const QString mail = "notifyEmailEdit", hours = "officeHoursEdit", zone = "timeZoneCombo";
+    const QString badMail = "The e-mail for messages left cannot be taken: ";
+    const QString badHours = "The office hours cannot be taken: ";
+    const QString badZone = "The time zone cannot be taken: ";
+    QTest::newRow("no host domain") << mail << "chat@localhost"
+                                    << badMail + "\"chat@localhost\" is not an e-mail address of the form "
+                                                 "name@example.com.";
+    QTest::newRow("second address") << mail << "a@shop.example, bob" << badMail + "\"bob\" is not an e-mail";
+    QTest::newRow("two dots") << mail << "a..b@shop.example" << badMail + "\"a..b@shop.example\"";
+    QTest::newRow("quote in address") << mail << "o'neil@shop.example" << badMail + "it cannot hold a quote.";
+    QTest::newRow("no e-mail") << mail << "" << "";
+    QTest::newRow("hours without minutes") << hours << "Mon-Fri 9-17"
+                                           << badHours + "\"Mon-Fri 9-17\" is not of the form "
+                                                         "[Day[-Day] ]HH:MM-HH:MM";
+    QTest::newRow("60 minutes") << hours << "Mon 09:00-17:00, Tue 09:60-17:00"
+                                << badHours + "\"Tue 09:60-17:00\" has more than 59 minutes.";
+    QTest::newRow("after midnight") << hours << "Sat 10:00-24:01" << badHours + "\"Sat 10:00-24:01\" has a time "
+                                                                                "after 24:00.";
+    QTest::newRow("not a day") << hours << "Holiday 10:00-12:00" << badHours + "\"Holiday 10:00-12:00\"";
+    QTest::newRow("backslash") << hours << "always\\" << badHours + "it cannot hold a backslash";
+    QTest::newRow("never") << hours << "never" << "";
+    QTest::newRow("overnight, whole day, any case") << hours << "fri-MON 22:00-06:00, Sunday 0:00-24:00" << "";
+    QTest::newRow("unknown zone") << zone << "Mars/Olympus"
+                                  << badZone + "\"Mars/Olympus\" is not a known time zone";
+    QTest::newRow("quote in zone") << zone << "Europe/Ber'lin" << badZone + "it cannot hold a quote.";
+    QTest::newRow("UTC") << zone << "UTC" << "";
+}
+
+// What the script could not read is refused with a message naming the field,
+// the window stays open and nothing is taken; what it reads is taken.
+void TestSettings::scriptFieldRules()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    const QString before = f.movie()->phpTemplate;
+    TwSettings *s = open();
+    QVERIFY(s);
+    s->ui->passEdit->setText(QStringLiteral("a-long-password"));
+    // The field first set to another good value, so that the empty one is a change.
+    type(s, field, field == "officeHoursEdit" ? "Mon 08:00-12:00" : field == "timeZoneCombo" ? "Asia/Tokyo"
+                                                                                            : "x@shop.example");
+    QTest::mouseClick(s->ui->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTRY_VERIFY(!f.w->findChild<TwSettings *>());
+    QVERIFY(f.script->messages().isEmpty());
+    f.movie()->modified = false;
+    const QString shown = f.movie()->phpTemplate;
+    QVERIFY(shown != before);
+
+    f.w->ui->ActionDoruZezoSettings->trigger();
+    s = f.w->findChild<TwSettings *>();
+    QVERIFY(s);
+    type(s, field, typed);
+    QTest::mouseClick(s->ui->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    const QString name = field == "notifyEmailEdit" ? "NOTIFY_EMAIL"
+                         : field == "officeHoursEdit" ? "OFFICE_HOURS"
+                                                      : "TIME_ZONE";
+    if (message.isEmpty()) {
+        QVERIFY2(f.script->messages().isEmpty(), qPrintable(f.script->messages().join('\n')));
+        QTRY_VERIFY(!f.w->findChild<TwSettings *>());
+        QCOMPARE(f.movie()->scriptSetting(name), typed);
+        QVERIFY(f.movie()->modified);
+        return;
+    }
+    QCOMPARE(f.script->messages().size(), 1);
+    QVERIFY2(f.script->messages().first().startsWith(message), qPrintable(f.script->messages().first()));
+    QVERIFY(s->isVisible());
+    QCOMPARE(f.movie()->phpTemplate, shown);
+    QVERIFY(!f.movie()->modified);
+    // The field keeps what was typed, for a correction.
+    QCOMPARE(s->findChild<QLineEdit *>(field) ? s->findChild<QLineEdit *>(field)->text()
+                                              : s->findChild<QComboBox *>(field)->currentText(),
+             typed);
+}
+
+// A chat opened with its script beside it shows that script's values and
+// publishes them again, the one changed among them.
+void TestSettings::scriptValuesOfAnOpenedChat()
+{
+    const QString chat = tmp.filePath(QStringLiteral("site.xml"));
+    f.script->path(chat);
+    QVERIFY(saveAs(*f.movie()));
+    const QString scriptPath = tmp.filePath(QStringLiteral("site.php"));
+    QString script = QString::fromUtf8(readFile(scriptPath));
+    for (const auto &[from, to] :
+         {std::pair{"$RIVU_NOTIFY_EMAIL = '';", "$RIVU_NOTIFY_EMAIL = 'desk@site.example';"},
+          std::pair{"$RIVU_OFFICE_HOURS = 'always';", "$RIVU_OFFICE_HOURS = 'Tue-Sat 08:30-18:00';"},
+          std::pair{"$RIVU_TIME_ZONE = '';", "$RIVU_TIME_ZONE = 'Europe/Lisbon';"}}) {
+        QVERIFY(script.contains(QLatin1String(from)));
+        script.replace(QLatin1String(from), QLatin1String(to));
+    }
+    QFile out(scriptPath);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(script.toUtf8());
+    out.close();
+
+    f.script->path(chat);
+    f.w->ui->actionOpen->trigger();
+    TwSettings *s = open();
+    QVERIFY(s);
+    QCOMPARE(s->ui->notifyEmailEdit->text(), QStringLiteral("desk@site.example"));
+    QCOMPARE(s->ui->officeHoursEdit->text(), QStringLiteral("Tue-Sat 08:30-18:00"));
+    QCOMPARE(s->ui->timeZoneCombo->currentText(), QStringLiteral("Europe/Lisbon"));
+    s->ui->passEdit->setText(QStringLiteral("a-long-password"));
+    type(s, "officeHoursEdit", QStringLiteral("never"));
+    QTest::mouseClick(s->ui->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTRY_VERIFY(!f.w->findChild<TwSettings *>());
+    QVERIFY(currentMovie->modified);
+    saveChat(*currentMovie);
+    const QString php = QString::fromUtf8(readFile(scriptPath));
+    QCOMPARE(settingLine(php, "NOTIFY_EMAIL"), QStringLiteral("$RIVU_NOTIFY_EMAIL = 'desk@site.example';"));
+    QCOMPARE(settingLine(php, "OFFICE_HOURS"), QStringLiteral("$RIVU_OFFICE_HOURS = 'never';"));
+    QCOMPARE(settingLine(php, "TIME_ZONE"), QStringLiteral("$RIVU_TIME_ZONE = 'Europe/Lisbon';"));
 }
 
 void TestSettings::noChatNoWindow()
