@@ -287,7 +287,9 @@ async function main() {
             'the message is not kept for later, no address is asked, nothing is e-mailed', t);
 
         // ---- 3. A phone's window -------------------------------------------------
-        const phoneContext = await browser.newContext({ viewport: { width: 360, height: 640 } });
+        // As a phone's browser lays out a page: at 980 px unless the page asks for the device's width.
+        const phoneContext = await browser.newContext({ viewport: { width: 360, height: 640 }, isMobile: true,
+            hasTouch: true, deviceScaleFactor: 2 });
         const phone = await phoneContext.newPage();
         await phone.goto(page);
         await waitFor('the chat on the phone', async () => (await chatText(phone)).includes('Ask us anything'));
