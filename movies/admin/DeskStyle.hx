@@ -98,9 +98,11 @@ class DeskStyle {
  .rd-info{grid-column:2;max-height:35vh;border-left:0;border-top:1px solid #c9d1dc}
 }
 @media (max-width:640px){
- .rd-main{grid-template-columns:minmax(0,1fr);grid-template-rows:minmax(140px,40%) minmax(0,1fr) auto}
- .rd-lists{grid-row:auto;border-right:0;border-bottom:1px solid #c9d1dc}
- .rd-info{grid-column:auto;max-height:30vh}
+ .rd{position:static;min-height:100vh}
+ .rd-main{display:flex;flex-direction:column;flex:none}
+ .rd-lists{height:40vh;min-height:180px;border-right:0;border-bottom:1px solid #c9d1dc}
+ .rd-chat{height:85vh;min-height:340px}
+ .rd-info{max-height:none;border-left:0;border-top:1px solid #c9d1dc}
  .rd-entry{max-width:100%}
 }
 ";

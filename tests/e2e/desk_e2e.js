@@ -288,7 +288,21 @@ async function main() {
         check(boxes[0].bottom <= boxes[1].top + 1 && boxes[1].width <= 380 && boxes[0].width <= 380
             && await inSight(`button.rd-row[data-conv="${opened.conv}"]`),
             'at a phone\'s width the list, in sight, is above the conversation', boxes);
+        // The picked chat keeps room for its messages, and its buttons are not
+        // covered by what is told about the visitor.
+        await desk.locator(`button.rd-row[data-conv="${opened.conv}"]`).click();
+        const phoneChat = await desk.evaluate(() => {
+            document.querySelector('.rd-chat').scrollIntoView();
+            const log = document.querySelector('.rd-log').getBoundingClientRect();
+            const close = [...document.querySelectorAll('.rd-chat button')].find(b => b.textContent === 'Close chat');
+            const r = close.getBoundingClientRect();
+            const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+            return { log: log.height, closeUncovered: hit !== null && close.contains(hit) };
+        });
+        check(phoneChat.log >= 200 && phoneChat.closeUncovered,
+            'at a phone\'s width the chat shows its messages in room of their own, its buttons uncovered', phoneChat);
         await desk.screenshot({ path: path.join(shotsDir, 'desk-phone.png') });
+        await desk.evaluate(() => window.scrollTo(0, 0));
 
         // A page of the program hands the desk its login at run time: the desk
         // signs in by itself, with no form (a local page: Origin null, whose
