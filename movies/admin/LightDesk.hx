@@ -754,7 +754,7 @@ class LightDesk {
             closedList.appendChild(li);
         }
         if (chats.length == 0)
-            closedList.appendChild(el("li", "rd-empty", history.searching() != null ? "No chat found." : "No closed chats."));
+            closedList.appendChild(el("li", "rd-empty", history.searching() != null ? "No closed chat matches the search." : "No closed chats."));
         rovingStop(closedList);
         closedPager.hidden = closedPages <= 1;
         closedText.textContent = "Page " + (closedPageNo + 1) + " of " + closedPages;
