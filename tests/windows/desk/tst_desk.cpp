@@ -5,6 +5,7 @@
 // what visitors write reaches the desktop's notifications as plain text.
 #include "commands.h"
 #include "common/readFile.h"
+#include "common/webServer.h"
 #include "desk/alertText.h"
 #include "publish.h"
 #include "upload/wServers.h"
@@ -25,42 +26,6 @@
 #include <QUrlQuery>
 
 namespace {
-// PHP's web server on a free loopback port, serving one folder.
-class PhpSite
-{
-public:
-    explicit PhpSite(const QString &folder)
-    {
-        QTcpServer probe;
-        if (probe.listen(QHostAddress::LocalHost))
-            port = probe.serverPort();
-        probe.close();
-        server.setStandardOutputFile(QProcess::nullDevice());
-        server.setStandardErrorFile(QProcess::nullDevice());
-        server.start(QStringLiteral("php"), {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port),
-                                             QStringLiteral("-t"), folder});
-        // Ready once it takes connections.
-        ready = QTest::qWaitFor(
-            [&] {
-                QTcpSocket s;
-                s.connectToHost(QHostAddress::LocalHost, port);
-                return s.waitForConnected(100);
-            },
-            10000);
-    }
-    ~PhpSite()
-    {
-        server.kill();
-        server.waitForFinished(5000);
-    }
-    QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(path); }
-    bool ready = false;
-
-private:
-    QProcess server;
-    quint16 port = 0;
-};
-
 // A request to the script as a visitor's light chat sends it; the answer.
 QJsonObject post(const QString &script, const QList<std::pair<QString, QString>> &fields)
 {
@@ -108,7 +73,7 @@ private:
     DesignerFixture f;
     QTemporaryDir tmp;
     std::unique_ptr<QTemporaryDir> siteDir;
-    std::unique_ptr<PhpSite> site;
+    std::unique_ptr<WebServer> site;
 };
 
 void TestDesk::initTestCase()
@@ -121,7 +86,7 @@ void TestDesk::init()
     f.start();
     QVERIFY(webtest::useOwnWritableFolders(tmp.path()));
     siteDir = std::make_unique<QTemporaryDir>();
-    site = std::make_unique<PhpSite>(siteDir->path());
+    site = std::make_unique<WebServer>(siteDir->path());
     QVERIFY(site->ready);
     publishChat();
 }
@@ -135,7 +100,7 @@ void TestDesk::cleanup()
 
 void TestDesk::publishChat()
 {
-    f.movie()->setPhpPath(site->url(QStringLiteral("desk.php")));
+    f.movie()->setPhpPath(site->address(QStringLiteral("desk.php")));
     f.movie()->setFolder(addBackslash(siteDir->path()));
     f.movie()->setBaseName(QStringLiteral("desk"));
     saveChat(*f.movie());
@@ -166,7 +131,7 @@ void TestDesk::signsInWithNothingOnDisk()
     f.w->showAdminPage();
     const QVariantMap state = waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); });
     QVERIFY2(state.value("signedIn").toBool(), qPrintable(state.value("stateLine").toString()));
-    QCOMPARE(state.value("script").toString(), site->url(QStringLiteral("desk.php")));
+    QCOMPARE(state.value("script").toString(), site->address(QStringLiteral("desk.php")));
     // The page on disk holds neither the login nor the script's address.
     const QString onDisk = QString::fromUtf8(readFile(swfDir + QStringLiteral("admin.html")));
     QVERIFY(onDisk.contains(QLatin1String("rivudesk.js")));
@@ -207,7 +172,7 @@ void TestDesk::keysNeverReachTheDeskOutOfSight()
     QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
                 .value("signedIn").toBool());
     // A visitor waits; the operator picks the chat and starts an answer.
-    const QString script = site->url(QStringLiteral("desk.php"));
+    const QString script = site->address(QStringLiteral("desk.php"));
     const QJsonObject chat = post(script, {{"a", "open"}, {"name", "Ann"}});
     const QString conv = QString::number(chat.value("conv").toInt());
     post(script, {{"a", "send"}, {"conv", conv}, {"token", chat.value("token").toString()}, {"text", "Hello?"}});
@@ -281,7 +246,7 @@ void TestDesk::waitingChatsCounted()
     f.w->showAdminPage();
     QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
                 .value("signedIn").toBool());
-    const QString script = site->url(QStringLiteral("desk.php"));
+    const QString script = site->address(QStringLiteral("desk.php"));
     const QJsonObject chat = post(script, {{"a", "open"}, {"name", "Ann"}});
     QVERIFY2(chat.value("ok").toBool(), QJsonDocument(chat).toJson().constData());
     const QString conv = QString::number(chat.value("conv").toInt());
@@ -309,7 +274,7 @@ void TestDesk::awayFromTheTray()
     f.w->showAdminPage();
     QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
                 .value("signedIn").toBool());
-    const QString script = site->url(QStringLiteral("desk.php"));
+    const QString script = site->address(QStringLiteral("desk.php"));
     QVERIFY(QTest::qWaitFor([&] { return post(script, {{"a", "status"}}).value("online").toBool(); }, 10000));
     QAction *away = f.w->findChild<QAction *>(QStringLiteral("operatorAway"));
     QAction *online = f.w->findChild<QAction *>(QStringLiteral("operatorOnline"));
