@@ -34,6 +34,12 @@ class DeskHost {
             LightDesk.current.session.setStatus(status);
     }
 
+    /** Tells the operator how something the host did went (a file saved or not). */
+    public static function tell(text:String):Void {
+        if (LightDesk.current != null)
+            LightDesk.current.tell(text == null ? "" : text);
+    }
+
     public static function state():Dynamic {
         return LightDesk.current == null ? null : LightDesk.current.state();
     }

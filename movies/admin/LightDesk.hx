@@ -1042,6 +1042,12 @@ class LightDesk {
         hostEvent("message", name, m.text);
     }
 
+    /** What the host page tells the operator, announced as the desk's own news. */
+    public function tell(text:String):Void {
+        if (text != "")
+            announce(text);
+    }
+
     function announce(text:String):Void {
         var line = el("p", null, text);
         announcer.appendChild(line);

@@ -23,6 +23,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -369,9 +370,19 @@ void TwMain::saveDeskText(const QString &name, const QString &text)
                                                                          : cleanFileName(fileNamePart(name));
     const QString path = dialogs::saveFileName(QStringLiteral("Save as Text"), getMyDocumentsDir(), offered,
                                                QStringLiteral("Text Files|*.txt"));
-    if (path.isEmpty())
-        return;
-    runCommand([&] { writeTextFile(path, text); });
+    bool saved = false;
+    if (!path.isEmpty())
+        runCommand([&] {
+            writeTextFile(path, text);
+            saved = true;
+        });
+    // The desk says how it went, as it says its own news.
+    const QString told = saved ? QStringLiteral("Saved %1.").arg(QDir::toNativeSeparators(path))
+                               : QStringLiteral("%1 was not saved.").arg(offered);
+    if (adminBrowser)
+        adminBrowser->runScript(
+            QStringLiteral("window.RivuDesk && RivuDesk.tell(%1[0]);")
+                .arg(QString::fromUtf8(QJsonDocument(QJsonArray{told}).toJson(QJsonDocument::Compact))));
 }
 
 void TwMain::showWaitingChats(int count)

@@ -305,6 +305,17 @@ void TestDesk::transcriptSavedWhereAsked()
     QCOMPARE(f.script->seen.back().kind, dialogs::Kind::SaveFile);
     QCOMPARE(f.script->seen.back().fileName, QStringLiteral("chat 12.txt"));
     QCOMPARE(readFile(target), QByteArray("Visitor: hi\nYou (operator): hello\n"));
+    // The desk tells the operator where it went; a Save dialog cancelled
+    // saves nothing and says so.
+    const auto told = [&](const QString &text) {
+        return QTest::qWaitFor(
+            [&] { return deskState().value("announcements").toStringList().contains(text); }, 10000);
+    };
+    QVERIFY(told(QStringLiteral("Saved %1.").arg(QDir::toNativeSeparators(target))));
+    f.script->path(QString()); // the user cancels the Save dialog
+    webtest::js(page(), QStringLiteral("rivuSaveText('chat 13.txt', 'Visitor: bye\\n')"));
+    QVERIFY(told(QStringLiteral("chat 13.txt was not saved.")));
+    QVERIFY(!QFile::exists(out.filePath(QStringLiteral("chat 13.txt"))));
 }
 
 void TestDesk::alertTextsArePlain_data()
