@@ -32,7 +32,7 @@ const BASE = 'mychat';
 
 let server = null;  // PHP's web server, ended with its process group
 const { tally, check, freePort, waitFor, checkWithin, settledPicture, writeDesign, publishDesign, startPhpServer,
-    serveFolder } = require('./journey');
+    serveFolder, stopGroup, runJourney } = require('./journey');
 
 // The two login assignments, found as the designer finds them.
 function findLogin(script) {
@@ -429,21 +429,12 @@ async function otherScripts(visitor, operator, { chatText, consoleState, clickAt
 }
 
 function stopServer() {
-    if (!server) return;
-    try { process.kill(-server.pid, 'SIGTERM'); } catch (e) { /* already gone */ }
+    stopGroup(server);
     server = null;
 }
 
-const watchdog = setTimeout(() => {
-    console.log('FAIL the whole run took longer than 480 s');
-    stopServer();
-    process.exit(1);
-}, 480000);
-(async () => {
+runJourney(480, async () => {
     const which = args.client || 'both';
     for (const client of which === 'both' ? ['movie', 'light'] : [which]) await main(client);
     console.log(`screenshots in ${shotsDir}`);
-    console.log(`${tally.passed} passed, ${tally.failed} failed`);
-    clearTimeout(watchdog);
-    process.exit(tally.failed === 0 && tally.passed > 0 ? 0 : 1);
-})();
+}, stopServer);

@@ -23,7 +23,7 @@ const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
 const { tally, check, checkWithin, freePort, waitFor, writeDesign, publishDesign, startPhpServer, launchBrowser,
-    findLogin, useLightChat, copyLightFolder } = require('./journey');
+    findLogin, useLightChat, copyLightFolder, stopGroup, runJourney } = require('./journey');
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -270,22 +270,11 @@ async function main() {
         fs.rmSync(work, { recursive: true, force: true });
     }
     console.log(`screenshots in ${shotsDir}`);
-    console.log(`${tally.passed} passed, ${tally.failed} failed`);
-    return tally.failed === 0 && tally.passed > 0 ? 0 : 1;
 }
 
 function stopServer() {
-    if (!server) return;
-    try { process.kill(-server.pid, 'SIGTERM'); } catch (e) { /* already gone */ }
+    stopGroup(server);
     server = null;
 }
 
-const watchdog = setTimeout(() => {
-    console.log('FAIL the whole run took longer than 300 s');
-    stopServer();
-    process.exit(1);
-}, 300000);
-main().then((code) => {
-    clearTimeout(watchdog);
-    process.exit(code);
-});
+runJourney(300, main, stopServer);

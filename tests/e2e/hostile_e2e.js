@@ -18,7 +18,7 @@ const os = require('os');
 const path = require('path');
 const { chromium } = require('playwright-core');
 const { tally, check, freePort, waitFor, writeDesign, publishDesign, startPhpServer, serveFolder, findLogin,
-    storedCounts, launchPersistentBrowser } = require('./journey');
+    storedCounts, launchPersistentBrowser, stopGroup, runJourney } = require('./journey');
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -206,19 +206,8 @@ async function main() {
 function stopServers() {
     if (hostile) hostile.close();
     hostile = null;
-    if (!server) return;
-    try { process.kill(-server.pid, 'SIGTERM'); } catch (e) { /* already gone */ }
+    stopGroup(server);
     server = null;
 }
 
-const watchdog = setTimeout(() => {
-    console.log('FAIL the whole run took longer than 240 s');
-    stopServers();
-    process.exit(1);
-}, 240000);
-(async () => {
-    await main();
-    console.log(`${tally.passed} passed, ${tally.failed} failed`);
-    clearTimeout(watchdog);
-    process.exit(tally.failed === 0 && tally.passed > 0 ? 0 : 1);
-})();
+runJourney(240, main, stopServers);

@@ -172,6 +172,28 @@ function launchPersistentBrowser(chromium, dir) {
     });
 }
 
+// Ends a child started in a process group of its own (PHP's web server under
+// timeout), with everything it started.
+function stopGroup(child) {
+    if (!child || child.exitCode !== null) return;
+    try { process.kill(-child.pid, 'SIGTERM'); } catch (e) { /* already gone */ }
+}
+
+// Runs a journey to its end: run() takes the steps, then the tally decides the
+// exit code. A run past the limit fails, cleanup() ending what it started.
+function runJourney(seconds, run, cleanup) {
+    const watchdog = setTimeout(() => {
+        console.log(`FAIL the whole run took longer than ${seconds} s`);
+        cleanup();
+        process.exit(1);
+    }, seconds * 1000);
+    run().then(() => {
+        clearTimeout(watchdog);
+        console.log(`${tally.passed} passed, ${tally.failed} failed`);
+        process.exit(tally.failed === 0 && tally.passed > 0 ? 0 : 1);
+    });
+}
+
 module.exports = { tally, check, freePort, waitFor, writeDesign, publishDesign, startPhpServer, serveFolder,
     BROWSER_ARGS, launchBrowser, launchPersistentBrowser, findLogin, useLightChat, copyLightFolder, storedCounts };
-Object.assign(module.exports, { checkWithin, settledPicture });
+Object.assign(module.exports, { checkWithin, settledPicture, stopGroup, runJourney });

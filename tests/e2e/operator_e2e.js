@@ -29,8 +29,8 @@ const ANSWER = 'Yes, this is the desk speaking';
 
 let server = null;
 let desk = null;
-const { tally, check, freePort, waitFor, checkWithin, writeDesign, publishDesign, startPhpServer, serveFolder } =
-    require('./journey');
+const { tally, check, freePort, waitFor, checkWithin, writeDesign, publishDesign, startPhpServer, serveFolder,
+    stopGroup, runJourney } = require('./journey');
 
 async function main() {
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'rivu-desk-'));
@@ -127,28 +127,15 @@ async function main() {
         check(false, 'the run finished', String(e && e.stack || e));
     } finally {
         if (context) await context.close().catch(() => {});
-        stop(desk);
-        stop(server);
+        stopGroup(desk);
+        stopGroup(server);
         desk = server = null;
         fs.rmSync(work, { recursive: true, force: true });
     }
     console.log(`screenshots in ${shotsDir}`);
-    console.log(`${tally.passed} passed, ${tally.failed} failed`);
-    return tally.failed === 0 && tally.passed > 0 ? 0 : 1;
 }
 
-function stop(child) {
-    if (!child || child.exitCode !== null) return;
-    try { process.kill(-child.pid, 'SIGTERM'); } catch (e) { /* already gone */ }
-}
-
-const watchdog = setTimeout(() => {
-    console.log('FAIL the whole run took longer than 420 s');
-    stop(desk);
-    stop(server);
-    process.exit(1);
-}, 420000);
-main().then((code) => {
-    clearTimeout(watchdog);
-    process.exit(code);
+runJourney(420, main, () => {
+    stopGroup(desk);
+    stopGroup(server);
 });

@@ -30,7 +30,7 @@ const os = require('os');
 const path = require('path');
 const { spawn } = require('child_process');
 const { tally, check, freePort, waitFor, checkWithin, writeDesign, publishDesign, launchBrowser, findLogin,
-    copyLightFolder, BROWSER_ARGS } = require('./journey');
+    copyLightFolder, BROWSER_ARGS, stopGroup, runJourney } = require('./journey');
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -50,7 +50,7 @@ async function startSite(port, site, mailDir) {
     // (The test edits the script's settings: PHP looks at the file anew on every request.)
     const server = spawn('timeout', ['600', 'php', '-d', `sendmail_path=php ${standin} ${mailDir}`,
         '-d', 'opcache.revalidate_freq=0', '-S', `127.0.0.1:${port}`, '-t', site], { detached: true, stdio: 'ignore' });
-    stoppers.push(() => { try { process.kill(-server.pid, 'SIGTERM'); } catch (e) { /* gone */ } });
+    stoppers.push(() => stopGroup(server));
     await waitFor('the web server', async () => {
         try { return (await fetch(`http://127.0.0.1:${port}/`)).status > 0; } catch (e) { return false; }
     }, 10000);
@@ -405,15 +405,9 @@ async function hiddenTab(work, page, script, user, pass) {
     check(await visitor.evaluate('window.__plays') === 2, 'no sound plays for answers seen');
 }
 
-const watchdog = setTimeout(() => {
-    console.log('FAIL the whole run took longer than 420 s');
-    for (const stop of stoppers.splice(0)) stop();
-    process.exit(1);
-}, 420000);
-(async () => {
+runJourney(420, async () => {
     await main();
     console.log(`screenshots in ${shotsDir}`);
-    console.log(`${tally.passed} passed, ${tally.failed} failed`);
-    clearTimeout(watchdog);
-    process.exit(tally.failed === 0 && tally.passed > 0 ? 0 : 1);
-})();
+}, () => {
+    for (const stop of stoppers.splice(0)) stop();
+});

@@ -366,8 +366,8 @@ void TwMain::consoleEvent(const QString &kind, const QString &name, const QStrin
 void TwMain::saveDeskText(const QString &name, const QString &text)
 {
     // Only a plain file name is offered; the user picks the folder.
-    const QString offered = cleanFileName(fileNamePart(name)).isEmpty() ? QStringLiteral("transcript.txt")
-                                                                         : cleanFileName(fileNamePart(name));
+    const QString plain = cleanFileName(fileNamePart(name));
+    const QString offered = plain.isEmpty() ? QStringLiteral("transcript.txt") : plain;
     const QString path = dialogs::saveFileName(QStringLiteral("Save as Text"), getMyDocumentsDir(), offered,
                                                QStringLiteral("Text Files|*.txt"));
     bool saved = false;
