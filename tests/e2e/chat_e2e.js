@@ -32,7 +32,7 @@ const BASE = 'mychat';
 
 let server = null;  // PHP's web server, ended with its process group
 const { tally, check, freePort, waitFor, checkWithin, settledPicture, writeDesign, publishDesign, startPhpServer,
-    serveFolder, stopGroup, runJourney } = require('./journey');
+    serveFolder, stopGroup, runJourney, workFolders } = require('./journey');
 
 // The two login assignments, found as the designer finds them.
 function findLogin(script) {
@@ -60,12 +60,7 @@ const hex = (c) => '0x' + c.toString(16).toUpperCase().padStart(6, '0');
 async function main(client) {
     console.log(`---- the visitor's chat as the ${client === 'light' ? 'light chat' : 'movie in Ruffle'}`);
     const shot = (name) => path.join(shotsDir, `${client}-${name}`);
-    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'rivu-e2e-'));
-    const src = path.join(work, 'src');
-    const site = path.join(work, 'site');
-    fs.mkdirSync(src);
-    fs.mkdirSync(site);
-    fs.mkdirSync(shotsDir, { recursive: true });
+    const { work, src, site } = workFolders('rivu-e2e-', shotsDir);
     const port = await freePort();
     const origin = `http://127.0.0.1:${port}`;
     let context = null;

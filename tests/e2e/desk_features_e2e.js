@@ -23,7 +23,7 @@ const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
 const { tally, check, checkWithin, freePort, waitFor, writeDesign, publishDesign, startPhpServer, launchBrowser,
-    findLogin, useLightChat, copyLightFolder, stopGroup, runJourney } = require('./journey');
+    findLogin, useLightChat, copyLightFolder, stopGroup, runJourney, workFolders } = require('./journey');
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -57,12 +57,7 @@ function writePage(site, name, title) {
 }
 
 async function main() {
-    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'rivu-desk-features-'));
-    const src = path.join(work, 'src');
-    const site = path.join(work, 'site');
-    fs.mkdirSync(src);
-    fs.mkdirSync(site);
-    fs.mkdirSync(shotsDir, { recursive: true });
+    const { work, src, site } = workFolders('rivu-desk-features-', shotsDir);
     const port = await freePort();
     const origin = `http://127.0.0.1:${port}`;
     const script = `${origin}/${BASE}.php`;

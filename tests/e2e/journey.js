@@ -5,6 +5,7 @@
 'use strict';
 const fs = require('fs');
 const net = require('net');
+const os = require('os');
 const path = require('path');
 const { spawn, spawnSync } = require('child_process');
 
@@ -172,6 +173,18 @@ function launchPersistentBrowser(chromium, dir) {
     });
 }
 
+// A journey's own folders: a new temporary folder (prefix) holding the
+// design's source and the site; the screenshots' folder made too.
+function workFolders(prefix, shotsDir) {
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+    const src = path.join(work, 'src');
+    const site = path.join(work, 'site');
+    fs.mkdirSync(src);
+    fs.mkdirSync(site);
+    fs.mkdirSync(shotsDir, { recursive: true });
+    return { work, src, site };
+}
+
 // Ends a child started in a process group of its own (PHP's web server under
 // timeout), with everything it started.
 function stopGroup(child) {
@@ -196,4 +209,4 @@ function runJourney(seconds, run, cleanup) {
 
 module.exports = { tally, check, freePort, waitFor, writeDesign, publishDesign, startPhpServer, serveFolder,
     BROWSER_ARGS, launchBrowser, launchPersistentBrowser, findLogin, useLightChat, copyLightFolder, storedCounts };
-Object.assign(module.exports, { checkWithin, settledPicture, stopGroup, runJourney });
+Object.assign(module.exports, { checkWithin, settledPicture, stopGroup, runJourney, workFolders });

@@ -30,15 +30,10 @@ const ANSWER = 'Yes, this is the desk speaking';
 let server = null;
 let desk = null;
 const { tally, check, freePort, waitFor, checkWithin, writeDesign, publishDesign, startPhpServer, serveFolder,
-    stopGroup, runJourney } = require('./journey');
+    stopGroup, runJourney, workFolders } = require('./journey');
 
 async function main() {
-    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'rivu-desk-'));
-    const src = path.join(work, 'src');
-    const site = path.join(work, 'site');
-    fs.mkdirSync(src);
-    fs.mkdirSync(site);
-    fs.mkdirSync(shotsDir, { recursive: true });
+    const { work, src, site } = workFolders('rivu-desk-', shotsDir);
     const port = await freePort();
     const origin = `http://127.0.0.1:${port}`;
     let context = null;
