@@ -22,17 +22,14 @@ const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
 const { chromium } = require('playwright-core');
+const { tally, check, freePort, waitFor, checkWithin, settledPicture, writeDesign, publishDesign, startPhpServer,
+    serveFolder, stopGroup, runJourney, workFolders, journeyArgs } = require('./journey');
 
-const args = {};
-for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-const programDir = path.resolve(args.program || '');
-const shotsDir = path.resolve(args.shots || path.join(os.tmpdir(), 'rivu-e2e-shots'));
+const { args, programDir, shotsDir } = journeyArgs();
 const fixture = path.join(__dirname, 'data', 'design.xml');
 const BASE = 'mychat';
 
 let server = null;  // PHP's web server, ended with its process group
-const { tally, check, freePort, waitFor, checkWithin, settledPicture, writeDesign, publishDesign, startPhpServer,
-    serveFolder, stopGroup, runJourney, workFolders } = require('./journey');
 
 // The two login assignments, found as the designer finds them.
 function findLogin(script) {

@@ -21,12 +21,10 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { tally, check, freePort, waitFor, writeDesign, publishDesign, startPhpServer, launchBrowser, findLogin,
-    useLightChat, copyLightFolder, checkWithin, stopGroup, runJourney, workFolders } = require('./journey');
+    useLightChat, copyLightFolder, checkWithin, stopGroup, runJourney, workFolders, journeyArgs } =
+    require('./journey');
 
-const args = {};
-for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-const programDir = path.resolve(args.program || '');
-const shotsDir = path.resolve(args.shots || path.join(os.tmpdir(), 'rivu-e2e-shots'));
+const { args, programDir, shotsDir } = journeyArgs();
 const fixture = path.join(__dirname, 'data', 'design.xml');
 const BASE = 'mychat';
 const FIRST = 'Hello, I need <b>help</b>';

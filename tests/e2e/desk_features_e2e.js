@@ -23,12 +23,10 @@ const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
 const { tally, check, checkWithin, freePort, waitFor, writeDesign, publishDesign, startPhpServer, launchBrowser,
-    findLogin, useLightChat, copyLightFolder, stopGroup, runJourney, workFolders } = require('./journey');
+    findLogin, useLightChat, copyLightFolder, stopGroup, runJourney, workFolders, journeyArgs } =
+    require('./journey');
 
-const args = {};
-for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-const programDir = path.resolve(args.program || '');
-const shotsDir = path.resolve(args.shots || path.join(os.tmpdir(), 'rivu-e2e-shots'));
+const { args, programDir, shotsDir } = journeyArgs();
 const fixture = path.join(__dirname, 'data', 'design.xml');
 const BASE = 'mychat';
 const CAME_FROM = 'https://search.example/';

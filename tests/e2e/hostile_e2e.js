@@ -18,11 +18,9 @@ const os = require('os');
 const path = require('path');
 const { chromium } = require('playwright-core');
 const { tally, check, freePort, waitFor, writeDesign, publishDesign, startPhpServer, serveFolder, findLogin,
-    storedCounts, launchPersistentBrowser, stopGroup, runJourney } = require('./journey');
+    storedCounts, launchPersistentBrowser, stopGroup, runJourney, journeyArgs } = require('./journey');
 
-const args = {};
-for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-const programDir = path.resolve(args.program || '');
+const { args, programDir } = journeyArgs();
 const fixture = path.join(__dirname, 'data', 'design.xml');
 const BASE = 'mychat';
 

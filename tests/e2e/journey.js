@@ -173,6 +173,16 @@ function launchPersistentBrowser(chromium, dir) {
     });
 }
 
+// The command line every journey takes: --program DIR --chatfile EXE
+// [--shots DIR] and the like, as args; the program folder and the
+// screenshots' folder resolved.
+function journeyArgs() {
+    const args = {};
+    for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+    return { args, programDir: path.resolve(args.program || ''),
+        shotsDir: path.resolve(args.shots || path.join(os.tmpdir(), 'rivu-e2e-shots')) };
+}
+
 // A journey's own folders: a new temporary folder (prefix) holding the
 // design's source and the site; the screenshots' folder made too.
 function workFolders(prefix, shotsDir) {
@@ -209,4 +219,4 @@ function runJourney(seconds, run, cleanup) {
 
 module.exports = { tally, check, freePort, waitFor, writeDesign, publishDesign, startPhpServer, serveFolder,
     BROWSER_ARGS, launchBrowser, launchPersistentBrowser, findLogin, useLightChat, copyLightFolder, storedCounts };
-Object.assign(module.exports, { checkWithin, settledPicture, stopGroup, runJourney, workFolders });
+Object.assign(module.exports, { checkWithin, settledPicture, stopGroup, runJourney, workFolders, journeyArgs });

@@ -17,11 +17,10 @@ const path = require('path');
 const readline = require('readline');
 const { spawn } = require('child_process');
 const { chromium } = require('playwright-core');
+const { tally, check, freePort, waitFor, checkWithin, writeDesign, publishDesign, startPhpServer, serveFolder,
+    stopGroup, runJourney, workFolders, journeyArgs } = require('./journey');
 
-const args = {};
-for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-const programDir = path.resolve(args.program || '');
-const shotsDir = path.resolve(args.shots || path.join(os.tmpdir(), 'rivu-e2e-shots'));
+const { args, programDir, shotsDir } = journeyArgs();
 const fixture = path.join(__dirname, 'data', 'design.xml');
 const BASE = 'mychat';
 const VISITOR_TEXT = 'Hello, is anyone at the desk?';
@@ -29,8 +28,6 @@ const ANSWER = 'Yes, this is the desk speaking';
 
 let server = null;
 let desk = null;
-const { tally, check, freePort, waitFor, checkWithin, writeDesign, publishDesign, startPhpServer, serveFolder,
-    stopGroup, runJourney, workFolders } = require('./journey');
 
 async function main() {
     const { work, src, site } = workFolders('rivu-desk-', shotsDir);

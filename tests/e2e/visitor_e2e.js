@@ -30,12 +30,9 @@ const os = require('os');
 const path = require('path');
 const { spawn } = require('child_process');
 const { tally, check, freePort, waitFor, checkWithin, writeDesign, publishDesign, launchBrowser, findLogin,
-    copyLightFolder, BROWSER_ARGS, stopGroup, runJourney } = require('./journey');
+    copyLightFolder, BROWSER_ARGS, stopGroup, runJourney, journeyArgs } = require('./journey');
 
-const args = {};
-for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-const programDir = path.resolve(args.program || '');
-const shotsDir = path.resolve(args.shots || path.join(os.tmpdir(), 'rivu-e2e-shots'));
+const { args, programDir, shotsDir } = journeyArgs();
 const fixture = path.join(__dirname, 'data', 'design.xml');
 const standin = path.join(__dirname, '..', 'php', 'sendmail_standin.php');
 const BASE = 'mychat';
