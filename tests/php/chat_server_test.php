@@ -521,10 +521,16 @@ $t->same([['Wanda', 'first line', true], ['Wanda', 'second line', false], ['', '
     'the news are the visitors\' messages since, each chat\'s first one marked; empty chats bring none');
 $again = api($eurl, ['a' => 'list', 'key' => $ekey, 'since' => $list['latest'] ?? 0]);
 $t->same([], $again['news'] ?? null, 'asked again from the latest, nothing is new');
+// The three were opened a while ago; a newcomer's chat opened a moment ago
+// (its first message on the way) is left alone.
+sql(database('E'), 'UPDATE conversations SET started = started - 300');
+$newcomer = $visit($eurl, '10.7.2.1');
 $closedEmpty = api($eurl, ['a' => 'closeempty', 'key' => $ekey]);
 $list = api($eurl, ['a' => 'list', 'key' => $ekey]);
-$t->same([3, 2, 0], [$closedEmpty['closed'] ?? null, $list['total'] ?? null, $list['empty'] ?? null],
-    'closing all empty chats closes the three and nothing else');
+$t->same([3, 3, 1], [$closedEmpty['closed'] ?? null, $list['total'] ?? null, $list['empty'] ?? null],
+    'closing all empty chats closes the three and nothing else, not the chat opened a moment ago');
+$t->same([true, null], refused(api($eurl, ['a' => 'send', 'conv' => $newcomer['conv'] ?? 0,
+    'token' => $newcomer['token'] ?? '', 'text' => 'here I am'], $at('10.7.2.1'))), 'whose visitor then writes in it');
 $t->same([false, 'nologin'], refused(api($eurl, ['a' => 'closeempty', 'key' => 'nope'])), 'only the operator may');
 
 // ---------------------------------------------------------------------------
@@ -838,7 +844,7 @@ $t->same([true, 'https://shop.example/', [$new['conv'] ?? -1, $old['conv'] ?? -1
         api($v4, ['a' => 'read', 'key' => $v4key, 'conv' => $new['conv'] ?? 0])['about']['page'] ?? null,
         array_column(api($v4, ['a' => 'search', 'key' => $v4key, 'q' => 'invoices'])['conversations'] ?? [], 'conv')],
     'canned replies, the visitor\'s page and the search of new messages work');
-$t->same(6, (int)sql($v5db, "SELECT value FROM meta WHERE name = 'version'"), 'the database says version 6');
+$t->same(7, (int)sql($v5db, "SELECT value FROM meta WHERE name = 'version'"), 'the database says version 7');
 
 // ---------------------------------------------------------------------------
 $t->start('one chat and one address keep only so much; the operator\'s answers are always kept');
@@ -880,7 +886,7 @@ $t->same(array_fill(0, 3, $big), all_texts($surl, $one), 'the full chat holds wh
 
 // ---------------------------------------------------------------------------
 $t->start('a full store makes room by deleting the oldest closed chats; the operator is never refused');
-// 30 KB: seven long messages.
+// 30 KB: seven long messages, six up to the reserve.
 $furl = publish('F', ['TRUSTED_PROXIES' => '127.0.0.1', 'SEND_BURST' => 1000, 'SEND_RATE' => 1000,
     'ADDRESS_BURST' => 1000, 'ADDRESS_RATE' => 1000, 'MAX_STORED_MB' => 0.03]);
 $fkey = login($furl, $user, $pass)['key'] ?? '';
@@ -913,9 +919,11 @@ $answers = [];
 for ($i = 0; $i < 8 && ($answers === [] || end($answers)[0] === true); $i++) {
     $answers[] = $fsend($busy, '10.8.0.3');
 }
-// From 20500 bytes: two fit, the third deletes the other closed chat, two
-// more fit, then no closed chat is left.
-$t->same([[true, null], [true, null], [true, null], [true, null], [true, null], [false, 'storagefull']], $answers,
+// The store fills up to its reserve (a tenth: 28312 bytes). From 20500
+// bytes: one fits, the next deletes the other closed chat, two more fit,
+// then no closed chat is left; the reserve is not for a chat holding this
+// much already.
+$t->same([[true, null], [true, null], [true, null], [true, null], [false, 'storagefull']], $answers,
     'the last closed chat makes room too; with none left the visitor is refused');
 $t->same([[(int)$busy['conv']], $closed[1][1]], [$left(), api($furl, ['a' => 'list', 'key' => $fkey])['historyFrom'] ?? null],
     'only the open chat is left, and the history reaches back to the last chat deleted');
@@ -987,19 +995,24 @@ $t->same([false, false, false], $typing(), 'a note older than six seconds ends b
 
 // ---------------------------------------------------------------------------
 $t->start('who the visitor is: page, referrer, language, time and earlier chats, as the browser told them');
-$vid = 'visitor-' . bin2hex(random_bytes(8));
-$told = ['vid' => $vid, 'url' => 'https://shop.example/shoes?id=1', 'title' => "Shoes <b>cheap</b>\n & more",
+// A browser new to the site opens without an id: the script hands one out
+// with its secret, which the browser keeps and brings with its next chats.
+$told = ['url' => 'https://shop.example/shoes?id=1#size', 'title' => "Shoes <b>cheap</b>\n & more",
     'ref' => 'https://search.example/?q=shoes', 'lang' => 'de-DE,de,en', 'tz' => '120', 'zone' => 'Europe/Berlin'];
 $first = api($dfurl, ['a' => 'open', 'name' => 'Vera'] + $told, $at('10.31.0.1'));
+$t->check(preg_match('/^[A-Za-z0-9]{22}$/', $first['vid'] ?? '') && preg_match('/^[0-9a-f]{64}$/', $first['vkey'] ?? ''),
+    'a browser new here is handed a visitor id and its secret', $first);
+$proof = ['vid' => $first['vid'] ?? '', 'vkey' => $first['vkey'] ?? ''];
 api($dfurl, ['a' => 'send', 'conv' => $first['conv'], 'token' => $first['token'], 'text' => 'hello'], $at('10.31.0.1'));
 $about = $desk(['a' => 'read', 'conv' => $first['conv'] ?? 0])['about'] ?? [];
-$t->same(['https://shop.example/shoes?id=1', 'Shoes <b>cheap</b> & more', 'https://search.example/?q=shoes',
-    'de-DE,de,en', 'Europe/Berlin', 120, '10.31.0.1', true, []],
+$t->same(['https://shop.example/shoes', 'Shoes <b>cheap</b> & more', 'https://search.example/',
+    'de-DE,de,en', 'Europe/Berlin', 120, '10.31.0.1', '10.31.0.0/24', true, []],
     [$about['page'] ?? null, $about['title'] ?? null, $about['referrer'] ?? null, $about['language'] ?? null,
-        $about['timezone'] ?? null, $about['tzOffset'] ?? null, $about['addr'] ?? null, $about['known'] ?? null,
-        $about['earlier'] ?? null], 'the desk reads what the browser told, the title on one line');
+        $about['timezone'] ?? null, $about['tzOffset'] ?? null, $about['addr'] ?? null, $about['network'] ?? null,
+        $about['known'] ?? null, $about['earlier'] ?? null],
+    'the desk reads what the browser told, the title on one line, the addresses without their queries');
 $t->check(abs(($about['started'] ?? 0) - time()) <= 2, 'and when the chat started', $about);
-$poll($first, ['url' => 'https://shop.example/cart', 'title' => 'Your cart']);
+$poll($first, ['url' => 'https://shop.example/cart?session=abc', 'title' => 'Your cart']);
 $entry = $entryOf($desk(['a' => 'list']), $first);
 $about = $desk(['a' => 'read', 'conv' => $first['conv'] ?? 0])['about'] ?? [];
 $t->same([['https://shop.example/cart', 'Your cart'], ['https://shop.example/cart', 'Your cart']],
@@ -1009,15 +1022,16 @@ $bad = api($dfurl, ['a' => 'open', 'vid' => 'short', 'url' => 'javascript:alert(
     'ref' => 'data:text/html,x', 'lang' => 'de;q=0.9', 'tz' => '9999', 'zone' => 'Europe/Berlin;x'], $at('10.31.0.2'));
 api($dfurl, ['a' => 'send', 'conv' => $bad['conv'], 'token' => $bad['token'], 'text' => 'x'], $at('10.31.0.2'));
 $about = $desk(['a' => 'read', 'conv' => $bad['conv'] ?? 0])['about'] ?? [];
-$t->same(['', 'a b c', '', '', '', null, false], [$about['page'] ?? null, $about['title'] ?? null,
+$t->same(['', 'a b c', '', '', '', null, true], [$about['page'] ?? null, $about['title'] ?? null,
     $about['referrer'] ?? null, $about['language'] ?? null, $about['timezone'] ?? null,
-    array_key_exists('tzOffset', $about) ? $about['tzOffset'] : 'missing',
-    $about['known'] ?? null], 'what is malformed is left out: no script address, no bad language, zone or offset');
+    array_key_exists('tzOffset', $about) ? $about['tzOffset'] : 'missing', ($bad['vid'] ?? 'short') !== 'short'],
+    'what is malformed is left out: no script address, no bad language, zone or offset, a new id for a bad one');
 $desk(['a' => 'close', 'conv' => $first['conv'] ?? 0]);
-api($dfurl, ['a' => 'open', 'vid' => $vid], $at('10.31.0.9'));  // nothing written: no earlier chat
-$other = api($dfurl, ['a' => 'open', 'vid' => 'someone-else-' . bin2hex(random_bytes(8))], $at('10.31.0.3'));
+$t->same([], array_intersect_key(api($dfurl, ['a' => 'open'] + $proof, $at('10.31.0.9')), $proof),
+    'with its id proven, no new one is handed out');  // (nothing written in it: no earlier chat)
+$other = api($dfurl, ['a' => 'open'], $at('10.31.0.3'));
 api($dfurl, ['a' => 'send', 'conv' => $other['conv'], 'token' => $other['token'], 'text' => 'not Vera'], $at('10.31.0.3'));
-$again = api($dfurl, ['a' => 'open', 'name' => 'Vera'] + $told, $at('10.31.0.4'));
+$again = api($dfurl, ['a' => 'open', 'name' => 'Vera'] + $proof + $told, $at('10.31.0.4'));
 api($dfurl, ['a' => 'send', 'conv' => $again['conv'], 'token' => $again['token'], 'text' => 'back again'], $at('10.31.0.4'));
 $about = $desk(['a' => 'read', 'conv' => $again['conv'] ?? 0])['about'] ?? [];
 $t->same([[[$first['conv'] ?? -1, 'closed', 'hello']], 1], [array_map(fn($e) => [$e['conv'], $e['state'], $e['lastText']],
@@ -1107,14 +1121,16 @@ $t->same([false, 'nologin'], refused(api($hs, ['a' => 'search', 'key' => 'nope',
 
 // ---------------------------------------------------------------------------
 $t->start('a visitor\'s chats are exported whole and erased for good');
-$evid = 'erase-me-' . bin2hex(random_bytes(8));
 $ex = [];
+$proof = [];  // the visitor's id and its secret, handed out with the first chat
 foreach (['10.50.0.1', '10.50.0.2'] as $n => $addr) {
-    $c = api($dfurl, ['a' => 'open', 'name' => 'Zed', 'vid' => $evid, 'url' => "https://shop.example/p$n"], $at($addr));
+    $c = api($dfurl, ['a' => 'open', 'name' => 'Zed', 'url' => "https://shop.example/p$n"] + $proof, $at($addr));
+    $proof = $proof ?: ['vid' => $c['vid'] ?? '', 'vkey' => $c['vkey'] ?? ''];
     api($dfurl, ['a' => 'send', 'conv' => $c['conv'], 'token' => $c['token'], 'text' => "zanzibarian quixotry $n"], $at($addr));
     $desk(['a' => 'answer', 'conv' => $c['conv'], 'text' => "answer $n"]);
     $ex[] = $c;
 }
+$evid = $proof['vid'];
 $desk(['a' => 'close', 'conv' => $ex[0]['conv']]);
 $keep = $visit($dfurl, '10.50.0.3', 'Kim', ['zanzibarian too']);
 $lone = $visit($dfurl, '10.50.0.4', 'Lone', ['no visitor id here']);
@@ -1197,59 +1213,65 @@ $t->same([false, 'origin'], refused(login($url, $user, $pass, ['Origin: https://
 $t->check(($r['ok'] ?? false) === true && in_array("Access-Control-Allow-Origin: $origin", $headers, true),
     'a page of the site itself is answered', $headers);
 
-// A local page is the designer's own browser only when it carries the
-// designer's mark (the password's HMAC of a fixed text): any site can make a
-// page of its own send "null", from a sandboxed frame or a data: page.
-$mark = 'X-Rivu-Program: ' . hash_hmac('sha256', 'rivuvivo-program', $pass);
-$wrongMark = 'X-Rivu-Program: ' . hash_hmac('sha256', 'rivuvivo-program', $pass . ' ');
-$keptCounts = fn() => array_map(fn($table) => (int)sql($db, "SELECT COUNT(*) FROM $table"), ['conversations', 'messages', 'failures']);
+// A local page (the designer's own browser) is answered only with the
+// session of an operator signed in: any site can make a page of its own send
+// "null", from a sandboxed frame or a data: page, and such a page has none.
+// Nor does the mark earlier versions took (the password's HMAC of a fixed
+// text) answer anything any more.
+sql($db, 'DELETE FROM failures');
+$session = login($url, $user, $pass)['key'] ?? '';
+$oldMark = 'X-Rivu-Program: ' . hash_hmac('sha256', 'rivuvivo-program', $pass);
+$keptCounts = fn() => array_map(fn($table) => (int)sql($db, "SELECT COUNT(*) FROM $table"), ['conversations', 'messages']);
 $before = $keptCounts();
 foreach (['null', 'file://'] as $local) {
     foreach ([
         'open a chat' => ['a' => 'open', 'name' => 'framed'],
         'send' => ['a' => 'send', 'conv' => $c['conv'], 'token' => $c['token'], 'text' => 'from a frame'],
-        'log in' => ['a' => 'login', 'user' => $user, 'pass' => 'guess'],
+        'ask for the presence' => ['a' => 'status'],
+        'list the chats with a made-up key' => ['a' => 'list', 'key' => str_repeat('a', 40)],
     ] as $action => $fields) {
-        foreach (['without the mark' => [], 'with a wrong mark' => [$wrongMark]] as $how => $extra) {
+        foreach (['without a session' => [], 'with the mark of earlier versions' => [$oldMark],
+            'with a session that is none' => ['X-Rivu-Session: ' . str_repeat('b', 40)]] as $how => $extra) {
             [$r, , $headers] = http_call($url, $fields, 'POST', array_merge(["Origin: $local"], $extra));
             $t->check(refused($r ?? []) === [false, 'origin'] && !preg_grep('#^Access-Control-Allow-Origin#i', $headers),
                 "a local page ($local) $how can neither $action nor read the answer", [$r, $headers]);
         }
     }
 }
-$t->same($before, $keptCounts(), 'nothing was stored for them, and no failed login counted');
-[$r, , $headers] = http_call($url, ['a' => 'login', 'user' => $user, 'pass' => $pass], 'POST', ['Origin: null', $mark]);
+$t->same($before, $keptCounts(), 'nothing was stored for them');
+[$r, , $headers] = http_call($url, ['a' => 'login', 'user' => $user, 'pass' => 'guess'], 'POST', ['Origin: null']);
+$t->check(refused($r ?? []) === [false, 'badlogin'] && ($r['left'] ?? null) === 4
+    && in_array('Access-Control-Allow-Origin: null', $headers, true),
+    'a local page may try to log in: it is told, and its failure counts as any other (four tries left)', [$r, $headers]);
+[$r, , $headers] = http_call($url, ['a' => 'login', 'user' => $user, 'pass' => $pass], 'POST', ['Origin: null']);
 $t->check(($r['ok'] ?? false) === true && in_array('Access-Control-Allow-Origin: null', $headers, true),
-    'the designer\'s own browser (a local page with the mark) logs in and reads the answer', [$r, $headers]);
+    'the designer\'s own browser logs in and reads the answer', [$r, $headers]);
 foreach (['null', 'file://'] as $local) {
     [$r, , $headers] = http_call($url, ['a' => 'send', 'conv' => $c['conv'], 'token' => $c['token'],
-        'text' => "marked $local"], 'POST', ["Origin: $local", $mark]);
+        'text' => "signed in $local"], 'POST', ["Origin: $local", "X-Rivu-Session: $session"]);
     $t->check(($r['ok'] ?? false) === true && in_array("Access-Control-Allow-Origin: $local", $headers, true),
-        "a local page ($local) with the mark is answered", [$r, $headers]);
+        "a local page ($local) with an operator's session in its header is answered", [$r, $headers]);
 }
-$t->same(['marked null', 'marked file://'], all_texts($url, $c), 'of all those sends only the marked ones were kept');
-$preflight = ['Access-Control-Request-Method: POST', 'Access-Control-Request-Headers: x-rivu-program'];
+[$r, , $headers] = http_call($url, ['a' => 'status'], 'GET', ['Origin: null', "X-Rivu-Session: $session"]);
+$t->check(($r['ok'] ?? false) === true && in_array('Access-Control-Allow-Origin: null', $headers, true),
+    'so is its question for the presence, by GET', [$r, $headers]);
+[$r, , $headers] = http_call($url, ['a' => 'list', 'key' => $session], 'POST', ['Origin: null']);
+$t->check(($r['ok'] ?? false) === true && in_array('Access-Control-Allow-Origin: null', $headers, true),
+    'and a desk\'s action with the key in its field', [$r, $headers]);
+$t->same(['signed in null', 'signed in file://'], all_texts($url, $c), 'of all those sends only those with a session were kept');
+$preflight = ['Access-Control-Request-Method: POST', 'Access-Control-Request-Headers: x-rivu-session'];
 [, , $headers] = http_call($url, [], 'OPTIONS', array_merge(['Origin: null'], $preflight));
 $t->check(in_array('Access-Control-Allow-Origin: null', $headers, true)
-    && preg_grep('#^Access-Control-Allow-Headers:.*\bX-Rivu-Program\b#i', $headers),
-    'a local page is told it may send the mark (the browser asks first)', $headers);
-// The program sends the marks of a few passwords (one saved but perhaps not
-// yet uploaded): one right mark among the first four is enough.
-$markOf = fn(string $p) => hash_hmac('sha256', 'rivuvivo-program', $p);
-$t->same([true, null], refused(api($url, ['a' => 'status'],
-    ['Origin: null', 'X-Rivu-Program: ' . $markOf('newer one') . ',' . $markOf($pass)])),
-    'a list of marks holding the right one is taken');
-$t->same([false, 'origin'], refused(api($url, ['a' => 'status'], ['Origin: null', 'X-Rivu-Program: '
-    . implode(',', [$markOf('a'), $markOf('b'), $markOf('c'), $markOf('d'), $markOf($pass)])])),
-    'only the first four marks of a list count');
+    && preg_grep('#^Access-Control-Allow-Headers:.*\bX-Rivu-Session\b#i', $headers)
+    && !preg_grep('#X-Rivu-Program#i', $headers),
+    'a local page is told it may send the session\'s header (the browser asks first), and nothing of a mark', $headers);
+api($url, ['a' => 'logout', 'key' => $session]);
+$t->same([false, 'origin'], refused(api($url, ['a' => 'status'], ['Origin: null', "X-Rivu-Session: $session"])),
+    'a session that ended lets a local page in no more');
 [$r, , $headers] = http_call($url, [], 'OPTIONS', array_merge(['Origin: https://evil.example'], $preflight));
 $t->check(refused($r ?? []) === [false, 'origin'] && !preg_grep('#^Access-Control-Allow#i', $headers),
     'a page of another site is not', [$r, $headers]);
-if (is_file($site->dir . '/T.php')) {
-    $t->same([false, 'origin'], refused(api($site->url('T.php'), ['a' => 'status'],
-        ['Origin: null', 'X-Rivu-Program: ' . hash_hmac('sha256', 'rivuvivo-program', '')])),
-        'a script without a password takes no mark at all');
-}
+sql($db, 'DELETE FROM failures');
 $ourl = publish('O', ['ALLOWED_ORIGINS' => 'https://shop.example, https://www.shop.example']);
 [$r, , $headers] = http_call($ourl, ['a' => 'open'], 'POST', ['Origin: https://www.shop.example']);
 $t->check(($r['ok'] ?? false) === true && in_array('Access-Control-Allow-Origin: https://www.shop.example', $headers, true),
@@ -1366,6 +1388,8 @@ foreach ([
     'a display name' => 'Zoe <zoe@example.org>',
     'no host' => 'zoe@',
     'no @' => 'zoe.example.org',
+    'a query that would add a Bcc to the desk\'s mailto: link' => 'x?bcc=attacker%40evil.example&body=hi@example.com',
+    'a percent sign' => 'zoe%40evil.example@example.org',
 ] as $case => $bad) {
     $t->same([false, 'bademail'], refused($naddress($z, $bad)), "an address with $case is refused");
 }
@@ -1374,35 +1398,42 @@ $t->same([0, ''], [count($mails()), sql($ndb, 'SELECT email FROM conversations W
 $r = $naddress($z, 'zoe@example.org');
 $t->same([true, 'zoe@example.org'], [$r['ok'] ?? null, $r['email'] ?? null], 'the visitor gives an address');
 $sent = $mails();
-$t->same([['owner@example.com', 'zoe@example.org', "Chat message left by Zo\u{eb}Bcc: evil@x.example"],
-    ['owner@example.com', 'zoe@example.org', "Chat message left by Zo\u{eb}Bcc: evil@x.example"]],
+$t->same([['owner@example.com', 'zoe@example.org', "2 chat messages left by Zo\u{eb}Bcc: evil@x.example"]],
     array_map(fn($m) => [mail_header($m, 'To'), mail_header($m, 'Reply-To'), $m['subject']], $sent),
-    'each of the two messages is e-mailed to the owner at once, answering goes to the visitor');
-$t->same(array_fill(0, 2, ['To', 'Subject', 'MIME-Version', 'Content-Type', 'Content-Transfer-Encoding', 'Reply-To']),
-    array_map(fn($m) => array_column($m['headers'], 0), $sent), 'the e-mails carry no header but the script\'s own');
-$t->check(str_contains($sent[0]['body'] ?? '', "Please call me back.\r\nBcc: evil@x.example\r\n\r\nTomorrow is fine.")
-    && str_contains($sent[0]['body'] ?? '', 'E-mail for the answer: zoe@example.org')
-    && str_contains($sent[1]['body'] ?? '', "\r\nSecond line\r\n"),
-    'what the visitor wrote is in the body, each message in its own e-mail', array_column($sent, 'body'));
+    'the two messages are e-mailed to the owner at once, in one e-mail; answering goes to the visitor');
+$t->same([['To', 'Subject', 'MIME-Version', 'Content-Type', 'Content-Transfer-Encoding', 'Reply-To']],
+    array_map(fn($m) => array_column($m['headers'], 0), $sent), 'the e-mail carries no header but the script\'s own');
+$body = $sent[0]['body'] ?? '';
+$t->check(str_contains($body, "Please call me back.\r\nBcc: evil@x.example\r\n\r\nTomorrow is fine.")
+    && str_contains($body, 'E-mail for the answer: zoe@example.org')
+    && strpos($body, 'Tomorrow is fine.') < strpos($body, "\r\nSecond line\r\n"),
+    'what the visitor wrote is in the body, in the order written', $body);
 $nsend($z, 'A third thing');
-$t->same([3, 'zoe@example.org'], [count($mails()), mail_header($mails()[2] ?? ['headers' => []], 'Reply-To')],
-    'with the address known, a message left is e-mailed at once');
+$nsend($z, 'And a fourth');
+$t->same(1, count($mails()), 'what the visitor leaves next waits: one e-mail per chat every ten minutes at most');
+sql($ndb, 'UPDATE conversations SET mailed_at = mailed_at - 600, notify_at = notify_at - 600 WHERE notify_at > 0');
+api($nurl, ['a' => 'status']);
+$later = $mails()[1] ?? ['headers' => [], 'body' => '', 'subject' => ''];
+$t->check(count($mails()) === 2 && mail_header($later, 'Reply-To') === 'zoe@example.org'
+    && str_contains($later['body'], 'A third thing') && str_contains($later['body'], 'And a fourth')
+    && !str_contains($later['body'], 'Second line'),
+    'ten minutes on, one e-mail brings both, and nothing e-mailed before', $later);
 
 // Saying no, walking away, and two requests at once.
 $n2 = api($nurl, ['a' => 'open'], ['X-Forwarded-For: 10.20.0.2']);
 $nsend($n2, 'No e-mail for me');
 $naddress($n2, '');
-$declined = $mails()[3] ?? ['headers' => [], 'body' => ''];
-$t->check(count($mails()) === 4 && mail_header($declined, 'Reply-To') === null
+$declined = $mails()[2] ?? ['headers' => [], 'body' => ''];
+$t->check(count($mails()) === 3 && mail_header($declined, 'Reply-To') === null
     && str_contains($declined['body'], 'E-mail for the answer: (none given)') && str_contains($declined['body'], 'No e-mail for me'),
     'a visitor who gives no address: the message is e-mailed at once, without one', $declined);
 $n3 = api($nurl, ['a' => 'open'], ['X-Forwarded-For: 10.20.0.3']);
 $nsend($n3, 'Gone without a word');
 api($nurl, ['a' => 'status']);
-$t->same(4, count($mails()), 'a visitor who says nothing is waited for a little while');
+$t->same(3, count($mails()), 'a visitor who says nothing is waited for a little while');
 sql($ndb, 'UPDATE conversations SET notify_at = notify_at - 121 WHERE notify_at > 0');
 api($nurl, ['a' => 'status']);
-$t->check(count($mails()) === 5 && str_contains($mails()[4]['body'] ?? '', 'Gone without a word'),
+$t->check(count($mails()) === 4 && str_contains($mails()[3]['body'] ?? '', 'Gone without a word'),
     'then the next request of any visitor sends the message on', count($mails()));
 $n4 = api($nurl, ['a' => 'open'], ['X-Forwarded-For: 10.20.0.4']);
 $nsend($n4, 'Only once, please');
@@ -1501,12 +1532,14 @@ $t->check(($r['online'] ?? null) === true && !isset($r['closed']) && str_contain
 // ---------------------------------------------------------------------------
 $t->start('the presence asked by GET may be kept a few seconds by any proxy; no other answer may');
 $cache = fn(array $headers) => array_values(preg_grep('#^Cache-Control:#i', $headers))[0] ?? null;
+$programSession = 'X-Rivu-Session: ' . (login($url, $user, $pass)['key'] ?? '');
 foreach ([
     'the presence by GET' => [['a' => 'status'], 'GET', [], true],
     'the presence by GET from a page of the site' => [['a' => 'status'], 'GET', ["Origin: $origin"], true],
     'the presence by POST' => [['a' => 'status'], 'POST', [], false],
-    'the presence by GET for the program\'s own browser' => [['a' => 'status'], 'GET', ['Origin: null', $mark], false],
-    'the presence by GET for a local page without the mark' => [['a' => 'status'], 'GET', ['Origin: null'], false],
+    'the presence by GET for the program\'s own browser' => [['a' => 'status'], 'GET', ['Origin: null', $programSession],
+        false],
+    'the presence by GET for a local page without a session' => [['a' => 'status'], 'GET', ['Origin: null'], false],
     'a visitor\'s poll by GET' => [['a' => 'poll', 'conv' => $c['conv'], 'token' => $c['token']], 'GET', [], false],
 ] as $case => [$fields, $method, $headers, $public]) {
     [$r, , $got] = http_call($url, $fields, $method, $headers);
@@ -1529,7 +1562,7 @@ $alone = function (string $case, array $fields, array $answerFields) use ($t, $j
     $t->same($answerFields, is_array($r) ? array_keys($r) : $raw, "$case: one answer, its own fields");
     return $r ?? [];
 };
-$jc = $alone('open', ['a' => 'open', 'name' => 'Solo'], ['ok', 'conv', 'token', 'online']);
+$jc = $alone('open', ['a' => 'open', 'name' => 'Solo'], ['ok', 'conv', 'token', 'vid', 'vkey', 'online']);
 $mine = ['conv' => $jc['conv'] ?? 0, 'token' => $jc['token'] ?? ''];
 foreach ([
     'status' => [['a' => 'status'], ['ok', 'online']],

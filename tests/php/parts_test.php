@@ -6,7 +6,7 @@
 // here too.
 //
 //   php parts_test.php            every group
-//   php parts_test.php GROUP      one group: office_hours, addresses, limits
+//   php parts_test.php GROUP      one group: office_hours, addresses, limits, email
 
 require __DIR__ . '/testlib.php';
 
@@ -18,7 +18,9 @@ const GROUPS = [
     'addresses' => ['request.php', 'addresses.php'],
     // The login budget is counted in a real SQLite database (in memory),
     // through the database layer and its tables.
-    'limits' => ['request.php', 'db.php', 'db_sqlite.php', 'schema.php', 'sessions.php'],
+    'limits' => ['request.php', 'db.php', 'db_sqlite.php', 'schema.php', 'accounts.php', 'sessions.php'],
+    // The addresses a visitor may give for the answer.
+    'email' => ['request.php', 'email.php'],
 ];
 
 $group = $argv[1] ?? '';
@@ -182,13 +184,35 @@ function test_addresses(Tally $t): void
         'IPv6: another address of that /64' => ['2001:db8:1:2::ffff', null, '', '20010db800010002::/64'],
         'IPv6: the next /64' => ['2001:db8:1:3::1', null, '', '20010db800010003::/64'],
         'IPv6 forwarded by an IPv6 proxy' => ['::1', '2001:db8::7', '::1', '20010db800000000::/64'],
-        'IPv4 mapped into IPv6 stays as it is' => ['::ffff:192.0.2.1', null, '', '::ffff:192.0.2.1'],
+        'IPv4 mapped into IPv6 is the IPv4 address' => ['::ffff:192.0.2.1', null, '', '192.0.2.1'],
+        'IPv4 mapped into IPv6, forwarded' => ['127.0.0.1', '::ffff:203.0.113.7', '127.0.0.1', '203.0.113.7'],
         'no address at all' => [null, null, '', 'unknown'],
     ] as $case => [$remote, $forwarded, $proxies, $expected]) {
         $_SERVER = array_filter(['REMOTE_ADDR' => $remote, 'HTTP_X_FORWARDED_FOR' => $forwarded], 'is_string');
         set_setting('TRUSTED_PROXIES', $proxies);
         $t->same($expected, rivu_client_address(), $case);
     }
+
+    $t->start('networks the operator types, and the addresses kept in them');
+    foreach ([
+        // address kept, network typed => whether it is in it
+        ['203.0.113.7', '203.0.113.7', true],
+        ['203.0.113.7', '203.0.113.0/24', true],
+        ['203.0.114.7', '203.0.113.0/24', false],
+        ['203.0.113.7', '::ffff:203.0.113.0/120', true],
+        ['20010db800010002::/64', '2001:db8:1::/48', true],
+        ['20010db800020002::/64', '2001:db8:1::/48', false],
+        ['20010db800010002::/64', '2001:db8:1:2::99', true],
+        ['20010db800010003::/64', '2001:db8:1:2::99', false],
+        ['20010db800010002::/64', '203.0.113.0/24', false],
+        ['203.0.113.7', '203.0.113.0/33', false],
+        ['203.0.113.7', 'shop.example', false],
+    ] as [$key, $net, $in]) {
+        $t->same($in, rivu_key_in_network($key, $net), "$key " . ($in ? 'is' : 'is not') . " in $net");
+    }
+    $t->same(['203.0.113.0/24', '2001:db8:1::/48', 'unknown'], [rivu_network_of('203.0.113.7'),
+        rivu_network_of('20010db800010002::/64'), rivu_network_of('unknown')],
+        'the network one owner is likely to hold whole: a /24, a /48');
 
     $t->start('an address typed into the history\'s search');
     $t->same(['20010db800010002::/64', '198.51', 'shop.example'],
@@ -248,6 +272,32 @@ function test_limits(Tally $t): void
         . ' first failure (a second at least), an operator signed in does not; then the budget is new');
     $t->same([0, 0, 0, 0, 0, 300], $waits(array_fill(0, 6, ['203.0.113.9', 400, true])),
         'an operator signed in is still held by the failures of its own address');
+}
+
+// ---------------------------------------------------------------------------
+function test_email(Tally $t): void
+{
+    $t->start('the addresses a visitor may give: plain ones only');
+    foreach ([
+        'zoe@example.org' => true,
+        'o.brien+chat@mail.example.co.uk' => true,
+        "o'brien@example.ie" => true,
+        'x?bcc=attacker%40evil.example&body=hi@example.com' => false,
+        'zoe%40evil.example@example.org' => false,
+        'zoe@example.org?cc=evil@x.example' => false,
+        'zoe@example.org&body=x' => false,
+        'a=b@example.org' => false,
+        'zoe@example' => false,
+        'zoe@-example.org' => false,
+        'zo e@example.org' => false,
+        "zoe@example.org\n" => false,
+        'Zoe <zoe@example.org>' => false,
+        'zoe@exa_mple.org' => false,
+        str_repeat('a', 65) . '@example.org' => false,
+    ] as $address => $plain) {
+        $t->same($plain, rivu_plausible_email((string)$address), var_export((string)$address, true)
+            . ($plain ? ' is taken' : ' is refused'));
+    }
 }
 
 ('test_' . $group)($t);

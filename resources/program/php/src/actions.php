@@ -14,7 +14,9 @@ const RIVU_ANYONE = 'anyone';                  // visitors and the login, by POS
 const RIVU_OPERATOR = 'operator';              // the signed-in operator, by POST: the key is checked first
 
 // Every action: its name => [handler, who may ask]. A handler is called with
-// the database; an operator's also with the hash of the desk's key after it.
+// the database; an operator's also with the operator signed in after it (an
+// array: "id", "login", "name", "role" of their account, and the desk's own
+// "session" and "device"; see rivu_operator).
 const RIVU_ACTIONS = [
     '' => ['rivu_status', RIVU_ANYONE_BY_GET],  // a request without fields
     'status' => ['rivu_status', RIVU_ANYONE_BY_GET],
@@ -33,6 +35,9 @@ const RIVU_ACTIONS = [
     'unblock' => ['rivu_desk_unblock', RIVU_OPERATOR],
     'presence' => ['rivu_desk_presence', RIVU_OPERATOR],
     'logout' => ['rivu_desk_logout', RIVU_OPERATOR],
+    'devices' => ['rivu_desk_devices', RIVU_OPERATOR],
+    'deviceforget' => ['rivu_desk_device_forget', RIVU_OPERATOR],
+    'closewaiting' => ['rivu_desk_close_waiting', RIVU_OPERATOR],
     'closed' => ['rivu_desk_closed', RIVU_OPERATOR],
     'search' => ['rivu_desk_search', RIVU_OPERATOR],
     'export' => ['rivu_desk_export', RIVU_OPERATOR],

@@ -134,7 +134,8 @@ function rivu_store(RivuDb $db, int $conv, string $sender, string $text, ?string
         if (!rivu_address_room($db, (string)$c['addr'], $bytes) && $visitor) {
             return ['addressfull', 0];
         }
-        if (!rivu_take_room($db, $bytes, !$visitor)) {
+        $young = $visitor ? ['chat' => (int)$c['bytes'], 'network' => rivu_network_of((string)$c['addr'])] : null;
+        if (!rivu_take_room($db, $bytes, !$visitor, $young)) {
             return ['storagefull', 0];
         }
         $second = (int)$now;
@@ -205,21 +206,15 @@ function rivu_refuse_blocked(RivuDb $db, string $addr): void
     }
 }
 
-// A line of text from a field: valid UTF-8, control characters and runs of
-// blanks made one blank, at most $max characters (cut between characters).
-function rivu_line(string $text, int $max): string
-{
-    if (!preg_match('//u', $text)) {
-        return '';
-    }
-    $text = trim(preg_replace('/[\x00-\x1F\x7F\s]+/u', ' ', $text));
-    return preg_match('/^.{0,' . $max . '}/us', $text, $m) ? $m[0] : '';
-}
-
 // A web page's address as the visitor's browser gave it; anything that is not
-// an http or https address is left out.
+// an http or https address is left out. Its query and fragment (which may
+// carry what the visitor searched for, or a token of theirs) are left out
+// too, unless $RIVU_KEEP_PAGE_QUERY asks for them.
 function rivu_web_address(string $url): string
 {
     $url = rivu_line($url, 1000);
-    return preg_match('#^https?://[^\s/?\#]+#i', $url) ? $url : '';
+    if (!preg_match('#^https?://[^\s/?\#]+#i', $url)) {
+        return '';
+    }
+    return (int)rivu_setting('KEEP_PAGE_QUERY') === 1 ? $url : preg_replace('/[?#].*$/s', '', $url);
 }

@@ -167,41 +167,53 @@ abstract class RivuDb
 
     // Brings the tables up to date (rivu_schema and the upgrades after it).
     // On the database servers the first request does it, the others wait.
+    // Every step of an upgrade looks first whether it is done (a request
+    // may end in the middle of one), and the version is set last, so a
+    // request after an interrupted upgrade finishes it.
     public function bringUpToDate(): void
     {
-        try {
-            $version = (int)$this->value("SELECT value FROM meta WHERE name = 'version'");
-        } catch (PDOException $e) {
-            $version = 0;  // no tables yet
-        }
-        if ($version >= RIVU_SCHEMA_VERSION) {
+        if ($this->version() >= RIVU_SCHEMA_VERSION) {
             return;
         }
         $this->lockSchema(true);
         try {
-            try {
-                $version = (int)$this->value("SELECT value FROM meta WHERE name = 'version'");
-            } catch (PDOException $e) {
-                $version = 0;
-            }
-            if ($version === 0) {
-                foreach (rivu_schema($this) as $sql) {
-                    $this->pdo->exec($sql);
+            $this->upgradeWhole(function () {
+                $version = $this->version(true);
+                if ($version >= RIVU_SCHEMA_VERSION) {
+                    return;
                 }
-                $version = 3;  // the tables as they were before the desk's additions
-            }
-            if ($version < 4) {
-                rivu_upgrade_to_4($this);
-            }
-            if ($version < 5) {
-                rivu_upgrade_to_5($this);
-            }
-            if ($version < 6) {
-                rivu_upgrade_to_6($this);
-            }
+                if (!$this->hasTable('meta')) {
+                    foreach (rivu_schema($this) as $sql) {
+                        $this->pdo->exec($sql);
+                    }
+                    $version = 3;  // the tables as they were before the desk's additions
+                }
+                rivu_upgrade_from($this, max(3, $version));
+            });
         } finally {
             $this->lockSchema(false);
         }
+    }
+
+    // The version of the tables; 0 while there are none. Asked on every
+    // request, so one look-up; inside an upgrade's transaction (where a
+    // failed statement would end it) the catalogue is asked first.
+    protected function version(bool $careful = false): int
+    {
+        if ($careful && !$this->hasTable('meta')) {
+            return 0;
+        }
+        try {
+            return (int)$this->value("SELECT value FROM meta WHERE name = 'version'");
+        } catch (PDOException $e) {
+            return 0;  // no tables yet
+        }
+    }
+
+    // Runs an upgrade; where the database allows it, in one transaction.
+    protected function upgradeWhole(callable $work): void
+    {
+        $work();
     }
 
     // Takes ($take) or gives back the database server's lock on making and
@@ -209,6 +221,14 @@ abstract class RivuDb
     protected function lockSchema(bool $take): void
     {
     }
+
+    // ---- what the tables hold now, for the upgrades' steps
+
+    abstract public function hasTable(string $table): bool;
+
+    abstract public function hasColumn(string $table, string $column): bool;
+
+    abstract public function hasIndex(string $table, string $index): bool;
 
     // ---- the history's word index: the words of each closed chat as one
     // document, in the database's own text search, so a search touches each
@@ -274,5 +294,6 @@ function rivu_open_db(): RivuDb
         }
     }
     $db->bringUpToDate();
+    rivu_request_db($db);
     return $db;
 }

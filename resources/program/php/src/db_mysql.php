@@ -36,6 +36,26 @@ final class RivuMysqlDb extends RivuDb
         $this->value($take ? "SELECT GET_LOCK('rivuvivo_schema', 60)" : "SELECT RELEASE_LOCK('rivuvivo_schema')");
     }
 
+    // (MariaDB makes and changes tables outside any transaction: each step
+    // of an upgrade looks for itself whether it is done.)
+    public function hasTable(string $table): bool
+    {
+        return $this->value('SELECT 1 FROM information_schema.tables WHERE table_schema = DATABASE()
+            AND table_name = ?', [$table]) !== null;
+    }
+
+    public function hasColumn(string $table, string $column): bool
+    {
+        return $this->value('SELECT 1 FROM information_schema.columns WHERE table_schema = DATABASE()
+            AND table_name = ? AND column_name = ?', [$table, $column]) !== null;
+    }
+
+    public function hasIndex(string $table, string $index): bool
+    {
+        return $this->value('SELECT 1 FROM information_schema.statistics WHERE table_schema = DATABASE()
+            AND table_name = ? AND index_name = ? LIMIT 1', [$table, $index]) !== null;
+    }
+
     // Words are found whatever their case: the documents compare case-blind.
     public function makeWordIndex(): bool
     {

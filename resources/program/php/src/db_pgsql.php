@@ -32,6 +32,33 @@ final class RivuPgsqlDb extends RivuDb
         $this->value($take ? 'SELECT pg_advisory_lock(74837201)' : 'SELECT pg_advisory_unlock(74837201)');
     }
 
+    // PostgreSQL makes and changes tables inside a transaction: an upgrade
+    // is done whole or not at all.
+    protected function upgradeWhole(callable $work): void
+    {
+        $this->write(function () use ($work) {
+            $work();
+        });
+    }
+
+    public function hasTable(string $table): bool
+    {
+        return $this->value('SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema()
+            AND table_name = ?', [$table]) !== null;
+    }
+
+    public function hasColumn(string $table, string $column): bool
+    {
+        return $this->value('SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema()
+            AND table_name = ? AND column_name = ?', [$table, $column]) !== null;
+    }
+
+    public function hasIndex(string $table, string $index): bool
+    {
+        return $this->value('SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND tablename = ?
+            AND indexname = ?', [$table, $index]) !== null;
+    }
+
     public function makeWordIndex(): bool
     {
         $this->pdo->exec('CREATE TABLE chat_words (conv BIGINT NOT NULL PRIMARY KEY, words tsvector NOT NULL)');

@@ -51,7 +51,8 @@ final class RivuSqliteDb extends RivuDb
         return "$column LIKE ? ESCAPE '!'";
     }
 
-    // The file keeps its version in SQLite's own "user_version".
+    // The file keeps its version in SQLite's own "user_version". The whole
+    // upgrade is one transaction: it is done whole or not at all.
     public function bringUpToDate(): void
     {
         if ((int)$this->value('PRAGMA user_version') >= RIVU_SCHEMA_VERSION) {
@@ -64,13 +65,26 @@ final class RivuSqliteDb extends RivuDb
                 if ($version < 4) {
                     rivu_upgrade_sqlite($db, $version);
                 }
-                if ($version < 5) {
-                    rivu_upgrade_to_5($db);
-                }
-                rivu_upgrade_to_6($db);
+                rivu_upgrade_from($db, max(4, $version));
                 $db->pdo->exec('PRAGMA user_version = ' . RIVU_SCHEMA_VERSION);
             }
         });
+    }
+
+    public function hasTable(string $table): bool
+    {
+        return $this->value("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", [$table]) !== null;
+    }
+
+    public function hasColumn(string $table, string $column): bool
+    {
+        return in_array($column, array_column($this->rows("PRAGMA table_info($table)"), 'name'), true);
+    }
+
+    public function hasIndex(string $table, string $index): bool
+    {
+        return $this->value("SELECT 1 FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND name = ?",
+            [$table, $index]) !== null;
     }
 
     // An FTS5 table whose documents are the chats (their messages joined,

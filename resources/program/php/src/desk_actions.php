@@ -9,6 +9,7 @@
 const RIVU_LIST_SIZE = 100;           // conversations on one page of the console's list
 const RIVU_NEWS_SIZE = 50;            // visitors' messages handed to the desk by one list
 const RIVU_EARLIER_CHATS = 20;        // a visitor's earlier chats shown beside a chat
+const RIVU_EMPTY_GRACE_SECONDS = 120; // "Close all empty chats" leaves chats opened this recently
 
 // A visitor whose last message has not been answered yet waits, however
 // long ago it was written; a chat nobody has written in never waits.
@@ -48,12 +49,10 @@ function rivu_list_entry(array $row): array
 const RIVU_ENTRY_COLUMNS = 'c.id, c.visitor, c.state, c.started, c.last_activity, c.offline, c.last_msg, c.msgs,
     c.waiting_since, m.body AS last_text';
 
-// "login": the operator's name and password as the designer reads them out
-// of this script.
+// "login": an operator's name and password (rivu_login says what else).
 function rivu_desk_login(RivuDb $db): array
 {
-    return rivu_login($db, rivu_login_value('THE_ADMIN_USER', (string)($GLOBALS['THE_ADMIN_USER'] ?? '')),
-        rivu_login_value('THE_ADMIN_PASS', (string)($GLOBALS['THE_ADMIN_PASS'] ?? '')));
+    return rivu_login($db);
 }
 
 // "list": one page of the list: waiting visitors first, the longest waiting
@@ -77,7 +76,7 @@ function rivu_desk_list(RivuDb $db): array
         'total' => $counts['total'],
         'waiting' => $counts['waiting'], 'offline' => $counts['offline'], 'empty' => $counts['empty'],
         'page' => $page, 'pages' => max(1, (int)ceil($counts['total'] / RIVU_LIST_SIZE)), 'now' => time(),
-        'historyFrom' => rivu_history_from($db)];
+        'historyFrom' => rivu_history_from($db), 'store' => rivu_store_fullness($db)];
     $reply['latest'] = (int)$db->value('SELECT COALESCE(MAX(id), 0) FROM messages');
     if (rivu_param('since') !== '') {
         $news = [];
@@ -128,12 +127,13 @@ function rivu_read_notes(RivuDb $db, int $conv): array
             $db->run("UPDATE conversations SET operator_typing = ? WHERE id = ? AND state <> 'closed'", [time(), $conv]);
         });
     }
-    $c = $db->row('SELECT visitor_id, page_url, page_title, referrer, language, timezone, tz_offset, started, addr
-        FROM conversations WHERE id = ?', [$conv]);
+    $c = $db->row('SELECT visitor_id, vid_proven, page_url, page_title, referrer, language, timezone, tz_offset,
+        started, addr FROM conversations WHERE id = ?', [$conv]);
     $earlier = [];
     $total = 0;
-    if ($c !== null && $c['visitor_id'] !== '') {
-        $where = 'c.visitor_id = ? AND c.id <> ? AND c.msgs > 0';
+    $known = $c !== null && (int)$c['vid_proven'] === 1 && $c['visitor_id'] !== '';
+    if ($known) {
+        $where = 'c.visitor_id = ? AND c.vid_proven = 1 AND c.id <> ? AND c.msgs > 0';
         $total = (int)$db->value("SELECT COUNT(*) FROM conversations c WHERE $where", [$c['visitor_id'], $conv]);
         $earlier = array_map('rivu_list_entry', $db->rows('SELECT ' . RIVU_ENTRY_COLUMNS . '
             FROM conversations c LEFT JOIN messages m ON m.id = c.last_msg WHERE ' . $where . '
@@ -143,7 +143,8 @@ function rivu_read_notes(RivuDb $db, int $conv): array
         'page' => $c['page_url'], 'title' => $c['page_title'], 'referrer' => $c['referrer'],
         'language' => $c['language'], 'timezone' => $c['timezone'],
         'tzOffset' => $c['tz_offset'] === null ? null : (int)$c['tz_offset'], 'started' => (int)$c['started'],
-        'addr' => $c['addr'], 'known' => $c['visitor_id'] !== '', 'earlier' => $earlier, 'earlierTotal' => $total]];
+        'addr' => $c['addr'], 'network' => rivu_network_of((string)$c['addr']), 'known' => $known,
+        'earlier' => $earlier, 'earlierTotal' => $total]];
 }
 
 // "read": a conversation's messages since "since", with who the visitor is.
@@ -179,14 +180,50 @@ function rivu_desk_close(RivuDb $db): array
     return ['ok' => true];
 }
 
-// "closeempty": every chat opened with nothing written in it is closed.
+// "closeempty": every chat opened with nothing written in it is closed,
+// but for those opened a moment ago: their visitor's first message may be
+// on its way.
 function rivu_desk_close_empty(RivuDb $db): array
 {
-    $closed = $db->write(function (RivuDb $db) {
+    $now = time();
+    $closed = $db->write(function (RivuDb $db) use ($now) {
         return $db->run("UPDATE conversations SET state = 'closed', last_activity = ?
-            WHERE state IN ('waiting', 'open') AND msgs = 0", [time()]);
+            WHERE state IN ('waiting', 'open') AND msgs = 0 AND started < ?", [$now, $now - RIVU_EMPTY_GRACE_SECONDS]);
     });
     return ['ok' => true, 'closed' => $closed];
+}
+
+// "closewaiting": clears a flood. Closes the chats waiting for an answer
+// (or opened with nothing written) that came from "addr" (an address, or a
+// network such as 203.0.113.0/24 or 2001:db8::/48) and/or were opened
+// before "before" (a unix time); at least one of the two. Closed, a flood's
+// chats are the first deleted when the store needs room.
+function rivu_desk_close_waiting(RivuDb $db): array
+{
+    $net = trim(rivu_param('addr'));
+    $before = rivu_int_param('before');
+    if ($net === '' && $before <= 0) {
+        rivu_fail('badfield', 'Say which chats to close: an address or network ("addr"), a time ("before"), or both.');
+    }
+    if ($net !== '' && !rivu_network_valid($net)) {
+        rivu_fail('badfield', 'The field "addr" must be an address or a network such as 203.0.113.0/24.');
+    }
+    $now = time();
+    $closed = $db->write(function (RivuDb $db) use ($net, $before, $now) {
+        $where = "state = 'waiting'" . ($before > 0 ? ' AND started < ?' : '');
+        $ids = [];
+        foreach ($db->rows("SELECT id, addr FROM conversations WHERE $where", $before > 0 ? [$before] : []) as $c) {
+            if ($net === '' || rivu_key_in_network((string)$c['addr'], $net)) {
+                $ids[] = (int)$c['id'];
+            }
+        }
+        foreach (array_chunk($ids, 500) as $chunk) {
+            $db->run("UPDATE conversations SET state = 'closed', offline = 0, last_activity = ? WHERE id IN ("
+                . implode(', ', $chunk) . ')', [$now]);
+        }
+        return count($ids);
+    });
+    return ['ok' => true, 'closed' => $closed, 'store' => rivu_store_fullness($db)];
 }
 
 // "block": blocks the address a conversation came from. Its chats in which
@@ -230,9 +267,10 @@ function rivu_desk_unblock(RivuDb $db): array
 }
 
 // "presence": the desk is "online" or "away" (visitors then see nobody
-// online); $key is the hash of the desk's key.
-function rivu_desk_presence(RivuDb $db, string $key): array
+// online).
+function rivu_desk_presence(RivuDb $db, array $operator): array
 {
+    $key = $operator['session'];
     $status = rivu_param('status');
     if ($status !== 'online' && $status !== 'away') {
         rivu_fail('badfield', 'The field "status" must be "online" or "away".');
@@ -243,11 +281,56 @@ function rivu_desk_presence(RivuDb $db, string $key): array
     return ['ok' => true, 'status' => $status];
 }
 
-// "logout": the desk's key is forgotten.
-function rivu_desk_logout(RivuDb $db, string $key): array
+// "logout": the desk's key is forgotten; with "forget" 1 also the device it
+// signed in from (its token then signs in like no device, and its other
+// sessions end).
+function rivu_desk_logout(RivuDb $db, array $operator): array
 {
-    $db->write(function (RivuDb $db) use ($key) {
-        $db->run('DELETE FROM sessions WHERE skey = ?', [$key]);
+    $forget = rivu_param('forget') === '1';
+    $db->write(function (RivuDb $db) use ($operator, $forget) {
+        $db->run('DELETE FROM sessions WHERE skey = ?', [$operator['session']]);
+        if ($forget) {
+            rivu_forget_device($db, $operator['id'], $operator['device']);
+        }
     });
     return ['ok' => true];
+}
+
+// Forgets the device $device of the account $operator and ends its sessions,
+// in the caller's transaction; whether there was one.
+function rivu_forget_device(RivuDb $db, int $operator, int $device): bool
+{
+    if ($db->run('DELETE FROM devices WHERE id = ? AND operator = ?', [$device, $operator]) !== 1) {
+        return false;
+    }
+    $db->run('DELETE FROM sessions WHERE device = ? AND operator = ?', [$device, $operator]);
+    return true;
+}
+
+// The devices the operator signed in from, the last used first.
+function rivu_device_list(RivuDb $db, array $operator): array
+{
+    return array_map(fn($d) => ['id' => (int)$d['id'], 'label' => $d['label'], 'created' => (int)$d['created'],
+        'lastUsed' => (int)$d['last_used'], 'lastAddr' => $d['last_addr'], 'current' => (int)$d['id'] === $operator['device']],
+        $db->rows('SELECT id, label, created, last_used, last_addr FROM devices WHERE operator = ?
+            ORDER BY last_used DESC, id DESC', [$operator['id']]));
+}
+
+// "devices": the devices the operator signed in from ("current": this desk's).
+function rivu_desk_devices(RivuDb $db, array $operator): array
+{
+    return ['ok' => true, 'devices' => rivu_device_list($db, $operator), 'now' => time()];
+}
+
+// "deviceforget": the operator's device "id" is forgotten: its token no
+// longer lets it past other people's failed logins, and its sessions end
+// (this desk's too, when it is this desk's device).
+function rivu_desk_device_forget(RivuDb $db, array $operator): array
+{
+    $device = rivu_int_param('id');
+    $forgotten = $db->write(fn(RivuDb $db) => rivu_forget_device($db, $operator['id'], $device));
+    if (!$forgotten) {
+        rivu_fail('nodevice', 'This device is not one of yours, or it was forgotten already.');
+    }
+    return ['ok' => true, 'devices' => rivu_device_list($db, $operator), 'now' => time()];
 }

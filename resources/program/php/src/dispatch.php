@@ -25,6 +25,7 @@ function rivu_answer(): array
             rivu_fail('badaction', 'The request does not say what to do.');
         }
         $db = rivu_open_db();
+        rivu_allow_local($db, $action);
         if ($entry === null) {
             rivu_fail('badaction', 'Unknown action.');
         }

@@ -171,17 +171,20 @@ function rivu_search_hits(RivuDb $db, array $hits, string $word): array
     return array_map(fn($h) => $h + ['hit' => $texts[$h['conv']] ?? ''], rivu_with_visitor_notes($db, $hits));
 }
 
-// Every chat of the visitor of chat "conv", the first first: those their
-// browser's visitor id ties together, or that chat alone when it has none.
+// Every chat of the visitor of chat "conv", the first first: those opened
+// with the same visitor id, proven by its secret, or that chat alone when it
+// was opened without one (an id a browser only claimed links nothing).
 function rivu_visitor_chats(RivuDb $db): array
 {
     $conv = rivu_operator_conversation($db);
-    $vid = (string)$db->value('SELECT visitor_id FROM conversations WHERE id = ?', [(int)$conv['id']]);
-    $columns = 'id, visitor, state, started, last_activity, addr, bytes, visitor_id, page_url, page_title, referrer,
-        language, timezone';
+    $c = $db->row('SELECT visitor_id, vid_proven FROM conversations WHERE id = ?', [(int)$conv['id']]);
+    $vid = (int)($c['vid_proven'] ?? 0) === 1 ? (string)$c['visitor_id'] : '';
+    $columns = 'id, visitor, state, started, last_activity, addr, bytes, visitor_id, vid_proven, page_url, page_title,
+        referrer, language, timezone';
     return $vid === ''
         ? $db->rows("SELECT $columns FROM conversations WHERE id = ?", [(int)$conv['id']])
-        : $db->rows("SELECT $columns FROM conversations WHERE visitor_id = ? ORDER BY started, id", [$vid]);
+        : $db->rows("SELECT $columns FROM conversations WHERE visitor_id = ? AND vid_proven = 1 ORDER BY started, id",
+            [$vid]);
 }
 
 // "export": all that is kept of a visitor: their chats with every message.
@@ -195,7 +198,7 @@ function rivu_desk_export(RivuDb $db): array
         }
         $chats[] = ['conv' => (int)$c['id'], 'visitor' => $c['visitor'], 'state' => $c['state'],
             'started' => (int)$c['started'], 'last' => (int)$c['last_activity'], 'addr' => $c['addr'],
-            'visitorId' => $c['visitor_id'], 'page' => $c['page_url'], 'title' => $c['page_title'],
+            'visitorId' => (int)$c['vid_proven'] === 1 ? $c['visitor_id'] : '', 'page' => $c['page_url'], 'title' => $c['page_title'],
             'referrer' => $c['referrer'], 'language' => $c['language'], 'timezone' => $c['timezone'],
             'messages' => $messages];
     }

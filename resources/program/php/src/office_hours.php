@@ -13,7 +13,8 @@ function rivu_time_zone(): DateTimeZone
         try {
             return new DateTimeZone($name);
         } catch (Exception $e) {
-            error_log('Rivu Vivo chat server: $RIVU_TIME_ZONE = \'' . $name . '\' is no time zone; the server\'s is used.');
+            rivu_log_once('timezone', 'Rivu Vivo chat server: $RIVU_TIME_ZONE = \'' . $name
+                . '\' is no time zone; the server\'s is used.');
         }
     }
     return new DateTimeZone(date_default_timezone_get());
@@ -49,7 +50,7 @@ function rivu_office_spans_of(string $setting): ?array
         if (!preg_match("/^\\s*(?:$day(?:\\s*-\\s*$day)?\\s+)?([0-9]{1,2}):([0-9]{2})\\s*-\\s*([0-9]{1,2}):([0-9]{2})\\s*$/",
             $part, $m) || (int)$m[4] > 59 || (int)$m[6] > 59 || (int)$m[3] * 60 + (int)$m[4] > 1440
             || (int)$m[5] * 60 + (int)$m[6] > 1440) {
-            error_log('Rivu Vivo chat server: $RIVU_OFFICE_HOURS cannot be read at "' . trim($part)
+            rivu_log_once('hours', 'Rivu Vivo chat server: $RIVU_OFFICE_HOURS cannot be read at "' . trim($part)
                 . '"; visitors are answered at any time.');
             return null;
         }

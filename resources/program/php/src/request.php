@@ -6,15 +6,19 @@
 // status and poll may also be asked by GET); every answer is a JSON object
 // with "ok" true or false, and a refusal carries "error" and a "message" to show.
 //
-// Visitor actions:  status | open [name] [vid url title ref lang tz zone] | send conv token text [sid]
+// Visitor actions:  status | open [name] [vid vkey url title ref lang tz zone] | send conv token text [sid]
 //                   poll conv token [since] [typing] [url title]
 //                   email conv token email (the address for the answer; empty: none)
-// Operator actions: login user pass [key] | list key [page] [since] | read key conv [since] [typing]
+// Operator actions: login user pass [device] [label] [key] | list key [page] [since]
+//                   read key conv [since] [typing]
 //                   answer key conv text [sid] | close key conv | closeempty key
-//                   closed key [page] | block key conv | blocked key | unblock key addr
-//                   canned key | cannedsave key [id] name text | canneddelete key id
+//                   closewaiting key [addr] [before] | closed key [page] | block key conv | blocked key
+//                   unblock key addr | canned key | cannedsave key [id] name text | canneddelete key id
 //                   search key [q] [visitor] [addr] [from] [to] [page] | export key conv | erase key conv
-//                   presence key status (online or away) | logout key
+//                   presence key status (online or away) | logout key [forget]
+//                   devices key | deviceforget key id
+// A local page (the designer's own browser) brings the key of a session in
+// the header X-Rivu-Session with the visitor's actions.
 // The operator's desk itself, a page for any browser, is served at <script>.php?desk.
 
 // ---------------------------------------------------------------------------
@@ -25,7 +29,7 @@
 
 // The protocol's fields: a POST carrying one of them in its address is refused.
 const RIVU_FIELDS = ['a', 'name', 'conv', 'token', 'text', 'sid', 'since', 'user', 'pass', 'key', 'page', 'status',
-    'addr', 'email'];
+    'addr', 'email', 'device', 'vkey'];
 
 // A setting at the top of the script ($RIVU_<name>); null when it is missing.
 function rivu_setting(string $name)
@@ -56,6 +60,17 @@ function rivu_int_param(string $name): int
         rivu_fail('badfield', 'The field "' . $name . '" must be a whole number.');
     }
     return (int)$v;
+}
+
+// A line of text from a field: valid UTF-8, control characters and runs of
+// blanks made one blank, at most $max characters (cut between characters).
+function rivu_line(string $text, int $max): string
+{
+    if (!preg_match('//u', $text)) {
+        return '';
+    }
+    $text = trim(preg_replace('/[\x00-\x1F\x7F\s]+/u', ' ', $text));
+    return preg_match('/^.{0,' . $max . '}/us', $text, $m) ? $m[0] : '';
 }
 
 // A refused request: what the caller is told, {"ok": false, "error": ...,
@@ -118,4 +133,34 @@ function rivu_check_request(): void
     if ($method !== 'POST' && $method !== 'GET' && $method !== 'HEAD' && $method !== 'OPTIONS') {
         rivu_fail('post', 'This script takes POST and GET requests only.');
     }
+}
+
+// The database of the request once it is open and up to date (rivu_open_db
+// hands it over); null before.
+function rivu_request_db(?object $set = null): ?object
+{
+    static $db = null;
+    $db = $set ?? $db;
+    return $db;
+}
+
+// Writes $line to the server's log once, not on every request: a setting
+// the script cannot read ($what: "timezone", "hours", "notify") is told
+// again only when it changes. The mark is kept in the database (a row
+// "logged_<what>" of meta); before the database is open, every time.
+function rivu_log_once(string $what, string $line): void
+{
+    $db = rivu_request_db();
+    if ($db !== null) {
+        $mark = crc32($line) + 1;
+        try {
+            if ($db->run('UPDATE meta SET value = ? WHERE name = ? AND value <> ?', [$mark, 'logged_' . $what, $mark])
+                !== 1) {
+                return;  // told before
+            }
+        } catch (PDOException $e) {
+            // told in any case
+        }
+    }
+    error_log($line);
 }

@@ -3,7 +3,7 @@
 // The tables and how a database of an earlier version is brought up to date
 // (each driver's bringUpToDate() runs these).
 
-const RIVU_SCHEMA_VERSION = 6;
+const RIVU_SCHEMA_VERSION = 7;
 const RIVU_MESSAGE_OVERHEAD = 100;    // bytes a stored message counts beyond its text
 
 // The tables as they were at version 3, in the database's words. Everything
@@ -87,6 +87,60 @@ function rivu_upgrade_sqlite(RivuDb $db, int $version): void
     rivu_upgrade_to_4($db);
 }
 
+// Brings the tables of version $version (3 or later) up to this script's.
+function rivu_upgrade_from(RivuDb $db, int $version): void
+{
+    if ($version < 4) {
+        rivu_upgrade_to_4($db);
+    }
+    if ($version < 5) {
+        rivu_upgrade_to_5($db);
+    }
+    if ($version < 6) {
+        rivu_upgrade_to_6($db);
+    }
+    if ($version < 7) {
+        rivu_upgrade_to_7($db);
+    }
+}
+
+// Runs the steps of an upgrade, each only when what it makes is not there
+// yet, so an upgrade cut short is finished by running it again:
+// ['column', table, column, its definition], ['index', table, name, the
+// statement], ['table', name, the statement], ['meta', name, value] (a row
+// of meta made with its first value), or a statement that may run again.
+function rivu_steps(RivuDb $db, array $steps): void
+{
+    foreach ($steps as $step) {
+        if (is_string($step)) {
+            $db->pdo->exec($step);
+            continue;
+        }
+        switch ($step[0]) {
+            case 'column':
+                if (!$db->hasColumn($step[1], $step[2])) {
+                    $db->pdo->exec("ALTER TABLE {$step[1]} ADD COLUMN {$step[2]} {$step[3]}");
+                }
+                break;
+            case 'index':
+                if (!$db->hasIndex($step[1], $step[2])) {
+                    $db->pdo->exec($step[3]);
+                }
+                break;
+            case 'table':
+                if (!$db->hasTable($step[1])) {
+                    $db->pdo->exec($step[2]);
+                }
+                break;
+            case 'meta':
+                if ($db->value('SELECT 1 FROM meta WHERE name = ?', [$step[1]]) === null) {
+                    $db->run('INSERT INTO meta (name, value) VALUES (?, ?)', [$step[1], $step[2]]);
+                }
+                break;
+        }
+    }
+}
+
 // Version 4, beyond the chats of version 3 (the tables rivu_schema makes):
 // - for the operator's desk: since when a visitor has waited for an answer,
 //   whether a signed-in desk is away, and the addresses the operator has
@@ -101,26 +155,27 @@ function rivu_upgrade_to_4(RivuDb $db): void
     $int = $db::INT;
     $tail = $db::TABLE_OPTIONS;
     $size = $db::BODY_BYTES;
-    foreach ([
-        "ALTER TABLE conversations ADD COLUMN waiting_since $int NOT NULL DEFAULT 0",
-        'CREATE INDEX conversations_closed ON conversations (state, last_activity)',
-        "ALTER TABLE sessions ADD COLUMN away $int NOT NULL DEFAULT 0",
-        "CREATE TABLE blocked (addr VARCHAR(64) NOT NULL PRIMARY KEY, since $int NOT NULL,
-            visitor VARCHAR(255) NOT NULL DEFAULT '')$tail",
+    rivu_steps($db, [
+        ['column', 'conversations', 'waiting_since', "$int NOT NULL DEFAULT 0"],
+        ['index', 'conversations', 'conversations_closed',
+            'CREATE INDEX conversations_closed ON conversations (state, last_activity)'],
+        ['column', 'sessions', 'away', "$int NOT NULL DEFAULT 0"],
+        ['table', 'blocked', "CREATE TABLE blocked (addr VARCHAR(64) NOT NULL PRIMARY KEY, since $int NOT NULL,
+            visitor VARCHAR(255) NOT NULL DEFAULT '')$tail"],
         "UPDATE conversations SET state = 'waiting',
             waiting_since = COALESCE((SELECT m.sent FROM messages m WHERE m.id = conversations.last_msg), last_activity)
             WHERE state IN ('waiting', 'open') AND msgs > 0
             AND EXISTS (SELECT 1 FROM messages m WHERE m.id = conversations.last_msg AND m.sender = 'visitor')",
-        "ALTER TABLE conversations ADD COLUMN bytes $int NOT NULL DEFAULT 0",
+        ['column', 'conversations', 'bytes', "$int NOT NULL DEFAULT 0"],
         "UPDATE conversations SET bytes = (SELECT COALESCE(SUM($size), 0) + COUNT(*) * " . RIVU_MESSAGE_OVERHEAD
             . ' FROM messages m WHERE m.conv = conversations.id)',
-        "CREATE TABLE address_bytes (addr VARCHAR(64) NOT NULL PRIMARY KEY, bytes $int NOT NULL)$tail",
+        ['table', 'address_bytes', "CREATE TABLE address_bytes (addr VARCHAR(64) NOT NULL PRIMARY KEY,
+            bytes $int NOT NULL)$tail"],
+        'DELETE FROM address_bytes',
         'INSERT INTO address_bytes (addr, bytes) SELECT addr, SUM(bytes) FROM conversations GROUP BY addr',
-        "INSERT INTO meta (name, value) VALUES ('historyfrom', 0)",
+        ['meta', 'historyfrom', 0],
         "UPDATE meta SET value = 4 WHERE name = 'version'",
-    ] as $sql) {
-        $db->pdo->exec($sql);
-    }
+    ]);
 }
 
 // Version 5, for the operator's desk beyond the messages: who the visitor is
@@ -136,28 +191,32 @@ function rivu_upgrade_to_5(RivuDb $db): void
     $int = $db::INT;
     $id = $db::ID_COLUMN;
     $tail = $db::TABLE_OPTIONS;
-    $statements = [];
+    $steps = [];
     foreach (['visitor_id VARCHAR(64)', 'page_url VARCHAR(1000)', 'page_title VARCHAR(200)', 'referrer VARCHAR(1000)',
         'language VARCHAR(64)', 'timezone VARCHAR(64)'] as $column) {
-        $statements[] = "ALTER TABLE conversations ADD COLUMN $column NOT NULL DEFAULT ''";
+        [$name, $type] = explode(' ', $column);
+        $steps[] = ['column', 'conversations', $name, "$type NOT NULL DEFAULT ''"];
     }
     foreach (['tz_offset' => 'NULL', 'visitor_typing' => 'NOT NULL DEFAULT 0', 'operator_typing' => 'NOT NULL DEFAULT 0',
         'words_kept' => 'NOT NULL DEFAULT 0'] as $column => $rest) {
-        $statements[] = "ALTER TABLE conversations ADD COLUMN $column $int $rest";
+        $steps[] = ['column', 'conversations', $column, "$int $rest"];
     }
-    $statements[] = 'CREATE INDEX conversations_visitor ON conversations (visitor_id, started)';
-    $statements[] = 'CREATE INDEX conversations_words ON conversations (words_kept, state)';
-    $statements[] = "CREATE TABLE canned (id $id, name VARCHAR(60) NOT NULL, name_key VARCHAR(60) NOT NULL,
-        body TEXT NOT NULL, updated $int NOT NULL)$tail";
-    $statements[] = 'CREATE UNIQUE INDEX canned_name ON canned (name_key)';
-    foreach ($statements as $sql) {
-        $db->pdo->exec($sql);
+    array_push($steps,
+        ['index', 'conversations', 'conversations_visitor',
+            'CREATE INDEX conversations_visitor ON conversations (visitor_id, started)'],
+        ['index', 'conversations', 'conversations_words',
+            'CREATE INDEX conversations_words ON conversations (words_kept, state)'],
+        ['table', 'canned', "CREATE TABLE canned (id $id, name VARCHAR(60) NOT NULL, name_key VARCHAR(60) NOT NULL,
+            body TEXT NOT NULL, updated $int NOT NULL)$tail"],
+        ['index', 'canned', 'canned_name', 'CREATE UNIQUE INDEX canned_name ON canned (name_key)']);
+    rivu_steps($db, $steps);
+    if ($db->value("SELECT 1 FROM meta WHERE name = 'textsearch'") === null) {
+        $search = $db->hasTable('chat_words') || $db->makeWordIndex();
+        $db->run("INSERT INTO meta (name, value) VALUES ('textsearch', ?)", [$search ? 1 : 0]);
     }
-    $search = $db->makeWordIndex();
-    $db->pdo->exec("INSERT INTO meta (name, value) VALUES ('textsearch', " . ($search ? 1 : 0) . ')');
-    if ($search) {
-        rivu_keep_words($db, array_map('intval', $db->rows("SELECT id FROM conversations WHERE state = 'closed'
-            AND msgs > 0")));
+    if ((int)$db->value("SELECT value FROM meta WHERE name = 'textsearch'") === 1) {
+        rivu_keep_words($db, array_map('intval', array_column($db->rows("SELECT id FROM conversations
+            WHERE state = 'closed' AND msgs > 0 AND words_kept = 0"), 'id')));
     }
     $db->pdo->exec("UPDATE meta SET value = 5 WHERE name = 'version'");
 }
@@ -166,28 +225,75 @@ function rivu_upgrade_to_5(RivuDb $db): void
 // nobody could answer: the address the visitor gave for the answer, whether
 // the visitor has answered that question (given one or none), the last of
 // the chat's messages dealt with and the last one left, and when the held
-// ones are to be e-mailed. Adds only what is missing, so it may run again.
+// ones are to be e-mailed.
 function rivu_upgrade_to_6(RivuDb $db): void
 {
-    try {
-        $db->value('SELECT notify_at FROM conversations WHERE 1 = 0');
-        $db->pdo->exec("UPDATE meta SET value = 6 WHERE name = 'version'");
-        return;
-    } catch (PDOException $e) {
-        // not there yet
-    }
     $int = $db::INT;
-    foreach ([
-        "ALTER TABLE conversations ADD COLUMN email VARCHAR(254) NOT NULL DEFAULT ''",
-        "ALTER TABLE conversations ADD COLUMN email_set $int NOT NULL DEFAULT 0",
-        "ALTER TABLE conversations ADD COLUMN notified $int NOT NULL DEFAULT 0",
-        "ALTER TABLE conversations ADD COLUMN notify_upto $int NOT NULL DEFAULT 0",
-        "ALTER TABLE conversations ADD COLUMN notify_at $int NOT NULL DEFAULT 0",
-        'CREATE INDEX conversations_notify ON conversations (notify_at)',
+    rivu_steps($db, [
+        ['column', 'conversations', 'email', "VARCHAR(254) NOT NULL DEFAULT ''"],
+        ['column', 'conversations', 'email_set', "$int NOT NULL DEFAULT 0"],
+        ['column', 'conversations', 'notified', "$int NOT NULL DEFAULT 0"],
+        ['column', 'conversations', 'notify_upto', "$int NOT NULL DEFAULT 0"],
+        ['column', 'conversations', 'notify_at', "$int NOT NULL DEFAULT 0"],
+        ['index', 'conversations', 'conversations_notify', 'CREATE INDEX conversations_notify ON conversations (notify_at)'],
         "UPDATE meta SET value = 6 WHERE name = 'version'",
-    ] as $sql) {
-        $db->pdo->exec($sql);
+    ]);
+}
+
+// Version 7, the operators' door:
+// - the operators' accounts (login name, display name, password hash made
+//   by password_hash, role "admin" or "operator", enabled, when the password
+//   last changed); the account the script's own login lines stand for
+//   ("from_script") is made from them here and follows them from now on;
+// - each session belongs to an account, and to the device it signed in
+//   from: the devices an account signed in from before keep a token of
+//   theirs (its hash here) that lets them past other people's failed logins;
+//   sessions of before belong to nobody and end;
+// - the visitor's id is the script's own, proven with a secret the script
+//   works out from it ("secrets" keeps what it is worked out with); ids a
+//   browser made up itself (every one before) link no chats;
+// - the e-mail about messages left: when the last e-mail about a chat went,
+//   and the e-mails of the hour counted against the hourly cap;
+// - which complaint about a setting the server's log was last told
+//   (rivu_log_once).
+function rivu_upgrade_to_7(RivuDb $db): void
+{
+    $int = $db::INT;
+    $id = $db::ID_COLUMN;
+    $tail = $db::TABLE_OPTIONS;
+    rivu_steps($db, [
+        ['table', 'operators', "CREATE TABLE operators (id $id, login VARCHAR(60) NOT NULL, name VARCHAR(60) NOT NULL,
+            pass_hash VARCHAR(255) NOT NULL DEFAULT '', role VARCHAR(16) NOT NULL DEFAULT 'operator',
+            enabled $int NOT NULL DEFAULT 1, pass_changed $int NOT NULL DEFAULT 0, created $int NOT NULL,
+            from_script $int NOT NULL DEFAULT 0)$tail"],
+        ['index', 'operators', 'operators_login', 'CREATE UNIQUE INDEX operators_login ON operators (login)'],
+        ['table', 'devices', "CREATE TABLE devices (id $id, operator $int NOT NULL, token VARCHAR(64) NOT NULL,
+            label VARCHAR(120) NOT NULL DEFAULT '', created $int NOT NULL, last_used $int NOT NULL,
+            last_addr VARCHAR(64) NOT NULL DEFAULT '')$tail"],
+        ['index', 'devices', 'devices_token', 'CREATE UNIQUE INDEX devices_token ON devices (token)'],
+        ['index', 'devices', 'devices_operator', 'CREATE INDEX devices_operator ON devices (operator)'],
+        ['column', 'sessions', 'operator', "$int NOT NULL DEFAULT 0"],
+        ['column', 'sessions', 'device', "$int NOT NULL DEFAULT 0"],
+        ['column', 'sessions', 'started', "$int NOT NULL DEFAULT 0"],
+        'DELETE FROM sessions WHERE operator = 0',
+        ['column', 'conversations', 'vid_proven', "$int NOT NULL DEFAULT 0"],
+        ['column', 'conversations', 'mailed_at', "$int NOT NULL DEFAULT 0"],
+        ['table', 'secrets', "CREATE TABLE secrets (name VARCHAR(32) NOT NULL PRIMARY KEY,
+            value VARCHAR(128) NOT NULL)$tail"],
+        ['meta', 'scriptstamp', 0],
+        ['meta', 'mailhour', 0],
+        ['meta', 'mailcount', 0],
+        ['meta', 'mailmissed', 0],
+        ['meta', 'digestat', 0],
+        ['meta', 'logged_timezone', 0],
+        ['meta', 'logged_hours', 0],
+        ['meta', 'logged_notify', 0],
+    ]);
+    if ($db->value("SELECT 1 FROM secrets WHERE name = 'visitor'") === null) {
+        $db->run("INSERT INTO secrets (name, value) VALUES ('visitor', ?)", [bin2hex(random_bytes(32))]);
     }
+    rivu_follow_script_login($db, rivu_script_stamp());
+    $db->pdo->exec("UPDATE meta SET value = 7 WHERE name = 'version'");
 }
 
 // Puts the words of the closed chats $ids into the history's index, in the
@@ -198,6 +304,8 @@ function rivu_keep_words(RivuDb $db, array $ids): void
         return;
     }
     $in = implode(', ', array_map('intval', $ids));
-    $db->run("UPDATE conversations SET words_kept = 1 WHERE id IN ($in)");
+    // (The words first: an upgrade cut short in between looks for these
+    // chats again, and the index takes each once.)
     $db->keepWords($in);
+    $db->run("UPDATE conversations SET words_kept = 1 WHERE id IN ($in)");
 }

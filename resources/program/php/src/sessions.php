@@ -27,9 +27,10 @@ function rivu_key_hash(string $key): string
 // past the limits: the address's failures (RIVU_MAX_FAILURES within
 // RIVU_LOCKOUT_SECONDS), and those of all addresses together
 // ($RIVU_MAX_LOGIN_FAILURES), which an operator signed in already
-// ($signedIn) is not held by. Gives the seconds to wait, 0 when the
-// password may be looked at (the attempt then counts as a failure until
-// the login succeeds).
+// ($signedIn) is not held by. $addr may also be the key of a device
+// ("device:<id>"), counted as an address is. Gives the seconds to wait, 0
+// when the password may be looked at (the attempt then counts as a failure
+// until the login succeeds).
 function rivu_count_login(RivuDb $db, string $addr, int $now, bool $signedIn): int
 {
     return $db->write(function (RivuDb $db) use ($addr, $now, $signedIn) {
@@ -55,62 +56,116 @@ function rivu_count_login(RivuDb $db, string $addr, int $now, bool $signedIn): i
     });
 }
 
-// The operator's login: a new key for the desk, and what happened while
-// nobody was signed in.
-function rivu_login(RivuDb $db, string $adminUser, string $adminPass): array
+// The operator's login ("user", "pass"; "device", the token of a device
+// that signed in before; "label", what to call a new device): a new key for
+// the desk, the device token to keep (a new one when none or another's was
+// given), who signed in, and what happened while nobody was signed in. A
+// device of the account signing in is held only by its own failed logins,
+// so other people's failures (at its address, or of all addresses) never
+// keep it out; every other login is counted as rivu_count_login says. A
+// refusal tells how many tries are left before a pause ("left").
+function rivu_login(RivuDb $db): array
 {
     $addr = rivu_client_address();
     $now = time();
     $user = rivu_param('user');
     $pass = rivu_param('pass');
+    rivu_check_script_login($db);
     // An operator signed in already (a console signing in again, a second
     // window) brings its key and is not held by the failures of others.
     $given = rivu_param('key');
     $signedIn = $given !== '' && $db->value('SELECT 1 FROM sessions WHERE skey = ? AND last_seen >= ?',
         [rivu_key_hash($given), $now - RIVU_SESSION_SECONDS]) !== null;
-    $wait = rivu_count_login($db, $addr, $now, $signedIn);
+    $token = rivu_param('device');
+    $device = rivu_device_of($db, $token);
+    $known = $device !== null && (int)$device['enabled'] === 1
+        && hash_equals(hash('sha256', (string)$device['login']), hash('sha256', $user));
+    $counted = $known ? 'device:' . (int)$device['id'] : $addr;
+    $wait = rivu_count_login($db, $counted, $now, $signedIn || $known);
     if ($wait > 0) {
         rivu_fail('throttled', 'Too many failed logins. Try again in ' . $wait . ' seconds.', ['retry' => $wait]);
     }
-    // Both values are compared through their hashes, so the time taken tells
-    // nothing about their length or how much of them matched.
-    $userOk = hash_equals(hash('sha256', $adminUser), hash('sha256', $user));
-    $passOk = hash_equals(hash('sha256', $adminPass), hash('sha256', $pass));
-    if (!$userOk || !$passOk || $adminPass === '') {
-        rivu_fail('badlogin', 'Wrong user name or password.');
+    // The password is checked as long for a name no account has.
+    $account = $db->row('SELECT id, login, name, role, pass_hash, enabled FROM operators WHERE login = ?', [$user]);
+    $hash = $account !== null && $account['pass_hash'] !== '' ? $account['pass_hash'] : RIVU_NO_ACCOUNT_HASH;
+    $right = password_verify($pass, $hash);
+    if (!$right || $account === null || $account['pass_hash'] === '' || (int)$account['enabled'] !== 1) {
+        $failed = (int)$db->value('SELECT count FROM failures WHERE addr = ?', [$counted]);
+        rivu_fail('badlogin', 'Wrong user name or password.', ['left' => max(0, RIVU_MAX_FAILURES - $failed)]);
     }
     $key = bin2hex(random_bytes(20));
-    $db->write(function (RivuDb $db) use ($addr, $now, $key, $signedIn) {
-        $db->run('DELETE FROM failures WHERE addr = ?', [$addr]);
-        if (!$signedIn) {
+    $id = (int)$account['id'];
+    $label = rivu_device_label();
+    $token = $db->write(function (RivuDb $db) use ($addr, $now, $key, $signedIn, $known, $counted, $device, $id,
+            $token, $label) {
+        $db->run('DELETE FROM failures WHERE addr = ?', [$counted]);
+        if (!$signedIn && !$known) {
             // The operator's own login is no failure of the window.
             $db->run('UPDATE failures SET count = count - 1 WHERE addr = ? AND count > 0', [RIVU_ALL_ADDRESSES]);
         }
+        if ($known) {
+            $deviceId = (int)$device['id'];
+            $db->run('UPDATE devices SET last_used = ?, last_addr = ? WHERE id = ?', [$now, $addr, $deviceId]);
+        } else {
+            [$deviceId, $token] = rivu_new_device($db, $id, $label, $addr, $now);
+        }
         $db->run('DELETE FROM sessions WHERE last_seen < ?', [$now - RIVU_SESSION_SECONDS]);
-        $db->run('INSERT INTO sessions (skey, last_seen) VALUES (?, ?)', [rivu_key_hash($key), $now]);
+        $db->run('INSERT INTO sessions (skey, last_seen, operator, device, started) VALUES (?, ?, ?, ?, ?)',
+            [rivu_key_hash($key), $now, $id, $deviceId, $now]);
+        return $token;
     });
     // What happened while nobody was signed in.
     $counts = rivu_list_counts($db);
-    return ['ok' => true, 'key' => $key, 'user' => $adminUser, 'waiting' => $counts['waiting'],
+    return ['ok' => true, 'key' => $key, 'user' => $account['login'], 'name' => $account['name'],
+        'role' => $account['role'], 'device' => $token, 'waiting' => $counts['waiting'],
         'offline' => $counts['offline']];
 }
 
-// Checks the operator's key and marks the operator present; the key's hash.
-function rivu_operator(RivuDb $db): string
+// The live session of the key $given, with its account: last_seen, operator,
+// device, login, name, role; null when there is none (never given, ended,
+// forgotten after an hour unused, its account disabled). The script's login
+// lines are followed first when the script changed, so a session a new
+// password ended is not taken.
+function rivu_session_row(RivuDb $db, string $given): ?array
+{
+    if ($given === '') {
+        return null;
+    }
+    $key = rivu_key_hash($given);
+    $look = fn() => $db->row('SELECT s.last_seen, s.operator, s.device, o.login, o.name, o.role, o.enabled,
+        (SELECT value FROM meta WHERE name = \'scriptstamp\') AS stamp
+        FROM sessions s JOIN operators o ON o.id = s.operator WHERE s.skey = ?', [$key]);
+    $row = $look();
+    if ($row !== null && (int)$row['stamp'] !== rivu_script_stamp()) {
+        rivu_check_script_login($db, $row['stamp']);
+        $row = $look();
+    }
+    if ($row === null || (int)$row['enabled'] !== 1 || time() - (int)$row['last_seen'] > RIVU_SESSION_SECONDS) {
+        return null;
+    }
+    return $row;
+}
+
+// Checks the operator's key and marks the operator present. Gives the
+// operator signed in, as every desk action is handed it: their account's
+// "id", "login", "name" and "role", and the desk's own "session" (the key's
+// hash) and "device" (the id of the device it signed in from).
+function rivu_operator(RivuDb $db): array
 {
     $given = rivu_param('key');
-    $key = rivu_key_hash($given);
-    $now = time();
-    $seen = $db->value('SELECT last_seen FROM sessions WHERE skey = ?', [$key]);
-    if ($given === '' || $seen === null || $now - (int)$seen > RIVU_SESSION_SECONDS) {
+    $row = rivu_session_row($db, $given);
+    if ($row === null) {
         rivu_fail('nologin', 'Please log in again.');
     }
-    if ((int)$seen !== $now) {
+    $key = rivu_key_hash($given);
+    $now = time();
+    if ((int)$row['last_seen'] !== $now) {
         $db->write(function (RivuDb $db) use ($key, $now) {
             $db->run('UPDATE sessions SET last_seen = ? WHERE skey = ?', [$now, $key]);
         });
     }
-    return $key;
+    return ['id' => (int)$row['operator'], 'login' => $row['login'], 'name' => $row['name'], 'role' => $row['role'],
+        'session' => $key, 'device' => (int)$row['device']];
 }
 
 // A steady rate with a burst: $tokens were left at $at; one is taken now.

@@ -74,4 +74,13 @@ $RIVU_TIME_ZONE = '';
 // Each message a visitor leaves while nobody can answer is e-mailed here
 // (PHP's mail()), with the visitor's address for the answer when given; for
 // example 'chat@example.com', several separated by commas. Empty: no e-mail.
+// One e-mail per chat at most every ten minutes, with what was left since;
+// at most MAX_NOTIFY_PER_HOUR e-mails an hour, then one at the end of the
+// hour says how many more messages were left (the desk has them all).
 $RIVU_NOTIFY_EMAIL = '';
+$RIVU_MAX_NOTIFY_PER_HOUR = 20;
+
+// The address of the page a visitor chats on, and of the page they came
+// from, are kept without what follows a "?" or "#" (what they searched for,
+// a token of theirs). 1: kept whole.
+$RIVU_KEEP_PAGE_QUERY = 0;

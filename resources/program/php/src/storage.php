@@ -6,32 +6,81 @@
 const RIVU_IDLE_SECONDS = 7200;       // a conversation with no message for this long is closed
 const RIVU_HOUSEKEEPING_SECONDS = 3600;  // idle chats are closed and old ones purged this often
 
+const RIVU_RESERVE_SHARE = 0.1;          // of the store kept for visitors who begin to write: a flood cannot take it
+const RIVU_RESERVE_CHAT_BYTES = 8192;     // what a chat may take of the reserve, counted from its start
+const RIVU_RESERVE_NETWORK_SHARE = 0.02;  // of the reserve the chats of one network (/24, /48) may take
+const RIVU_STORE_WARNING = 80;            // from this full (per cent) the desk warns
+
 function rivu_stored_cap(): int
 {
     return (int)((float)rivu_setting('MAX_STORED_MB') * 1048576);
 }
 
-// Room for $bytes more in the store, taken in the caller's transaction. When
-// the store is full the oldest closed chats are deleted until it is at nine
-// tenths; only when none is left is a visitor's message refused. The
-// operator's answers ($always) are kept in any case.
-function rivu_take_room(RivuDb $db, int $bytes, bool $always): bool
+// The part of the store kept back for visitors who begin to write.
+function rivu_reserve_bytes(int $cap): int
+{
+    return (int)($cap * RIVU_RESERVE_SHARE);
+}
+
+// Room for $bytes more in the store, taken in the caller's transaction. The
+// store fills up to its reserve; when that is reached the oldest closed chats
+// are deleted until it is at nine tenths of that. A visitor's message
+// ($reserve: what its chat keeps so far, "chat", and the network it came
+// from, "network") may then still take from the reserve while its chat is
+// young and its network has not taken its share: so a flood of chats from a
+// few networks that fills the store leaves room for new visitors to write.
+// The operator's answers ($always) are kept in any case.
+function rivu_take_room(RivuDb $db, int $bytes, bool $always, ?array $reserve = null): bool
 {
     $cap = rivu_stored_cap();
-    $take = fn() => $db->run("UPDATE meta SET value = value + ? WHERE name = 'bytes' AND value + ? <= ?",
-        [$bytes, $bytes, $cap]) === 1;
-    if ($take()) {
+    $ordinary = $cap - rivu_reserve_bytes($cap);
+    $take = fn(int $limit) => $db->run("UPDATE meta SET value = value + ? WHERE name = 'bytes' AND value + ? <= ?",
+        [$bytes, $bytes, $limit]) === 1;
+    if ($take($ordinary)) {
         return true;
     }
     $stored = (int)$db->value("SELECT value FROM meta WHERE name = 'bytes'");
-    rivu_purge_for_space($db, $stored + $bytes - intdiv($cap * 9, 10));
-    if ($take()) {
+    rivu_purge_for_space($db, $stored + $bytes - intdiv($ordinary * 9, 10));
+    if ($take($ordinary)) {
+        return true;
+    }
+    if ($reserve !== null && rivu_take_reserve($db, $bytes, $reserve, $cap, $take)) {
         return true;
     }
     if ($always) {
         $db->run("UPDATE meta SET value = value + ? WHERE name = 'bytes'", [$bytes]);
     }
     return $always;
+}
+
+// Room for a visitor's message in the reserve ($take takes it up to a
+// limit): while its chat keeps at most RIVU_RESERVE_CHAT_BYTES with it, and
+// its network's chats have taken less than their share. What each network
+// took is counted (a bucket row "reserve:<network>") until the store is
+// back under its reserve (housekeeping forgets it then).
+function rivu_take_reserve(RivuDb $db, int $bytes, array $reserve, int $cap, callable $take): bool
+{
+    if ($reserve['chat'] + $bytes > RIVU_RESERVE_CHAT_BYTES) {
+        return false;
+    }
+    $name = 'reserve:' . $reserve['network'];
+    $share = max(RIVU_RESERVE_CHAT_BYTES, (int)(rivu_reserve_bytes($cap) * RIVU_RESERVE_NETWORK_SHARE));
+    $row = $db->lockRow('buckets', 'name', $name, ['tokens' => 0, 'at' => time()]);
+    if ((float)$row['tokens'] + $bytes > $share || !$take($cap)) {
+        return false;
+    }
+    $db->run('UPDATE buckets SET tokens = tokens + ?, at = ? WHERE name = ?', [$bytes, time(), $name]);
+    return true;
+}
+
+// How full the store is, for the desk: bytes kept ("used") of "cap", in per
+// cent, and whether that is worth a warning.
+function rivu_store_fullness(RivuDb $db): array
+{
+    $cap = max(1, rivu_stored_cap());
+    $used = (int)$db->value("SELECT value FROM meta WHERE name = 'bytes'");
+    $percent = (int)min(100, floor($used * 100 / $cap));
+    return ['used' => $used, 'cap' => $cap, 'percent' => $percent, 'warn' => $percent >= RIVU_STORE_WARNING];
 }
 
 // Whether the chats opened from one address may keep $bytes more; their row
@@ -123,7 +172,13 @@ function rivu_housekeeping(RivuDb $db): void
             AND last_activity < ? AND offline = 0 AND NOT (state = 'waiting' AND msgs > 0)", [$now - RIVU_IDLE_SECONDS]);
         $db->run('DELETE FROM sessions WHERE last_seen < ?', [$now - RIVU_SESSION_SECONDS]);
         $db->run('DELETE FROM failures WHERE last <= ?', [$now - RIVU_LOCKOUT_SECONDS]);
-        $db->run('DELETE FROM buckets WHERE at < ?', [$now - RIVU_HOUSEKEEPING_SECONDS]);
+        $db->run('DELETE FROM devices WHERE last_used < ?', [$now - RIVU_DEVICE_DAYS * 86400]);
+        $db->run("DELETE FROM buckets WHERE at < ? AND name NOT LIKE 'reserve:%'", [$now - RIVU_HOUSEKEEPING_SECONDS]);
+        // Back under the reserve: each network may take its share of it again.
+        $cap = rivu_stored_cap();
+        if ((int)$db->value("SELECT value FROM meta WHERE name = 'bytes'") <= $cap - rivu_reserve_bytes($cap)) {
+            $db->run("DELETE FROM buckets WHERE name LIKE 'reserve:%'");
+        }
     });
     $days = (int)rivu_setting('PURGE_DAYS');
     // In slices, so no one transaction holds the database for long.

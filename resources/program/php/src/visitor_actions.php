@@ -11,9 +11,9 @@ const RIVU_PRESENCE_CACHE_SECONDS = 10;  // a presence answer asked by GET may b
 // messages e-mailed when they are due, in one look-up.
 function rivu_status(RivuDb $db): array
 {
-    $row = $db->row('SELECT (' . RIVU_PRESENT . ') AS online, (' . RIVU_NOTICE_DUE . ') AS due',
-        [time() - RIVU_PRESENCE_SECONDS]);
-    rivu_send_notices_due($db, $row['due'] ?? null);
+    $row = $db->row('SELECT (' . RIVU_PRESENT . ') AS online, (' . RIVU_NOTICE_DUE . ') AS due, ('
+        . RIVU_DIGEST_DUE . ') AS digest', [time() - RIVU_PRESENCE_SECONDS]);
+    rivu_send_notices_due($db, $row['due'] ?? null, $row['digest'] ?? null);
     rivu_presence_cacheable();
     return ['ok' => true] + rivu_presence(($row['online'] ?? null) !== null);
 }
@@ -21,7 +21,7 @@ function rivu_status(RivuDb $db): array
 // The presence is the same for every visitor: asked by GET (as the light
 // chat asks), the answer may be kept a few seconds by the browser and by a
 // proxy or CDN in front of the script, one copy per page origin. The answer
-// to a local page (the program's own browser, known by its mark) is kept by
+// to a local page (the program's own browser, signed in) is kept by
 // nobody.
 function rivu_presence_cacheable(): void
 {
@@ -61,9 +61,12 @@ function rivu_visitor_open(RivuDb $db): array
             return -1;
         }
         if ($reuse !== null) {
-            // Handed out as a new chat; a message written in it meanwhile makes it no longer free.
+            // Handed out as a new chat, to whoever opens it now (at that
+            // address: an office, a network behind one address): nothing of
+            // its first holder stays with it. A message written in it
+            // meanwhile makes it no longer free.
             if ($db->run('UPDATE conversations SET token = ?, visitor = ?, state = \'waiting\', started = ?,
-                last_activity = ?, tokens = ?, tokens_at = ?, offline = 0, waiting_since = 0
+                last_activity = ?, tokens = ?, tokens_at = ?, offline = 0, waiting_since = 0, ' . RIVU_FRESH_CHAT . '
                 WHERE id = ? AND msgs = 0', [$token, $name, $now, $now, $burst, (float)$now, $reuse]) !== 1) {
                 throw new RivuRetry('written meanwhile');
             }
@@ -79,9 +82,16 @@ function rivu_visitor_open(RivuDb $db): array
     if ($id === -1) {
         rivu_fail('busy', 'Your chats from here are waiting for an answer. Please wait for the operator.');
     }
-    rivu_note_visitor($db, $id);
-    return ['ok' => true, 'conv' => $id, 'token' => $token] + rivu_presence(rivu_operator_present($db));
+    $visitor = rivu_note_visitor($db, $id);
+    return ['ok' => true, 'conv' => $id, 'token' => $token] + $visitor + rivu_presence(rivu_operator_present($db));
 }
+
+// What a chat handed out again starts without: all its first holder told
+// of themselves (their e-mail address, who they are, their page) and what
+// was to be e-mailed of it.
+const RIVU_FRESH_CHAT = "email = '', email_set = 0, notified = 0, notify_upto = 0, notify_at = 0, mailed_at = 0,
+    visitor_id = '', vid_proven = 0, page_url = '', page_title = '', referrer = '', language = '', timezone = '',
+    tz_offset = NULL, visitor_typing = 0, operator_typing = 0, words_kept = 0";
 
 // Whether the chat $addr opens may be a new one: null when it may, else the
 // one of its open chats in which nothing was written that was opened
@@ -102,18 +112,17 @@ function rivu_chat_to_reuse(RivuDb $db, string $addr): ?int
 }
 
 // What the visitor's browser tells of the visitor with the chat's first
-// message: the random id it keeps for this site (so a visitor's earlier chats
-// are known), the page, where the visitor came from, the browser's languages
-// and time zone. Fields that are malformed are left out.
+// message: the visitor id the script gave it, with its secret (so a
+// visitor's earlier chats are known), the page, where the visitor came from,
+// the browser's languages and time zone. Fields that are malformed are left
+// out.
 function rivu_visitor_context(): array
 {
-    $vid = rivu_param('vid');
     $lang = rivu_param('lang');
     $zone = rivu_param('zone');
     $tz = rivu_param('tz');
     $tag = '[A-Za-z]{1,8}(-[A-Za-z0-9]{1,8})*';
     return [
-        'visitor_id' => preg_match('/^[A-Za-z0-9_-]{16,64}$/', $vid) ? $vid : '',
         'page_url' => rivu_web_address(rivu_param('url')),
         'page_title' => rivu_line(rivu_param('title'), 200),
         'referrer' => rivu_web_address(rivu_param('ref')),
@@ -123,14 +132,38 @@ function rivu_visitor_context(): array
     ];
 }
 
+// The secret that proves the visitor id $vid: the script works it out from
+// the id with a key of its own, so it keeps nothing per visitor. A browser
+// keeps both; only chats opened with both are linked as one visitor's.
+function rivu_visitor_secret(RivuDb $db, string $vid): string
+{
+    static $key = null;
+    $key = $key ?? (string)$db->value("SELECT value FROM secrets WHERE name = 'visitor'");
+    return hash_hmac('sha256', 'visitor:' . $vid, $key);
+}
+
 // Keeps what the visitor's browser told with the chat $conv just opened.
-function rivu_note_visitor(RivuDb $db, int $conv): void
+// A visitor id proven by its secret ("vid", "vkey") links the chat to the
+// visitor's earlier ones; without it (a browser new here, an older light
+// chat, an id someone else's) the chat is given a new id, which the answer
+// hands out with its secret ("vid", "vkey") for the browser to keep.
+function rivu_note_visitor(RivuDb $db, int $conv): array
 {
     $context = rivu_visitor_context();
+    $vid = rivu_param('vid');
+    $proven = preg_match('/^[A-Za-z0-9_-]{16,64}$/', $vid)
+        && hash_equals(rivu_visitor_secret($db, $vid), rivu_param('vkey'));
+    $given = [];
+    if (!$proven) {
+        $vid = rtrim(strtr(base64_encode(random_bytes(16)), '+/', 'AB'), '=');
+        $given = ['vid' => $vid, 'vkey' => rivu_visitor_secret($db, $vid)];
+    }
+    $context += ['visitor_id' => $vid, 'vid_proven' => 1];
     $db->write(function (RivuDb $db) use ($conv, $context) {
         $db->run('UPDATE conversations SET ' . implode(' = ?, ', array_keys($context)) . ' = ? WHERE id = ?',
             array_merge(array_values($context), [$conv]));
     });
+    return $given;
 }
 
 // "send": a message of the visitor's, kept within the limits; left for the
@@ -143,7 +176,7 @@ function rivu_visitor_send(RivuDb $db): array
     $sid = rivu_send_id();
     $result = rivu_store($db, (int)$conv['id'], 'visitor', $text, $sid,
         !rivu_presence(rivu_operator_present($db))['online']);
-    rivu_send_notices_due($db, $db->value(RIVU_NOTICE_DUE));
+    rivu_send_notices_due($db, $db->value(RIVU_NOTICE_DUE), $db->value(RIVU_DIGEST_DUE));
     return rivu_stored_reply($result);
 }
 
@@ -153,12 +186,17 @@ function rivu_visitor_poll(RivuDb $db): array
 {
     $token = rivu_param('token');
     $since = rivu_int_param('since');
-    $conv = $db->row('SELECT id, token, state, (' . RIVU_PRESENT . ') AS online, (' . RIVU_NOTICE_DUE . ') AS due
-        FROM conversations WHERE id = ?', [time() - RIVU_PRESENCE_SECONDS, rivu_int_param('conv')]);
+    $conv = $db->row('SELECT id, token, state, (' . RIVU_PRESENT . ') AS online, (' . RIVU_NOTICE_DUE . ') AS due,
+        (' . RIVU_DIGEST_DUE . ') AS digest, (SELECT 1 FROM blocked WHERE addr = ?) AS blocked
+        FROM conversations WHERE id = ?', [time() - RIVU_PRESENCE_SECONDS, rivu_client_address(),
+        rivu_int_param('conv')]);
     if ($conv === null || !hash_equals($conv['token'], $token)) {
         rivu_fail('noconv', 'This conversation does not exist.');
     }
-    rivu_send_notices_due($db, $conv['due']);
+    if ($conv['blocked'] !== null) {
+        rivu_fail('blocked', RIVU_BLOCKED_MESSAGE);
+    }
+    rivu_send_notices_due($db, $conv['due'], $conv['digest']);
     return ['ok' => true, 'online' => rivu_presence($conv['online'] !== null)['online'],
         'state' => $conv['state'], 'messages' => rivu_messages($db, (int)$conv['id'], $since)]
         + rivu_visitor_poll_notes($db, (int)$conv['id']);
@@ -192,6 +230,7 @@ function rivu_visitor_poll_notes(RivuDb $db, int $conv): array
 function rivu_visitor_email(RivuDb $db): array
 {
     $conv = rivu_visitor_conversation($db);
+    rivu_refuse_blocked($db, rivu_client_address());
     $address = rivu_email_param();
     rivu_take_email($db, (int)$conv['id'], $address);
     return ['ok' => true, 'email' => $address];
