@@ -1130,7 +1130,7 @@ foreach (['10.50.0.1', '10.50.0.2'] as $n => $addr) {
     $desk(['a' => 'answer', 'conv' => $c['conv'], 'text' => "answer $n"]);
     $ex[] = $c;
 }
-$evid = $proof['vid'];
+$evid = $proof['vid'] ?: 'no id was handed out';
 $desk(['a' => 'close', 'conv' => $ex[0]['conv']]);
 $keep = $visit($dfurl, '10.50.0.3', 'Kim', ['zanzibarian too']);
 $lone = $visit($dfurl, '10.50.0.4', 'Lone', ['no visitor id here']);
@@ -1590,6 +1590,7 @@ foreach ([
     'cannedsave' => ['a' => 'cannedsave', 'name' => 'hi', 'text' => 'Hello!'] + $desk,
     'canneddelete' => ['a' => 'canneddelete', 'id' => '1'] + $desk, 'search' => ['a' => 'search', 'q' => 'anybody'] + $desk,
     'export' => ['a' => 'export'] + $desk, 'presence' => ['a' => 'presence', 'status' => 'online'] + $desk,
+    'devices' => ['a' => 'devices'] + $desk, 'closewaiting' => ['a' => 'closewaiting', 'addr' => '198.51.100.0/24'] + $desk,
     'close' => ['a' => 'close'] + $desk, 'closed' => ['a' => 'closed'] + $desk, 'erase' => ['a' => 'erase'] + $desk,
     'logout' => ['a' => 'logout'] + $desk,
 ] as $case => $fields) {
@@ -1598,6 +1599,9 @@ foreach ([
 }
 $t->same([false, 'nologin'], refused(api($jurl, ['a' => 'list', 'key' => $jkey], $visitor)),
     'after the logout the key is gone');
+
+// ---------------------------------------------------------------------------
+require __DIR__ . '/door_cases.php';
 
 // ---------------------------------------------------------------------------
 $t->start('concurrent posts, each sent twice, are all kept once while the console keeps working');

@@ -13,10 +13,10 @@ require __DIR__ . '/testlib.php';
 const PHP_DIR = __DIR__ . '/../../resources/program/php/';
 
 // The actions of the protocol as the script had them when its sources were
-// split: a public protocol, added to, never renamed.
+// split, and those added since: a public protocol, added to, never renamed.
 const PROTOCOL = ['status', 'open', 'send', 'poll', 'email', 'login', 'list', 'read', 'answer', 'close',
     'closeempty', 'closed', 'block', 'blocked', 'unblock', 'canned', 'cannedsave', 'canneddelete', 'search',
-    'export', 'erase', 'presence', 'logout'];
+    'export', 'erase', 'presence', 'logout', 'devices', 'deviceforget', 'closewaiting'];
 
 [, $script, $cmake] = $argv + [null, '', 'cmake'];
 $t = new Tally();
