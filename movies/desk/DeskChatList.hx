@@ -7,10 +7,11 @@ import rivu.DeskSession;
 
 /**
  * The chats waiting for an answer and going on, in the script's pages, the
- * longest waiting first; above them "Next waiting chat" and "Close all empty
- * chats". The list is drawn again on every poll without losing the focus:
- * rows of chats that stay are kept, and the list is only put in a new order
- * when its order changed.
+ * longest waiting first; above them "Next waiting chat", "Close all empty
+ * chats" and "Clear a flood" (the waiting chats of one address or network,
+ * or those opened before a time, closed in one go). The list is drawn again
+ * on every poll without losing the focus: rows of chats that stay are kept,
+ * and the list is only put in a new order when its order changed.
  */
 class DeskChatList {
     public var list(default, null):Element;
@@ -26,6 +27,7 @@ class DeskChatList {
     var nextPage:ButtonElement;
     var pageText:Element;
     var rows = new Map<Int, Element>();
+    var floodAddr:js.html.InputElement;
 
     /** Builds the list into panel; `open` opens a chat, `next` the next waiting one. */
     public function new(panel:Element, session:DeskSession, clock:DeskClock, open:(conv:Int, closed:Bool) -> Void,
@@ -42,6 +44,7 @@ class DeskChatList {
         }));
         tools.appendChild(emptyButton);
         panel.appendChild(tools);
+        panel.appendChild(floodForm(announce));
         list = DeskDom.el("ul", "rd-list");
         list.setAttribute("aria-label", "Waiting and open chats");
         DeskRows.keys(list, next);
@@ -60,6 +63,54 @@ class DeskChatList {
         pager.appendChild(nextPage);
         pager.hidden = true;
         panel.appendChild(pager);
+    }
+
+    /**
+     * "Clear a flood": an address or network (as the chat's visitor panel
+     * shows it) and/or an age, and a button that closes those waiting chats.
+     */
+    function floodForm(announce:String->Void):Element {
+        var box:js.html.DetailsElement = cast DeskDom.el("details", "rd-flood");
+        box.appendChild(DeskDom.el("summary", null, "Clear a flood"));
+        var addrLabel = DeskDom.el("label", null, "Address or network");
+        floodAddr = cast DeskDom.el("input");
+        floodAddr.type = "text";
+        floodAddr.placeholder = "203.0.113.0/24";
+        floodAddr.spellcheck = false;
+        addrLabel.appendChild(floodAddr);
+        box.appendChild(addrLabel);
+        var ageLabel = DeskDom.el("label", null, "Opened");
+        var age:js.html.SelectElement = cast DeskDom.el("select");
+        for (a in [["0", "at any time"], ["600", "over 10 minutes ago"], ["3600", "over an hour ago"], ["86400", "over a day ago"]]) {
+            var o = js.Browser.document.createOptionElement();
+            o.value = a[0];
+            o.textContent = a[1];
+            age.appendChild(o);
+        }
+        ageLabel.appendChild(age);
+        box.appendChild(ageLabel);
+        var go = DeskDom.button("Close these waiting chats", "Close every chat waiting for an answer that matches");
+        go.addEventListener("click", function(_) {
+            var addr = StringTools.trim(floodAddr.value);
+            var seconds = Std.parseInt(age.value);
+            if (addr == "" && seconds == 0) {
+                announce("Say which chats: an address or network, an age, or both.");
+                return;
+            }
+            session.closeWaiting(addr, seconds > 0 ? Std.int(clock.now()) - seconds : 0, function(n) {
+                announce(n == 1 ? "1 waiting chat closed." : n + " waiting chats closed.");
+            });
+        });
+        box.appendChild(go);
+        return box;
+    }
+
+    /** Puts an address or network into "Clear a flood" and opens it. */
+    public function floodFrom(network:String):Void {
+        floodAddr.value = network;
+        var box:js.html.DetailsElement = cast floodAddr.closest("details");
+        box.open = true;
+        floodAddr.focus();
     }
 
     /** Shows a page of the list (the script's answer to "list"); `shown` is the chat the desk shows. */

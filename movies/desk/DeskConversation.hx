@@ -213,7 +213,11 @@ class DeskConversation {
             typingLine.textContent = typing;
     }
 
-    /** The visitor's address for the answer under the heading, as a link that starts an e-mail. */
+    /**
+     * The visitor's address for the answer under the heading: a plain
+     * address (as the script takes them) is a link that starts an e-mail to
+     * it and nobody else, its parts encoded; anything else is only text.
+     */
     function showEmail(address:String):Void {
         if (address == emailLine.getAttribute("data-email"))
             return;
@@ -223,9 +227,19 @@ class DeskConversation {
         if (address == "")
             return;
         emailLine.appendChild(Browser.document.createTextNode("E-mail for the answer: "));
-        var link = DeskDom.el("a", null, address);
-        link.setAttribute("href", "mailto:" + address);
+        var href = mailLink(address);
+        var link = DeskDom.el(href == null ? "span" : "a", null, address);
+        if (href != null)
+            link.setAttribute("href", href);
         emailLine.appendChild(link);
+    }
+
+    /** A mailto: link to the plain address given, nothing added; null for an address that is not plain. */
+    public static function mailLink(address:String):Null<String> {
+        var plain = ~/^([A-Za-z0-9._+'-]{1,64})@([A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)+)$/;
+        if (address == null || !plain.match(address))
+            return null;
+        return "mailto:" + StringTools.urlEncode(plain.matched(1)) + "@" + plain.matched(2);
     }
 
     /**

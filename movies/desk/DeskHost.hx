@@ -2,9 +2,13 @@ package;
 
 /**
  * The desk as a host program drives it: window.RivuDesk. A page that sets
- * window.rivuDeskHost = {script, user, pass} before the desk script runs is
- * signed in by itself, with no form; so is one that calls RivuDesk.start
- * later. Nothing of the login is kept anywhere but in the running page.
+ * window.rivuDeskHost = {script, key, user} before the desk script runs takes
+ * up the session of that key (which the host signed in), with no form; so
+ * is one that calls RivuDesk.start later. When the script ends the session,
+ * the desk tells the host (event "signin", "needed"), which signs in again
+ * and hands the new key over with RivuDesk.useSession. ({script, user, pass}
+ * signs in with a password instead.) Nothing of it is kept anywhere but in
+ * the running page.
  */
 @:expose("RivuDesk")
 @:keep
@@ -16,7 +20,23 @@ class DeskHost {
             desk = new LightDesk(script, false);
         else
             desk.session.setScript(script, false);
-        desk.session.signIn(config.user == null ? "" : config.user, config.pass == null ? "" : config.pass);
+        var user = config.user == null ? "" : config.user;
+        if (config.key != null && config.key != "")
+            desk.session.useSession(config.key, user);
+        else
+            desk.session.signIn(user, config.pass == null ? "" : config.pass);
+    }
+
+    /** Takes up the session of a key the host signed in (again). */
+    public static function useSession(key:String, user:String):Void {
+        if (LightDesk.current != null)
+            LightDesk.current.session.useSession(key, user == null ? "" : user);
+    }
+
+    /** The host signed out (its own "Sign out", which tells the script): the desk stops and says so. */
+    public static function signOut():Void {
+        if (LightDesk.current != null)
+            LightDesk.current.signOutByHost();
     }
 
     public static function signIn(user:String, pass:String):Void {

@@ -9,10 +9,12 @@ import rivu.DeskSession;
 /**
  * The bar at the top of the desk and the sign-in: the state line (who is
  * signed in, online or away, how many chats wait, or what went wrong and when
- * the desk tries again), "Sign in again", the operator's status, and the
- * sign-in form of a desk opened in a plain browser. The page's root carries
- * the sign-in's state in data-rivu-state: starting, signing-in, signed-in or
- * failed.
+ * the desk tries again), how full the chat store is (a warning from 80 per
+ * cent), "Sign in again", the operator's status, "Sign out", and the sign-in
+ * form of a desk opened in a plain browser. A refused password is cleared
+ * from the form, which waits for the operator. The page's root carries the
+ * sign-in's state in data-rivu-state: starting, signing-in, signed-in,
+ * failed or signed-out.
  */
 class DeskSignIn {
     public var bar(default, null):Element;
@@ -26,14 +28,22 @@ class DeskSignIn {
     var line:Element;
     var againButton:ButtonElement;
     var statusSelect:SelectElement;
+    var statusLabel:Element;
+    var outButton:ButtonElement;
+    var store:Element;
     var nameInput:InputElement;
     var passInput:InputElement;
     var problem = "";
+    var withForm:Bool;
 
-    /** The bar and, shown when `withForm`, the form; root takes the state. */
-    public function new(root:Element, session:DeskSession, withForm:Bool) {
+    /**
+     * The bar and, shown when `withForm`, the form; root takes the state.
+     * `again` is "Sign in again", `signOut` "Sign out".
+     */
+    public function new(root:Element, session:DeskSession, withForm:Bool, again:Void->Void, signOut:Void->Void) {
         this.root = root;
         this.session = session;
+        this.withForm = withForm;
         var doc = js.Browser.document;
         bar = DeskDom.el("header", "rd-bar");
         bar.appendChild(DeskDom.el("h1", null, "Rivu Vivo operator desk"));
@@ -41,9 +51,12 @@ class DeskSignIn {
         bar.appendChild(line);
         againButton = DeskDom.button("Sign in again", "Sign in again now, without waiting for the next try");
         againButton.hidden = true;
-        againButton.addEventListener("click", function(_) session.signInAgain());
+        againButton.addEventListener("click", function(_) again());
         bar.appendChild(againButton);
-        var statusLabel = DeskDom.el("label", null, "Status");
+        store = DeskDom.el("div", "rd-store");
+        store.hidden = true;
+        bar.appendChild(store);
+        statusLabel = DeskDom.el("label", null, "Status");
         statusSelect = cast DeskDom.el("select");
         for (s in [["online", "Online"], ["away", "Away"]]) {
             var o = doc.createOptionElement();
@@ -55,6 +68,10 @@ class DeskSignIn {
         statusSelect.addEventListener("change", function(_) session.setStatus(statusSelect.value));
         statusLabel.appendChild(statusSelect);
         bar.appendChild(statusLabel);
+        outButton = DeskDom.button("Sign out", "Sign out of this desk; this browser is forgotten as one that signed in before");
+        outButton.hidden = true;
+        outButton.addEventListener("click", function(_) signOut());
+        bar.appendChild(outButton);
 
         form = DeskDom.el("form", "rd-signin");
         form.setAttribute("aria-label", "Sign in");
@@ -92,6 +109,11 @@ class DeskSignIn {
         return line.textContent;
     }
 
+    /** What the store's line says, "" while it is not shown. */
+    public function storeText():String {
+        return store.hidden ? "" : store.textContent;
+    }
+
     function showState():Void {
         var parts = [];
         if (signedIn) {
@@ -120,13 +142,59 @@ class DeskSignIn {
     public function ended(ok:Bool, text:String):Void {
         signedIn = ok;
         root.setAttribute("data-rivu-state", ok ? "signed-in" : "failed");
-        againButton.hidden = ok;
+        // A refused password waits in the form for the operator; "Sign in
+        // again" only tries what may still be right.
+        againButton.hidden = ok || (withForm && !session.hasPassword());
+        outButton.hidden = !ok;
         problem = ok ? "" : text;
+        passInput.value = "";
         if (ok) {
             form.hidden = true;
-            passInput.value = "";
+        } else if (withForm && !session.hasPassword()) {
+            form.hidden = false;
+            if (nameInput.value == "")
+                nameInput.value = session.user;
+            passInput.focus();
         }
         showState();
+    }
+
+    /** Signed out, or the session ended with no password to sign in again: the form (or the host) is next. */
+    public function signedOut(text:String):Void {
+        signedIn = false;
+        root.setAttribute("data-rivu-state", "signed-out");
+        outButton.hidden = true;
+        againButton.hidden = withForm;
+        store.hidden = true;
+        problem = text;
+        passInput.value = "";
+        if (withForm) {
+            form.hidden = false;
+            if (nameInput.value == "")
+                nameInput.value = session.user;
+            (nameInput.value == "" ? nameInput : passInput).focus();
+        }
+        showState();
+    }
+
+    /** How full the chat store is (the list's "store"): shown, with a warning from the script's mark on. */
+    public function showStore(fullness:Dynamic):Void {
+        if (fullness == null)
+            return;
+        var percent:Int = Std.int(fullness.percent);
+        var warn = fullness.warn == true;
+        var text = "Store " + percent + "% full" + (warn ? " - close flooding chats (Waiting and open, Clear a flood)" : "");
+        store.hidden = false;
+        DeskDom.setText(store, text);
+        store.title = "The chat server keeps " + Std.int(fullness.used / 1024) + " KB of messages of "
+            + Std.int(fullness.cap / 1024) + " KB.";
+        if (warn != (store.getAttribute("role") == "alert")) {
+            if (warn)
+                store.setAttribute("role", "alert");
+            else
+                store.removeAttribute("role");
+            store.className = warn ? "rd-store rd-warn" : "rd-store";
+        }
     }
 
     public function showWaiting(count:Int):Void {

@@ -19,6 +19,8 @@ class DeskStyle {
 .rd-bar h1{font-size:16px;margin:0;font-weight:600}
 .rd-state{flex:1 1 14em;min-width:0}
 .rd-bar label{display:flex;align-items:center;gap:6px}
+.rd-store{font-size:13px;padding:1px 6px;border-radius:3px}
+.rd-store.rd-warn{background:#ffd95a;color:#1d2433;font-weight:600}
 .rd-signin{display:flex;flex-wrap:wrap;gap:8px 12px;align-items:flex-end;padding:12px;background:#fff;
  border-bottom:1px solid #c9d1dc}
 .rd-signin label{display:flex;flex-direction:column;font-size:13px}
@@ -29,6 +31,9 @@ class DeskStyle {
 .rd-tabs button{flex:1;border:0;background:#f4f6f9;padding:7px 4px;cursor:pointer;color:inherit}
 .rd-tabs button[aria-selected=true]{background:#fff;font-weight:600;box-shadow:inset 0 -3px #2f6fd1}
 .rd-tools{display:flex;flex-wrap:wrap;gap:6px;padding:6px}
+.rd-flood{padding:0 6px 6px;font-size:13px}
+.rd-flood summary{cursor:pointer;padding:2px 0}
+.rd-flood label{display:flex;flex-direction:column;margin:4px 0}
 .rd-list{list-style:none;margin:0;padding:0;overflow-y:auto;flex:1;min-height:0;contain:strict}
 .rd-list>li{content-visibility:auto;contain-intrinsic-size:auto 50px}
 .rd-row{display:block;width:100%;text-align:left;border:0;border-bottom:1px solid #e3e7ee;background:#fff;

@@ -9,10 +9,12 @@ import rivu.DeskSession;
  * Beside the chat shown, who the visitor is, as their browser told the
  * script: the page they are on (it follows them through the site), where
  * they came from, their browser's language, their local time, when the chat
- * started, their address, and their earlier chats (a visitor is known again
- * by the random id their browser keeps for the site), each opened with a
- * click. On request all the visitor's chats are saved as one text file, or
- * erased for good after a second click. Everything is shown as text.
+ * started, their address and its network (from which a flood is cleared
+ * with "Clear this network's waiting chats"), and their earlier chats (a
+ * visitor is known again by the id the script gave their browser, which it
+ * proves with a secret it keeps), each opened with a click. On request all
+ * the visitor's chats are saved as one text file, or erased for good after a
+ * second click. Everything is shown as text.
  */
 class DeskVisitor {
     public var element(default, null):Element;
@@ -24,6 +26,9 @@ class DeskVisitor {
     var announce:String->Void;
     var erased:(conv:Int, chats:Int, messages:Int) -> Void;
     var serverNow:Void->Float;
+    /** Opens "Clear a flood" with a network in it. */
+    public var clearFlood:String->Void = function(_) {};
+    var floodButton:ButtonElement;
     var placeholder:Element;
     var facts:Element;
     var values = new Map<String, Element>();
@@ -57,7 +62,7 @@ class DeskVisitor {
         element.appendChild(placeholder);
         facts = DeskDom.el("dl", "rd-facts");
         for (f in [["page", "Page"], ["referrer", "Came from"], ["language", "Language"], ["time", "Local time"],
-            ["started", "Chat started"], ["addr", "Address"]]) {
+            ["started", "Chat started"], ["addr", "Address"], ["network", "Network"]]) {
             facts.appendChild(DeskDom.el("dt", null, f[1]));
             var dd = DeskDom.el("dd");
             dd.setAttribute("data-about", f[0]);
@@ -65,6 +70,13 @@ class DeskVisitor {
             values.set(f[0], dd);
         }
         element.appendChild(facts);
+        floodButton = DeskDom.button("Clear this network's waiting chats",
+            "Close every chat waiting for an answer from this visitor's network (a flood): opens \"Clear a flood\"");
+        floodButton.addEventListener("click", function(_) {
+            if (about != null && about.network != null && about.network != "")
+                clearFlood(about.network);
+        });
+        element.appendChild(floodButton);
         earlierHead = DeskDom.el("h3", null, "Earlier chats");
         element.appendChild(earlierHead);
         earlierList = DeskDom.el("ul", "rd-earlier");
@@ -111,6 +123,7 @@ class DeskVisitor {
         placeholder.hidden = has;
         for (e in [facts, earlierHead, earlierList, exportButton.parentElement])
             e.hidden = !has;
+        floodButton.hidden = !has || about.network == null || about.network == "";
         if (!has) {
             confirmBar.hidden = true;
             earlierKey = "";
@@ -124,6 +137,7 @@ class DeskVisitor {
         setValue("time", time != "" ? time : unknown);
         setValue("started", DeskText.when(about.started));
         setValue("addr", about.addr != "" ? about.addr : unknown);
+        setValue("network", about.network != null && about.network != "" ? about.network : unknown);
         showEarlier(about);
     }
 
@@ -162,7 +176,7 @@ class DeskVisitor {
         while (earlierList.firstChild != null)
             earlierList.removeChild(earlierList.firstChild);
         if (about.known != true) {
-            earlierList.appendChild(DeskDom.el("li", "rd-empty", "Not known: this chat came without a visitor id."));
+            earlierList.appendChild(DeskDom.el("li", "rd-empty", "Not known: this chat came without a visitor id this chat gave."));
             return;
         }
         if (earlier.length == 0) {

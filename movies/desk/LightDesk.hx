@@ -29,6 +29,15 @@ import rivu.Server;
  * window.rivuConsoleEvent(kind, name, text), as the console movie does, and
  * hands it the text files to save through window.rivuSaveText(name, text)
  * when the page offers that (DeskHost is that page's handle on the desk).
+ *
+ * Signed in at the script's own page (<script>.php?desk), the desk keeps the
+ * session's key in the tab's session storage, so a reload takes it up
+ * without signing in again, and this browser's device token in its local
+ * storage (one per script address), so other people's failed logins never
+ * keep it out. "Sign out" forgets both. A desk a host program signed in is
+ * handed the session's key instead of a password; when the script ends that
+ * session, the desk asks the host to sign in again (the event "signin",
+ * "needed").
  */
 class LightDesk {
     public static var current(default, null):LightDesk;
@@ -44,7 +53,9 @@ class LightDesk {
     var blocked:DeskBlocked;
     var chat:DeskConversation;
     var visitorPanel:DeskVisitor;
+    var devices:DeskDevices;
     var announcer:DeskAnnouncer;
+    var hosted:Bool;
     var nextWhenListed = false;
     var lists = 0;
     var cannedLists = 0;
@@ -70,9 +81,13 @@ class LightDesk {
 
     public function new(script:String, withForm:Bool) {
         current = this;
+        hosted = !withForm;
         session = new DeskSession(script);
         build(withForm);
         session.onSigningIn = signIn.signingIn;
+        session.onKey = function(key) kept(true, "rivu-desk-session", key + "\n" + session.user);
+        session.onDevice = function(token) kept(false, "rivu-desk-device", token == "" ? null : token, true);
+        session.onSessionEnded = sessionEnded;
         session.onSignIn = signInEnded;
         session.onList = listed;
         session.onMessages = messagesCame;
@@ -95,6 +110,72 @@ class LightDesk {
             chat.show();
         };
         chat.show();
+        if (!hosted) {
+            session.device = kept(false, "rivu-desk-device");
+            if (session.device == null)
+                session.device = "";
+            var taken = kept(true, "rivu-desk-session");
+            if (taken != null && taken.indexOf("\n") > 0)
+                session.useSession(taken.split("\n")[0], taken.substr(taken.indexOf("\n") + 1));
+        }
+    }
+
+    // ---- what this browser keeps of the sign-in ------------------------------------
+
+    /**
+     * A value kept for this script: in the tab's session storage (`tab`) or
+     * the browser's local storage; with `value` (or `set`) it is set (null:
+     * removed). Only the desk at the script's own page keeps anything; null
+     * when the storage cannot be used.
+     */
+    function kept(tab:Bool, name:String, ?value:String, set = false):String {
+        if (hosted)
+            return null;
+        var key = name + " " + session.server.url;
+        try {
+            var store:js.html.Storage = tab ? Browser.window.sessionStorage : Browser.window.localStorage;
+            if (value != null || set) {
+                value == null ? store.removeItem(key) : store.setItem(key, value);
+                return value;
+            }
+            return store.getItem(key);
+        } catch (e:Dynamic) {
+            return null;
+        }
+    }
+
+    /** The session ended and the desk cannot sign in again by itself. */
+    function sessionEnded(text:String):Void {
+        kept(true, "rivu-desk-session", null, true);
+        signIn.signedOut(text);
+        announce(text);
+        hostEvent("signin", "needed", text);
+    }
+
+    /** "Sign out": the script forgets the key and this device; so does the browser. */
+    function signOut():Void {
+        session.logout(true);
+        kept(true, "rivu-desk-session", null, true);
+        signIn.signedOut("Signed out.");
+        announce("Signed out.");
+        hostEvent("signout", "", "");
+    }
+
+    /** The host signed out from its own menu (and told the script itself). */
+    public function signOutByHost():Void {
+        session.drop();
+        signIn.signedOut("Signed out.");
+        announce("Signed out.");
+    }
+
+    /** "Sign in again": at once with the password the desk has, else the operator (or the host) is asked. */
+    function signInAgain():Void {
+        if (session.hasPassword())
+            session.signInAgain();
+        else if (hosted)
+            hostEvent("signin", "needed", "");
+        else
+            signIn.signedOut("Please sign in again.");
     }
 
     // ---- putting the page together -----------------------------------------------
@@ -118,7 +199,7 @@ class LightDesk {
         root.setAttribute("data-rivu-state", "starting");
         mount.appendChild(root);
 
-        signIn = new DeskSignIn(root, session, withForm);
+        signIn = new DeskSignIn(root, session, withForm, signInAgain, signOut);
         root.appendChild(signIn.bar);
         root.appendChild(signIn.form);
 
@@ -132,6 +213,10 @@ class LightDesk {
         main.appendChild(chat.element);
         // Who the visitor is, beside the chat; the canned replies' panel goes under its tab.
         visitorPanel = new DeskVisitor(session, openChat, announce, visitorErased, clock.now);
+        visitorPanel.clearFlood = function(network) {
+            tabs.show("open");
+            chatList.floodFrom(network);
+        };
         tabs.panel("replies").appendChild(chat.canned.panel);
         main.appendChild(visitorPanel.element);
 
@@ -146,12 +231,13 @@ class LightDesk {
     function buildLists():js.html.Element {
         var lists = DeskDom.el("section", "rd-lists");
         lists.setAttribute("aria-label", "Chats");
-        tabs = new DeskTabs([["open", "Waiting and open"], ["closed", "Closed"], ["blocked", "Blocked"], ["replies", "Replies"]],
-            viewShown);
+        tabs = new DeskTabs([["open", "Waiting and open"], ["closed", "Closed"], ["blocked", "Blocked"], ["replies", "Replies"],
+            ["devices", "Devices"]], viewShown);
         lists.appendChild(tabs.bar);
         chatList = new DeskChatList(tabs.panel("open"), session, clock, openChat, nextWaiting, announce);
         history = new DeskHistory(tabs.panel("closed"), session, clock, openChat, function() return chat.conv);
         blocked = new DeskBlocked(tabs.panel("blocked"), session, announce);
+        devices = new DeskDevices(tabs.panel("devices"), session, announce);
         tabs.attach(lists);
         tabs.show("open");
         return lists;
@@ -169,6 +255,7 @@ class LightDesk {
 
     function listed(r:Dynamic):Void {
         signIn.listed();
+        signIn.showStore(r.store);
         clock.heard(r);
         chatList.listed(r, chat.conv);
         if (nextWhenListed) {
@@ -209,6 +296,8 @@ class LightDesk {
             blocked.load();
         else if (name == "replies")
             chat.canned.shown();
+        else if (name == "devices")
+            devices.load();
     }
 
     function openChat(id:Int, closed:Bool):Void {
@@ -314,6 +403,7 @@ class LightDesk {
             status: session.status,
             stateLine: signIn.text(),
             view: tabs.view,
+            store: signIn.storeText(),
             page: session.page,
             waiting: signIn.waiting,
             list: chatList.state(),

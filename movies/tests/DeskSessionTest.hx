@@ -16,7 +16,11 @@ class DeskSessionTest {
     static function main() {
         Check.run("sign-in", signIn);
         Check.run("waits before signing in again", waitsBeforeSigningInAgain);
+        Check.run("a refused login waits for the operator", refusedLoginWaits);
         Check.run("signing in again at once", signingInAgainAtOnce);
+        Check.run("the device token", deviceToken);
+        Check.run("a session taken up, and its end", sessionTakenUp);
+        Check.run("signing out", signingOut);
         Check.run("list and read polls", listAndReadPolls);
         Check.run("answer and close", answerAndClose);
         Check.run("each visitor message told once", eachVisitorMessageToldOnce);
@@ -43,14 +47,9 @@ class DeskSessionTest {
     }
 
     static function waitsBeforeSigningInAgain() {
-        // A refusal rarely turns right by itself and counts towards the
-        // lock-out: the desk waits long; a script out of reach is asked again soon.
+        // A script out of reach is asked again soon, then less often; one
+        // that throttles logins, when it says.
         var cases:Array<{name:String, reply:Dynamic, waits:Array<Int>}> = [
-            {
-                name: "a refused login",
-                reply: {ok: false, error: "badlogin", message: "Wrong user name or password."},
-                waits: [60000, 120000, 240000, 480000, 900000, 900000]
-            },
             {name: "a script out of reach", reply: NOBODY, waits: [2000, 4000, 8000, 16000, 32000, 60000, 60000]},
             {
                 name: "an address locked out",
@@ -76,19 +75,102 @@ class DeskSessionTest {
         }
     }
 
+    static function refusedLoginWaits() {
+        // A password the script refused is known to be wrong: sending it
+        // again by itself only counts towards the lock-out.
+        var d = new Desk();
+        d.session.signIn("ann", "wrong");
+        d.server.answer("login", {ok: false, error: "badlogin", left: 3, message: "Wrong user name or password."});
+        equal("told why, and how many tries are left", "signin false Wrong user name or password. 3 tries left before a five-minute pause.",
+            d.last());
+        d.clock.advance(3600000);
+        equal("never sent again by itself", 1, d.server.asked("login").length);
+        d.session.signInAgain();
+        equal("not even on \"Sign in again\": the operator is asked", ["ended Please sign in again."],
+            [for (e in d.events) if (StringTools.startsWith(e, "ended")) e]);
+        equal("and nothing sent", 1, d.server.asked("login").length);
+        d.session.signIn("ann", "right");
+        d.server.answer("login", {ok: false, error: "badlogin", left: 0, message: "Wrong user name or password."});
+        equal("the last try says the next one waits", "signin false Wrong user name or password. The next try waits five minutes.",
+            d.last());
+        equal("texts of one try left", "x 1 try left before a five-minute pause.",
+            DeskSession.refusalText({message: "x", left: 1}));
+    }
+
     static function signingInAgainAtOnce() {
         var d = new Desk();
-        var refused = {ok: false, error: "badlogin", message: "Wrong user name or password."};
-        d.session.signIn("ann", "wrong");
-        d.server.answer("login", refused);
-        d.clock.advance(60000);
-        d.server.answer("login", refused);
-        equal("the second refusal waits longer", [120000.0], d.clock.waits());
+        d.session.signIn("ann", "secret");
+        d.server.answer("login", NOBODY);
+        d.clock.advance(2000);
+        d.server.answer("login", NOBODY);
+        equal("the second failure waits longer", [4000.0], d.clock.waits());
         d.session.signInAgain();
         equal("asked at once", "login", d.server.pending());
         equal("and no try left waiting", [], d.clock.waits());
-        d.server.answer("login", refused);
-        equal("counted from the start again", [60000.0], d.clock.waits());
+        d.server.answer("login", NOBODY);
+        equal("counted from the start again", [2000.0], d.clock.waits());
+    }
+
+    static function deviceToken() {
+        var d = new Desk();
+        d.session.device = "D1";
+        d.session.deviceLabel = "Front desk";
+        d.session.signIn("ann", "secret");
+        var login = d.server.answer("login", {ok: true, key: "K1", device: "D2", name: "Ann B.", role: "admin"});
+        equal("the login brings the device's token and name", "D1 Front desk", login.device + " " + login.label);
+        equal("a new token handed out is told, to keep", ["device D2"], [for (e in d.events) if (StringTools.startsWith(e, "device")) e]);
+        equal("and sent from now on", "D2", d.session.device);
+        equal("who signed in", "Ann B. admin", d.session.name + " " + d.session.role);
+        d.server.answerAll(Desk.quiet);
+        d.session.signIn("ann", "secret");
+        d.server.answer("login", {ok: true, key: "K2", device: "D2"});
+        equal("the same token again is not told again", 1, [for (e in d.events) if (StringTools.startsWith(e, "device")) e].length);
+        var fresh = new Desk();
+        fresh.session.signIn("bob", "secret");
+        that("a desk without a token sends none", !Reflect.hasField(fresh.server.answer("login", NOBODY), "device"));
+    }
+
+    static function sessionTakenUp() {
+        var d = new Desk();
+        d.session.useSession("K9", "ann");
+        equal("signed in with no login", "signin true Signed in as ann", d.last());
+        that("no login asked", d.server.asked("login").length == 0);
+        var list = d.server.answer("list", Desk.page([], 5));
+        equal("the key taken is the one used", "K9", list.key);
+        d.server.answer("presence", {ok: true});
+        d.clock.advance(DeskSession.POLL_MS);
+        d.server.answer("list", {ok: false, error: "nologin", message: "Please log in again."});
+        equal("a key the script no longer knows ends the session", "ended Please log in again.", d.last());
+        d.clock.advance(600000);
+        equal("with no password, no login is tried", 0, d.server.asked("login").length);
+        equal("and nothing more asked", "", d.server.pending());
+        d.session.useSession("K10", "ann");
+        equal("a new key handed over polls again", "K10", d.server.answer("list", Desk.page([], 5)).key);
+    }
+
+    static function signingOut() {
+        var d = Desk.signedIn();
+        d.server.answerAll(Desk.quiet);
+        d.session.device = "D1";
+        d.session.logout(true);
+        var out = d.server.answer("logout", {ok: true});
+        equal("signing out asks the script to forget the key and the device", "K1 1", out.key + " " + out.forget);
+        equal("the device token is dropped", ["device "], [for (e in d.events) if (StringTools.startsWith(e, "device")) e]);
+        d.clock.advance(60000);
+        equal("nothing polled after it", "", d.server.pending());
+        that("signed out", !d.session.signedIn());
+        var kept = Desk.signedIn();
+        kept.server.answerAll(Desk.quiet);
+        kept.session.logout();
+        that("without forget, nothing more is asked to go", !Reflect.hasField(kept.server.answer("logout", {ok: true}), "forget"));
+        var flood = Desk.signedIn();
+        flood.server.answerAll(Desk.quiet);
+        var closed = [];
+        flood.session.closeWaiting("2001:db8::/48", 1700000000, function(n) closed.push(n));
+        var asked = flood.server.answer("closewaiting", {ok: true, closed: 7});
+        equal("clearing a flood asks for the network and the time", "2001:db8::/48 1700000000 K1",
+            asked.addr + " " + asked.before + " " + asked.key);
+        equal("and tells how many", [7], closed);
     }
 
     static function listAndReadPolls() {
@@ -234,6 +316,8 @@ class Desk {
         session.onWaiting = function(n) events.push("waiting " + n);
         session.onMessages = function(conv, messages, _) events.push("messages " + conv + " " + [for (m in messages) m.id].join(","));
         session.onVisitorMessage = function(m) events.push("visitor " + m.id + " " + m.text + (m.first == true ? " first" : ""));
+        session.onDevice = function(token) events.push("device " + token);
+        session.onSessionEnded = function(text) events.push("ended " + text);
     }
 
     /** A desk signed in as ann with the key K1, its status taken; its first list waits. */

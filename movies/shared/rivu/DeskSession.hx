@@ -3,9 +3,19 @@ package rivu;
 /**
  * The operator's session with the chat server script, the same for every
  * desk that shows it: it signs in with the login it is given (again by itself
- * after a failure, waiting longer each time, and at once on `signInAgain`),
- * polls the list of chats and the chat being read, and sends the operator's
+ * when the script could not be reached, waiting longer each time, and at once
+ * on `signInAgain`; never again by itself with a password the script refused
+ * - that waits for the operator), or takes up a session signed in already
+ * (`useSession`: a desk reloaded, or one its host program signed in), polls
+ * the list of chats and the chat being read, and sends the operator's
  * answers, closes, blocks and status changes.
+ *
+ * A desk that signed in before brings its device token (`device`): the
+ * script lets it past other people's failed logins. A new token the script
+ * hands out is told through `onDevice`, for the desk to keep. A session the
+ * script no longer knows is signed in again with the password when the
+ * session has one; otherwise `onSessionEnded` tells the desk, which asks
+ * the operator (or its host) to sign in again.
  *
  * The window that uses it only shows things, through the callbacks below. It
  * learns of every message a visitor writes from `onVisitorMessage`, whatever
@@ -24,16 +34,19 @@ class DeskSession {
     /** At most one typing note this often, for typing this recent. */
     public static inline var TYPING_NOTE_MS = 3000;
     // Waits before signing in again: a server that could not be reached is
-    // asked again soon; a login the script refused rarely turns right by
-    // itself (the script changes when the designer uploads it again), and
-    // each refusal counts towards the script's lock-out of this address.
+    // asked again soon, waiting longer each time.
     static inline var RETRY_FIRST_MS = 2000;
     static inline var RETRY_MAX_MS = 60000;
-    static inline var REFUSED_FIRST_MS = 60000;
-    static inline var REFUSED_MAX_MS = 900000;
 
     public var server(default, null):Server;
     public var user(default, null) = "";
+    /** The operator's display name and role, as the script said at the sign-in. */
+    public var name(default, null) = "";
+    public var role(default, null) = "";
+    /** The token of this device, sent with each login; empty for none yet. */
+    public var device = "";
+    /** What the script calls this device in the list of devices ("": the browser it signs in with). */
+    public var deviceLabel = "";
     /** "online" or "away": what the operator chose; the script is told after each sign-in. */
     public var status(default, null) = "online";
     /** The page of the list being polled, from 0. */
@@ -59,6 +72,12 @@ class DeskSession {
     public var onProblem:(text:String) -> Void = function(_) {};
     /** Something worth telling the operator (messages left while nobody was signed in). */
     public var onNotice:(text:String) -> Void = function(_) {};
+    /** The script handed out a device token (a new one), or it was forgotten (""). */
+    public var onDevice:(token:String) -> Void = function(_) {};
+    /** Signed in: the desk's key, to keep for the tab's reload. */
+    public var onKey:(key:String) -> Void = function(_) {};
+    /** The session ended and there is no password to sign in again with: the operator (or host) must sign in. */
+    public var onSessionEnded:(text:String) -> Void = function(_) {};
 
     var pass = "";
     var key = "";
@@ -106,11 +125,41 @@ class DeskSession {
         login();
     }
 
-    /** Signs in again now, without waiting for the next try. */
+    /**
+     * Takes up the session of `key`, signed in already as `user` (by this
+     * tab before a reload, or by the host program), without a password:
+     * when the script no longer knows it, `onSessionEnded` says so.
+     */
+    public function useSession(key:String, user:String):Void {
+        this.user = user;
+        pass = "";
+        logins++;
+        failures = 0;
+        since = -1;
+        if (stopRetry != null) {
+            stopRetry();
+            stopRetry = null;
+        }
+        this.key = key;
+        startPolling();
+        onSignIn(true, "Signed in as " + user);
+        sendStatus();
+        tick();
+    }
+
+    /** Signs in again now, without waiting for the next try; without a password the desk is told to ask for one. */
     public function signInAgain():Void {
         failures = 0;
         key = "";
-        login();
+        if (pass == "")
+            ended("Please sign in again.");
+        else
+            login();
+    }
+
+    /** Whether a sign-in by itself is possible: a password was given. */
+    public function hasPassword():Bool {
+        return pass != "";
     }
 
     /** Talks to another script from now on, signed in there with the same login unless `again` is false. */
@@ -157,24 +206,47 @@ class DeskSession {
             stopRetry();
             stopRetry = null;
         }
+        if (pass == "") {
+            ended("Please sign in again.");
+            return;
+        }
         signingIn = true;
         onSigningIn(0);
         var asked = logins;
-        server.call({a: "login", user: user, pass: pass}, function(r:Dynamic) {
+        var fields:Dynamic = {a: "login", user: user, pass: pass};
+        if (device != "")
+            fields.device = device;
+        if (deviceLabel != "")
+            fields.label = deviceLabel;
+        server.call(fields, function(r:Dynamic) {
             signingIn = false;
             if (asked != logins) {
-                login();
+                // Another login was given meanwhile (none after a sign-out).
+                if (pass != "")
+                    login();
                 return;
             }
             if (r.ok == true) {
                 key = r.key;
                 failures = 0;
+                name = r.name != null ? r.name : user;
+                role = r.role != null ? r.role : "";
+                if (r.device != null && r.device != device) {
+                    device = r.device;
+                    onDevice(device);
+                }
+                onKey(key);
                 onSignIn(true, "Signed in as " + user);
                 if (r.offline != null && r.offline > 0)
                     onNotice(r.offline + (r.offline == 1 ? " visitor" : " visitors")
                         + " left a message while you were away; marked in the list.");
                 sendStatus();
                 tick();
+            } else if (r.error == "badlogin") {
+                // Known to be wrong: never sent again by itself.
+                key = "";
+                pass = "";
+                onSignIn(false, refusalText(r));
             } else {
                 key = "";
                 failures++;
@@ -189,20 +261,37 @@ class DeskSession {
         });
     }
 
-    /** How long to wait before the failure-th try to sign in again, in milliseconds. */
+    /** What a refused login tells the operator: why, and how many tries are left before a pause. */
+    public static function refusalText(answer:Dynamic):String {
+        var text:String = answer.message;
+        if (answer.left == null)
+            return text;
+        var left:Int = Std.int(answer.left);
+        return text + (left == 0 ? " The next try waits five minutes."
+            : left == 1 ? " 1 try left before a five-minute pause." : " " + left + " tries left before a five-minute pause.");
+    }
+
+    /**
+     * How long to wait before the failure-th try to sign in again, in
+     * milliseconds: the script's own wait when it throttles logins, else
+     * longer each time the script could not be reached.
+     */
     public static function retryDelay(answer:Dynamic, failure:Int):Int {
         if (answer.error == "throttled" && answer.retry != null)
             return Std.int(answer.retry) * 1000 + 1000;
-        var refused = answer.error == "badlogin";
-        var first = refused ? REFUSED_FIRST_MS : RETRY_FIRST_MS;
-        var most = refused ? REFUSED_MAX_MS : RETRY_MAX_MS;
-        var wait = first;
+        var wait = RETRY_FIRST_MS;
         for (i in 1...failure) {
             wait *= 2;
-            if (wait >= most)
-                return most;
+            if (wait >= RETRY_MAX_MS)
+                return RETRY_MAX_MS;
         }
         return wait;
+    }
+
+    /** The session is over and cannot be renewed here: the desk asks for a sign-in. */
+    function ended(text:String):Void {
+        key = "";
+        onSessionEnded(text);
     }
 
     function sendStatus():Void {
@@ -231,8 +320,12 @@ class DeskSession {
     function call(fields:Dynamic, done:Dynamic->Void, ?failed:Dynamic->Void):Void {
         function fail(r:Dynamic) {
             if (r.error == "nologin") {
+                var had = key != "";
                 key = "";
-                login();
+                if (pass != "")
+                    login();
+                else if (had)
+                    ended(r.message);
             } else {
                 onProblem(r.message);
             }
@@ -452,9 +545,60 @@ class DeskSession {
         });
     }
 
-    public function logout():Void {
-        call({a: "logout"}, function(_) {});
+    /**
+     * Signs out: the script forgets the desk's key, and with `forget` also
+     * this device (its token then lets it past nobody's failures). The
+     * session stops polling and keeps no password.
+     */
+    public function logout(forget = false):Void {
+        var fields:Dynamic = {a: "logout"};
+        if (forget)
+            fields.forget = 1;
+        if (key != "")
+            call(fields, function(_) {});
         key = "";
+        pass = "";
+        logins++;
+        if (forget && device != "") {
+            device = "";
+            onDevice("");
+        }
         stop();
+    }
+
+    /** The session was ended elsewhere (the host signed out): nothing more is asked, nothing kept. */
+    public function drop():Void {
+        key = "";
+        pass = "";
+        logins++;
+        stop();
+    }
+
+    // ---- the devices signed in, and clearing a flood -----------------------------
+
+    /** The devices this operator signed in from: done(the script's answer: devices, now). */
+    public function devices(done:Dynamic->Void):Void {
+        call({a: "devices"}, done);
+    }
+
+    /** Forgets a device of this operator (its sessions end): done(the devices left). */
+    public function forgetDevice(id:Int, done:Dynamic->Void):Void {
+        call({a: "deviceforget", id: id}, done);
+    }
+
+    /**
+     * Closes the waiting chats from `addr` (an address or network, "" for
+     * any) opened before `before` (a unix time, 0 for any): done(how many).
+     */
+    public function closeWaiting(addr:String, before:Int, done:Int->Void):Void {
+        var fields:Dynamic = {a: "closewaiting"};
+        if (addr != "")
+            fields.addr = addr;
+        if (before > 0)
+            fields.before = before;
+        call(fields, function(r:Dynamic) {
+            done(Std.int(r.closed));
+            refreshList();
+        });
     }
 }
