@@ -263,23 +263,36 @@ class LightChat {
      * through the site: the conversation of this browser tab is taken up on
      * each page that shows the chat (kept in the tab's session storage), and
      * the chat tells the script the page, where the visitor came from, the
-     * browser's languages and time, and a random id this browser keeps for
-     * the site (local storage, no cookie) that ties the visitor's chats
-     * together. Typing in the input box is told too; the operator's typing
-     * is shown beside the status line.
+     * browser's languages and time, and the visitor id the script gave this
+     * browser with its secret (kept in local storage, no cookie), which ties
+     * the visitor's chats together: only an id proven by its secret does.
+     * Typing in the input box is told too; the operator's typing is shown
+     * beside the status line.
      */
     function followVisitor(scriptUrl:String):Void {
-        var vid = visitorId();
+        var idKey = "rivu-visitor " + scriptUrl;
+        var proof = visitorProof(stored(false, idKey));
         var cameFrom = visitCameFrom();
         var key = "rivu-chat " + scriptUrl;
-        session.context = function() return {
-            vid: vid,
-            url: Browser.location.href,
-            title: Browser.document.title,
-            ref: cameFrom,
-            lang: languages(),
-            tz: -Date.now().getTimezoneOffset(),
-            zone: js.Syntax.code("(function () { try { return Intl.DateTimeFormat().resolvedOptions().timeZone || ''; } catch (e) { return ''; } })()")
+        session.context = function() {
+            var c:Dynamic = {
+                url: Browser.location.href,
+                title: Browser.document.title,
+                ref: cameFrom,
+                lang: languages(),
+                tz: -Date.now().getTimezoneOffset(),
+                zone: js.Syntax.code("(function () { try { return Intl.DateTimeFormat().resolvedOptions().timeZone || ''; } catch (e) { return ''; } })()")
+            };
+            if (proof != null) {
+                c.vid = proof[0];
+                c.vkey = proof[1];
+            }
+            return c;
+        };
+        session.onVisitorId = function(vid, vkey) {
+            proof = visitorProof(vid + " " + vkey);
+            if (proof != null)
+                stored(false, idKey, vid + " " + vkey);
         };
         session.onConversation = function(conv, token) stored(true, key, conv == 0 ? null : conv + " " + token, true);
         var typingLine = Browser.document.createDivElement();
@@ -316,16 +329,10 @@ class LightChat {
         }
     }
 
-    /** The random id this browser keeps for the visitor of this site, made on the first visit. */
-    static function visitorId():String {
-        var id = stored(false, "rivu-visitor");
-        if (id != null && ~/^[A-Za-z0-9]{22}$/.match(id))
-            return id;
-        var letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-        var bytes:Array<Int> = js.Syntax.code("Array.from(crypto.getRandomValues(new Uint8Array(22)))");
-        id = [for (b in bytes) letters.charAt(b % letters.length)].join("");
-        stored(false, "rivu-visitor", id);
-        return id;
+    /** The visitor id the script gave and its secret, as kept ("id secret"); null for none or one malformed. */
+    static function visitorProof(kept:String):Array<String> {
+        var form = ~/^([A-Za-z0-9_-]{16,64}) ([0-9a-f]{64})$/;
+        return kept != null && form.match(kept) ? [form.matched(1), form.matched(2)] : null;
     }
 
     /** Where the visitor came from to this site in this tab: the first page's referrer from elsewhere. */

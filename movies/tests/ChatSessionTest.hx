@@ -71,7 +71,7 @@ class ChatSessionTest {
     }
 
     static function conversationOpenedWithTheFirstMessage() {
-        var w = new ChatWindow({vid: "v-1", url: "https://shop.example/shoes", title: "Shoes"});
+        var w = new ChatWindow({vid: "v-1", vkey: "k-1", url: "https://shop.example/shoes", title: "Shoes"});
         w.session.start();
         w.server.answer("status", {ok: true, online: true});
         equal("no conversation before the visitor writes", 0, w.server.asked("open").length);
@@ -79,10 +79,11 @@ class ChatSessionTest {
         w.session.send("Are you there?");
         equal("only the open waits", "open", w.server.pending());
         var open = w.server.asked("open")[0];
-        equal("the visitor and the page go with the open", "v-1 https://shop.example/shoes Shoes",
-            open.vid + " " + open.url + " " + open.title);
-        w.server.answer("open", {ok: true, conv: 7, token: "tk"});
+        equal("the visitor's id and its secret and the page go with the open", "v-1 k-1 https://shop.example/shoes Shoes",
+            open.vid + " " + open.vkey + " " + open.url + " " + open.title);
+        w.server.answer("open", {ok: true, conv: 7, token: "tk", vid: "v-2", vkey: "k-2"});
         equal("the window is told of the conversation", ["7 tk"], w.conversations);
+        equal("and of the id and secret the script gave, to keep", ["v-2 k-2"], w.visitorIds);
         var send = w.server.asked("send")[0];
         equal("then the first message goes into it", "7 tk Hello", send.conv + " " + send.token + " " + send.text);
     }
@@ -268,6 +269,7 @@ class ChatWindow {
     public var restored:Array<String> = [];
     public var conversations:Array<String> = [];
     public var operatorTyping:Array<Bool> = [];
+    public var visitorIds:Array<String> = [];
     public var session:ChatSession;
 
     public function new(?context:Dynamic) {
@@ -277,6 +279,7 @@ class ChatWindow {
             session.context = function() return context;
         session.onConversation = function(conv, token) conversations.push(conv + " " + token);
         session.onOperatorTyping = function(on) operatorTyping.push(on);
+        session.onVisitorId = function(vid, vkey) visitorIds.push(vid + " " + vkey);
     }
 
     /** A window whose visitor wrote "Hello" into conversation 7 (token "tk"); its first poll waits. */

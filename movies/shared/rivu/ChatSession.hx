@@ -26,10 +26,13 @@ class ChatSession {
 
     /**
      * What the window knows of the visitor, sent when the conversation opens:
-     * vid (the visitor's id), url and title (the page), ref (where the
-     * visitor came from), lang, tz (minutes ahead of UTC), zone. Null: nothing.
+     * vid and vkey (the visitor's id the script gave, and its secret), url
+     * and title (the page), ref (where the visitor came from), lang, tz
+     * (minutes ahead of UTC), zone. Null: nothing.
      */
     public var context:Void->Dynamic = null;
+    /** The script gave this visitor an id and its secret (a browser new to it, or one whose id it did not take). */
+    public var onVisitorId:(vid:String, vkey:String) -> Void = function(_, _) {};
     /** The operator started (true) or stopped (false) typing. */
     public var onOperatorTyping:Bool->Void = function(_) {};
     /** A conversation was opened (its number and token), or ended (0, ""). */
@@ -195,6 +198,8 @@ class ChatSession {
                     conv = r.conv;
                     token = r.token;
                     since = 0;
+                    if (r.vid != null && r.vkey != null)
+                        onVisitorId(r.vid, r.vkey);
                     keptSaid = false;
                     sentPage = pageOf(c);
                     onConversation(conv, token);
