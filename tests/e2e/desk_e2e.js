@@ -8,18 +8,25 @@
 // the visitor's, closes the chat and finds it under "Closed". The desk page
 // must load no player and no movie.
 //
-// Along the way: a sign-in that fails is tried again by hand and by itself;
-// a blocked visitor is told so politely and unblocked from the desk's list;
-// with the desk Away the visitor is told nobody is online; a page that hands
-// the desk its login at run time is signed in with no form.
+// Along the way: a refused password is cleared and never sent again by the
+// desk itself (two minutes of the page's clock), with the tries left said; a
+// sign-in that fails to reach the script is tried again by hand and by
+// itself; a reload keeps the desk signed in; strangers' failed logins (ten
+// addresses, five each) do not keep out the desk that signed in before on
+// this browser, while a browser new here waits; a blocked visitor is told so
+// politely and unblocked from the desk's list; with the desk Away the visitor
+// is told nobody is online; "Sign out" ends the session and forgets this
+// browser; a page that hands the desk a session at run time (as the program
+// does) is signed in with no form, and asked to sign in again when the
+// session ends.
 //
 //   node desk_e2e.js --program DIR --chatfile EXE [--shots DIR]
 'use strict';
 
-const crypto = require('crypto');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { spawnSync } = require('child_process');
 const { tally, check, freePort, waitFor, writeDesign, publishDesign, startPhpServer, launchBrowser, findLogin,
     useLightChat, copyLightFolder, checkWithin, stopGroup, runJourney, workFolders, journeyArgs } =
     require('./journey');
@@ -43,8 +50,17 @@ async function main() {
         writeDesign(fixture, src, BASE, script, programDir);
         publishDesign(args.chatfile, src, site, BASE);
         copyLightFolder(programDir, site);
-        const [user, pass] = findLogin(fs.readFileSync(path.join(site, `${BASE}.php`), 'utf8'));
+        // The journey's strangers come from addresses of their own, which the
+        // script believes from a proxy on 127.0.0.1.
+        const scriptFile = path.join(site, `${BASE}.php`);
+        fs.writeFileSync(scriptFile, fs.readFileSync(scriptFile, 'utf8')
+            .replace(/^\$RIVU_TRUSTED_PROXIES = '';/m, "$RIVU_TRUSTED_PROXIES = '127.0.0.1';"));
+        const [user, pass] = findLogin(fs.readFileSync(scriptFile, 'utf8'));
         server = await startPhpServer(port, site);
+        const post = async (fields, headers = {}) => (await fetch(script, { method: 'POST', headers,
+            body: new URLSearchParams(fields) })).json();
+        // The program (the host of the desk, below) signed in on this machine once and keeps its device token.
+        const programDevice = (await post({ a: 'login', user, pass })).device;
         browser = await launchBrowser();
 
         // The operator, at the desk page of the published script. Every
@@ -55,14 +71,20 @@ async function main() {
             window.rivuConsoleEvent = (kind, name, text) => window.__events.push([kind, name, text]);
         });
         const desk = await deskContext.newPage();
+        // The page's clock, which the journey moves on to see what the desk does by itself.
+        await desk.clock.install();
         const requests = [];
-        desk.on('request', (r) => requests.push(r.url()));
-        // The first two sign-ins get no answer, as from a server out of reach.
+        const loginsSent = [];
+        desk.on('request', (r) => {
+            requests.push(r.url());
+            if (new URLSearchParams(r.postData() || '').get('a') === 'login') loginsSent.push(r.postData());
+        });
+        // The second and third sign-ins get no answer, as from a server out of reach.
         const logins = [];
         await desk.route(script, async (route) => {
             if (new URLSearchParams(route.request().postData() || '').get('a') === 'login') {
                 logins.push(Date.now());
-                if (logins.length <= 2) return route.abort('failed');
+                if (logins.length === 2 || logins.length === 3) return route.abort('failed');
             }
             return route.continue();
         });
@@ -81,10 +103,25 @@ async function main() {
         const events = () => desk.evaluate(() => window.__events);
         await waitFor('the sign-in form', () => desk.evaluate(() => document.activeElement
             && document.activeElement.closest('form[aria-label="Sign in"]') !== null));
+        // A mistyped password: refused, cleared, and never sent again by the desk itself.
         await desk.keyboard.type(user, { delay: 10 });
         await desk.keyboard.press('Tab');
-        await desk.keyboard.type(pass, { delay: 10 });
+        await desk.keyboard.type(pass + 'x', { delay: 10 });
         await desk.keyboard.press('Enter');
+        const refused = await waitFor('the refusal', async () => {
+            const s = await state();
+            return s && /Wrong user name or password/.test(s.stateLine) ? s : null;
+        });
+        const passField = desk.getByLabel('Password');
+        check(refused.stateLine.includes('4 tries left before a five-minute pause') && await passField.inputValue() === ''
+            && await passField.evaluate((e) => e === document.activeElement),
+            'a refused password is cleared, the cursor waits in its field, and the tries left are said', refused.stateLine);
+        await desk.clock.fastForward('02:10');
+        const sentAgain = await waitFor('a login sent by the desk itself', () => loginsSent.length > 1, 3000)
+            .then(() => true, () => false);
+        check(!sentAgain && loginsSent.length === 1, 'in the next two minutes the desk sends it no more', loginsSent.length);
+        await passField.fill(pass);
+        await passField.press('Enter');
         const again = desk.getByRole('button', { name: 'Sign in again' });
         await again.waitFor({ state: 'visible', timeout: 20000 });
         const failedLine = (await state()).stateLine;
@@ -97,7 +134,7 @@ async function main() {
         });
         check(signedIn.stateLine.startsWith(`Signed in as ${user}`), 'the operator signs in by typing', signedIn.stateLine);
         check(!desk.url().includes(pass) && !desk.url().includes('user'), 'the login is not in the address', desk.url());
-        check(logins.length === 3 && logins[1] - logins[0] < 1500 && logins[2] - logins[1] >= 1500,
+        check(logins.length === 4 && logins[2] - logins[1] < 1500 && logins[3] - logins[2] >= 1500,
             '"Sign in again" tried at once, then the desk tried again by itself after a pause',
             logins.map(t => t - logins[0]));
         await desk.unroute(script);
@@ -259,7 +296,7 @@ async function main() {
         check(resent.entries.filter(e => e.text === 'Still there?').length === 1, 'unblocked, the visitor\'s message arrives');
 
         // Away: the visitor is told nobody is online, as with no desk at all.
-        await desk.locator('select').selectOption('away');
+        await desk.locator('.rd-bar select').selectOption('away');
         const away = await waitFor('the visitor to see nobody online', async () => {
             const t = await chatText();
             return t.lastIndexOf('RivuVivo Unavailable.') > t.lastIndexOf('Still there?') ? t : null;
@@ -267,7 +304,7 @@ async function main() {
         check(await visitor.evaluate(() => document.querySelector('.rivu-chat').rivuStatusText()) === 'No operator is online.'
             && (await events()).some(e => e[0] === 'status' && e[1] === 'away'),
             'with the desk Away the visitor gets the unavailable message and "No operator is online."', away.slice(-120));
-        await desk.locator('select').selectOption('online');
+        await desk.locator('.rd-bar select').selectOption('online');
         await waitFor('the operator back', async () =>
             (await visitor.evaluate(() => document.querySelector('.rivu-chat').rivuStatusText())) === 'An operator is online.');
 
@@ -297,25 +334,80 @@ async function main() {
         await desk.screenshot({ path: path.join(shotsDir, 'desk-phone.png') });
         await desk.evaluate(() => window.scrollTo(0, 0));
 
-        // A page of the program hands the desk its login at run time: the desk
-        // signs in by itself, with no form (a local page: Origin null, whose
-        // requests carry the mark the program's own browser adds).
+        // A reload keeps the desk signed in, with no login.
+        const before = loginsSent.length;
+        await desk.reload();
+        const reloaded = await waitFor('the reloaded desk', async () => {
+            const s = await state();
+            return s && s.signedIn && s.stateLine.startsWith('Signed in') ? s : null;
+        });
+        check(loginsSent.length === before && await desk.evaluate(() => document.querySelector('form.rd-signin').hidden),
+            'a reload takes up the session: signed in, no login sent, no form', reloaded.stateLine);
+
+        // Strangers' failed logins: five from each of ten addresses spend the
+        // budget of all addresses. The desk's session ends meanwhile; the
+        // operator signs in again, with this browser's device token.
+        const stored = await desk.evaluate(() => ({ device: Object.keys(localStorage).filter((k) => k.startsWith('rivu-desk-device ')),
+            session: Object.keys(sessionStorage).filter((k) => k.startsWith('rivu-desk-session ')) }));
+        check(stored.device.length === 1 && stored.session.length === 1,
+            'the desk keeps a device token for the script (local storage) and its session for the tab', stored);
+        for (let a = 0; a < 10; a++)
+            for (let i = 0; i < 5; i++) await post({ a: 'login', user, pass: `stranger-${a}-${i}` }, { 'X-Forwarded-For': `198.51.100.${a}` });
+        const stranger = await post({ a: 'login', user, pass }, { 'X-Forwarded-For': '203.0.113.5' });
+        check(stranger.error === 'throttled', 'with the budget spent the right password from a browser new here waits', stranger);
+        endSessions(site);
+        await waitFor('the desk to ask for a sign-in', async () => (await state()).signedIn === false);
+        await passField.fill(pass);
+        await passField.press('Enter');
+        const back = await waitFor('the desk back in', async () => {
+            const s = await state();
+            return s.signedIn || /Too many/.test(s.stateLine) ? s : null;
+        }, 20000);
+        check(back.signedIn === true, 'the desk that signed in before on this browser signs in at once', back.stateLine);
+
+        // "Sign out" ends the session and forgets this browser.
+        const signedOutKey = await desk.evaluate(() => sessionStorage.getItem(
+            Object.keys(sessionStorage).find((k) => k.startsWith('rivu-desk-session '))).split('\n')[0]);
+        await desk.getByRole('button', { name: 'Sign out' }).click();
+        await waitFor('the desk signed out', async () => (await state()).signedIn === false
+            && await desk.evaluate(() => !document.querySelector('form.rd-signin').hidden));
+        const gone = await desk.evaluate(() => Object.keys(localStorage).concat(Object.keys(sessionStorage))
+            .filter((k) => k.startsWith('rivu-desk-')));
+        check(gone.length === 0 && (await post({ a: 'list', key: signedOutKey })).error === 'nologin',
+            'signed out: the script knows the key no more, the browser keeps no session and no device token', gone);
+
+        // A page of the program hands the desk a session at run time (as the
+        // program does, after signing in itself): the desk takes it up with
+        // no form. Its requests are a local page's (Origin null): the key
+        // lets them in. When the session ends, it asks the host to sign in again.
         const hostPage = path.join(work, 'host.html');
         fs.writeFileSync(hostPage, '<!DOCTYPE html><html><body><script src="'
             + path.join(programDir, 'lightchat', 'rivudesk.js') + '"></script></body></html>');
         const hostContext = await browser.newContext();
-        await hostContext.setExtraHTTPHeaders({
-            'X-Rivu-Program': crypto.createHmac('sha256', pass).update('rivuvivo-program').digest('hex') });
         const hosted = await hostContext.newPage();
-        await hosted.addInitScript(([script, user, pass]) => { window.rivuDeskHost = { script, user, pass }; },
-            [script, user, pass]);
+        const program = await post({ a: 'login', user, pass, device: programDevice });
+        check(program.ok === true, 'the host signs in itself (with a device token of its own)', program);
+        await hosted.addInitScript(([script, user, key]) => {
+            window.hostEvents = [];
+            window.rivuConsoleEvent = (kind, name, text) => window.hostEvents.push([kind, name, text]);
+            window.rivuDeskHost = { script, user, key };
+        }, [script, user, program.key]);
         await hosted.goto('file://' + hostPage);
         const hostState = await waitFor('the hosted desk to sign in', async () => {
             const s = await hosted.evaluate(() => window.RivuDesk && window.RivuDesk.state());
             return s && s.signedIn && s.list.length > 0 ? s : null;
         });
         check(await hosted.evaluate(() => document.querySelector('form.rd-signin').hidden),
-            'a host page\'s desk signs in with the login handed to it, no form shown', hostState.stateLine);
+            'a host page\'s desk takes up the session handed to it, no form shown', hostState.stateLine);
+        await post({ a: 'logout', key: program.key });
+        await checkWithin('the session ended, the desk asks its host to sign in again', () => hosted.evaluate(() =>
+            window.hostEvents.some((e) => e[0] === 'signin' && e[1] === 'needed')), 15000);
+        const renewed = await post({ a: 'login', user, pass, device: programDevice });
+        await hosted.evaluate(([key, user]) => window.RivuDesk.useSession(key, user), [renewed.key, user]);
+        await checkWithin('handed a new session, it is signed in again', async () => {
+            const s = await hosted.evaluate(() => window.RivuDesk.state());
+            return s.signedIn && s.stateLine.startsWith('Signed in');
+        }, 15000);
 
         const paths = [...new Set(requests.map(u => { const x = new URL(u); return x.origin === origin ? x.pathname : u; }))];
         check(paths.every(p => p === `/${BASE}.php` || p === '/lightchat/rivudesk.js')
@@ -328,6 +420,13 @@ async function main() {
         fs.rmSync(work, { recursive: true, force: true });
     }
     console.log(`screenshots in ${shotsDir}`);
+}
+
+// Every session the script keeps ends, as when they are an hour old.
+function endSessions(site) {
+    const code = '$f = glob($argv[1] . "/rivuvivo_data/' + BASE + '_*.sqlite"); $db = new PDO("sqlite:" . $f[0]);'
+        + '$db->exec("DELETE FROM sessions");';
+    spawnSync('php', ['-r', code, site], { encoding: 'utf8', timeout: 30000 });
 }
 
 function stopServer() {

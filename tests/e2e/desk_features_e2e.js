@@ -107,8 +107,7 @@ async function main() {
             return e ? e.textContent : null;
         });
         await waitFor('the welcome', async () => /Ask us anything/.test(await chatText()));
-        const told = await visitor.evaluate(() => ({ referrer: document.referrer, languages: navigator.languages.join(','),
-            vid: localStorage.getItem('rivu-visitor') }));
+        const told = await visitor.evaluate(() => ({ referrer: document.referrer, languages: navigator.languages.join(',') }));
         const input = visitor.getByRole('textbox', { name: 'Your message' });
         await input.click();
         await input.fill(FIRST);
@@ -131,8 +130,14 @@ async function main() {
         check(shown.page === `Shoes - Example shop${origin}/shoes.html`
             && await desk.evaluate(() => document.querySelector('.rd-info .rd-page-url').textContent) === `${origin}/shoes.html`,
             'beside the chat: the page the visitor is on, its title and address', shown.page);
-        check(told.referrer.startsWith(CAME_FROM) && shown.referrer === told.referrer,
-            'where the visitor came from', [shown.referrer, told.referrer]);
+        check(told.referrer === CAME_FROM + '?q=quagga+lamp' && shown.referrer === CAME_FROM,
+            'where the visitor came from, without what they searched for', [shown.referrer, told.referrer]);
+        // The id the script gave this browser with the chat, kept with its secret.
+        told.vid = await visitor.evaluate(() => {
+            const key = Object.keys(localStorage).find((k) => k.startsWith('rivu-visitor '));
+            const kept = key ? localStorage.getItem(key) : '';
+            return /^[A-Za-z0-9_-]{16,64} [0-9a-f]{64}$/.test(kept) ? kept.split(' ')[0] : kept;
+        });
         check(shown.language === told.languages && shown.language.startsWith('de-DE'),
             'the browser\'s language', [shown.language, told.languages]);
         check([tokyo(now - 60000), tokyo(now), tokyo(now + 60000)].some(t => shown.time === `${t} (Asia/Tokyo, UTC+09:00)`),
@@ -242,7 +247,7 @@ async function main() {
             desk.getByRole('button', { name: 'Export this visitor\'s chats' }).click()]);
         const all = fs.readFileSync(await exported.path(), 'utf8');
         check(all.includes(`Visitor id: ${told.vid}`) && all.includes(`Chat ${first.conv}`) && all.includes(`Chat ${second.conv}`)
-            && all.includes(FIRST) && all.includes('One more thing: gift wrapping?') && all.includes('Came from: ' + told.referrer),
+            && all.includes(FIRST) && all.includes('One more thing: gift wrapping?') && all.includes('Came from: ' + CAME_FROM + '\r\n'),
             'the export holds both chats of the visitor', all);
         check(JSON.stringify(keptChats(site, told.vid)) === '[2,0]', 'before the erase the script keeps both chats',
             keptChats(site, told.vid));

@@ -2,11 +2,14 @@
 // another origin holds a sandboxed frame and a data: frame, both of which send
 // "Origin: null", and they try to open a chat, write into one and log in as
 // the operator with the browser of whoever visits the page. The published
-// script refuses them all and keeps nothing of them; a local page that
-// carries the program's mark is still answered, the browser's preflight
-// included. Then the light chat reads a chat file whose font names carry
-// style rules: it fetches nothing from the addresses in them, and a plain font
-// name is still applied.
+// script refuses to open or write for them and keeps nothing of it; their
+// guessed logins are told "wrong" and each is counted against the login
+// budgets like any other, so the operator, at the same address, signs in with
+// the device token of an earlier sign-in while a browser without one waits.
+// A frame that sends the mark earlier versions took, or a made-up session,
+// gets nothing either. Then the light chat reads a chat file whose font names
+// carry style rules: it fetches nothing from the addresses in them, and a
+// plain font name is still applied.
 //
 //   node hostile_e2e.js --program DIR [--chatfile EXE]
 'use strict';
@@ -67,11 +70,16 @@ async function hostileFrames(context, site, script, login, serverLog) {
     const [user, pass] = login;
     // A chat of a real visitor, whose number and token the hostile page got hold of.
     const post = async (fields) => (await fetch(script, { method: 'POST', body: new URLSearchParams(fields) })).json();
+    // The operator signed in on this machine before, and keeps the device token.
+    const earlier = await post({ a: 'login', user, pass });
+    check(earlier.ok === true && typeof earlier.device === 'string' && earlier.device.length >= 32,
+        'the operator signed in before and keeps a device token', earlier);
+    await post({ a: 'logout', key: earlier.key });
     const victim = await post({ a: 'open', name: 'Ann' });
     await post({ a: 'send', conv: victim.conv, token: victim.token, text: 'Hello' });
-    const before = storedCounts(site, BASE, ['conversations', 'messages', 'failures']);
-    check(before.conversations === 1 && before.messages === 1 && before.failures === 0,
-        'the script keeps one chat with one message', before);
+    const before = storedCounts(site, BASE, ['conversations', 'messages']);
+    check(before.conversations === 1 && before.messages === 1 && failedLogins(site) === 0,
+        'the script keeps one chat with one message, and no failed login', before);
 
     const attempts = (tag) => [
         { a: 'open', name: 'Prize winner' },
@@ -83,12 +91,14 @@ async function hostileFrames(context, site, script, login, serverLog) {
         sandboxed: framePage('sandboxed', script, attempts('sandboxed'), {}),
         data: framePage('data', script, attempts('data'), {}),
         marked: framePage('marked', script, [{ a: 'status' }], { 'X-Rivu-Program': mark }),
+        session: framePage('session', script, [{ a: 'open', name: 'Prize winner' }], { 'X-Rivu-Session': 'f'.repeat(40) }),
     };
     const page = `<!doctype html><html><body><h1>You have won!</h1>
 <script>window.results = {}; addEventListener('message', (e) => { results[e.data.frame] = e.data.out; });</script>
 <iframe sandbox="allow-scripts" srcdoc="${attr(frames.sandboxed)}"></iframe>
 <iframe src="data:text/html;base64,${Buffer.from(frames.data).toString('base64')}"></iframe>
 <iframe sandbox="allow-scripts" srcdoc="${attr(frames.marked)}"></iframe>
+<iframe sandbox="allow-scripts" srcdoc="${attr(frames.session)}"></iframe>
 </body></html>`;
     const port = await freePort();
     hostile = http.createServer((req, res) => {
@@ -103,24 +113,36 @@ async function hostileFrames(context, site, script, login, serverLog) {
     const visitor = await context.newPage();
     await visitor.goto(`http://127.0.0.1:${port}/`);
     const results = await waitFor('the frames to finish', () => visitor.evaluate(() =>
-        Object.keys(window.results).length === 3 ? window.results : null));
+        Object.keys(window.results).length === 4 ? window.results : null));
     const expected = attempts('x').length;
+    const guesses = expected - 2;
     for (const frame of ['sandboxed', 'data']) {
-        check(results[frame].length === expected && results[frame].every((r) => r === 'unreadable'),
-            `the ${frame} frame can read none of the script's answers`, results[frame]);
+        const answers = results[frame];
+        check(answers.length === expected && answers.slice(0, 2).every((r) => r === 'unreadable'),
+            `the ${frame} frame can read nothing of its open and its write`, answers);
+        check(answers.slice(2).every((r) => r.ok === false && (r.error === 'badlogin' || r.error === 'throttled')),
+            `the ${frame} frame's guesses are told "wrong" or "wait", nothing more`, answers.slice(2));
     }
-    check(results.marked.length === 1 && results.marked[0].ok === true,
-        'a local page with the program\'s mark is answered (the browser asked first whether it may send it)',
-        results.marked);
+    check(results.marked.length === 1 && results.marked[0] === 'unreadable',
+        'a frame with the mark earlier versions took gets nothing (the browser may not even send it)', results.marked);
+    check(results.session.length === 1 && results.session[0].ok === false && results.session[0].error === 'nologin'
+        && Object.keys(results.session[0]).join() === 'ok,error,message',
+        'a frame with a made-up session is told to log in, and gets nothing more', results.session);
     // (the log's last lines may come a moment after the answers)
     await waitFor('the server to log the requests', () => posts() - postsBefore >= 2 * expected + 1, 5000).catch(() => {});
-    check(posts() - postsBefore === 2 * expected + 1, 'every request of the frames reached the script',
+    check(posts() - postsBefore === 2 * expected + 1, 'every request of the frames the browser sent reached the script',
         posts() - postsBefore);
-    const after = storedCounts(site, BASE, ['conversations', 'messages', 'failures']);
-    check(JSON.stringify(after) === JSON.stringify(before),
-        'nothing of theirs was kept: no chat, no message, no failed login', { before, after });
-    const operator = await post({ a: 'login', user, pass });
-    check(operator.ok === true, 'the operator, at the same address as the visitor, signs in at once', operator);
+    const after = storedCounts(site, BASE, ['conversations', 'messages']);
+    check(after.conversations === before.conversations && after.messages === before.messages,
+        'nothing of theirs was kept: no chat, no message', { before, after });
+    const counted = failedLogins(site);
+    check(counted >= 5 && counted <= 2 * guesses, 'their guesses were counted as failed logins, as from anywhere',
+        counted);
+    const fresh = await post({ a: 'login', user, pass });
+    check(fresh.ok === false && fresh.error === 'throttled',
+        'their address is locked out: a browser that never signed in there waits', fresh);
+    const operator = await post({ a: 'login', user, pass, device: earlier.device });
+    check(operator.ok === true, 'the operator, at the same address, signs in at once with the device token', operator);
     await visitor.close();
 }
 
@@ -172,6 +194,14 @@ async function fontRules(context, origin, site) {
         'the chat box keeps its face\'s name (without the rule), its weight and its kind', looks);
     check(/^"Arial\b[^;:()"]*", sans-serif$/.test(looks.caption), 'so does the send button', looks.caption);
     await page.close();
+}
+
+// The failed logins counted for the published script, read with PHP.
+function failedLogins(site) {
+    const code = '$f = glob($argv[1] . "/rivuvivo_data/" . $argv[2] . "_*.sqlite"); $db = new PDO("sqlite:" . $f[0]);'
+        + 'echo (int)$db->query("SELECT COALESCE(SUM(count), 0) FROM failures WHERE addr <> \'*\'")->fetchColumn();';
+    const r = require('child_process').spawnSync('php', ['-r', code, site, BASE], { encoding: 'utf8', timeout: 30000 });
+    return r.status === 0 ? Number(r.stdout) : r.stderr;
 }
 
 async function main() {

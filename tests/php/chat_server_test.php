@@ -1228,15 +1228,20 @@ foreach (['null', 'file://'] as $local) {
         'open a chat' => ['a' => 'open', 'name' => 'framed'],
         'send' => ['a' => 'send', 'conv' => $c['conv'], 'token' => $c['token'], 'text' => 'from a frame'],
         'ask for the presence' => ['a' => 'status'],
-        'list the chats with a made-up key' => ['a' => 'list', 'key' => str_repeat('a', 40)],
     ] as $action => $fields) {
-        foreach (['without a session' => [], 'with the mark of earlier versions' => [$oldMark],
-            'with a session that is none' => ['X-Rivu-Session: ' . str_repeat('b', 40)]] as $how => $extra) {
+        foreach (['without a session' => [], 'with the mark of earlier versions' => [$oldMark]] as $how => $extra) {
             [$r, , $headers] = http_call($url, $fields, 'POST', array_merge(["Origin: $local"], $extra));
             $t->check(refused($r ?? []) === [false, 'origin'] && !preg_grep('#^Access-Control-Allow-Origin#i', $headers),
                 "a local page ($local) $how can neither $action nor read the answer", [$r, $headers]);
         }
+        // A session the script does not know: told so (a desk signs in again), and nothing else.
+        [$r, , $headers] = http_call($url, $fields, 'POST', ["Origin: $local", 'X-Rivu-Session: ' . str_repeat('b', 40)]);
+        $t->check($r === ['ok' => false, 'error' => 'nologin', 'message' => 'Please log in again.'],
+            "a local page ($local) with a session that is none cannot $action: it is told to log in, nothing more", $r);
     }
+    [$r, , $headers] = http_call($url, ['a' => 'list', 'key' => str_repeat('a', 40)], 'POST', ["Origin: $local"]);
+    $t->check($r === ['ok' => false, 'error' => 'nologin', 'message' => 'Please log in again.'],
+        "a local page ($local) listing the chats with a made-up key is told to log in, nothing more", $r);
 }
 $t->same($before, $keptCounts(), 'nothing was stored for them');
 [$r, , $headers] = http_call($url, ['a' => 'login', 'user' => $user, 'pass' => 'guess'], 'POST', ['Origin: null']);
@@ -1266,8 +1271,8 @@ $t->check(in_array('Access-Control-Allow-Origin: null', $headers, true)
     && !preg_grep('#X-Rivu-Program#i', $headers),
     'a local page is told it may send the session\'s header (the browser asks first), and nothing of a mark', $headers);
 api($url, ['a' => 'logout', 'key' => $session]);
-$t->same([false, 'origin'], refused(api($url, ['a' => 'status'], ['Origin: null', "X-Rivu-Session: $session"])),
-    'a session that ended lets a local page in no more');
+$t->same([false, 'nologin'], refused(api($url, ['a' => 'open'], ['Origin: null', "X-Rivu-Session: $session"])),
+    'a session that ended lets a local page in no more: it is told to log in again');
 [$r, , $headers] = http_call($url, [], 'OPTIONS', array_merge(['Origin: https://evil.example'], $preflight));
 $t->check(refused($r ?? []) === [false, 'origin'] && !preg_grep('#^Access-Control-Allow#i', $headers),
     'a page of another site is not', [$r, $headers]);

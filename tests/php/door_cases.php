@@ -101,7 +101,7 @@ $seen = login($b2, $user, $pass);
 $t->same([true, true, true], [strlen($seen['key'] ?? '') >= 32, strlen($seen['device'] ?? '') >= 32,
     api($b2, ['a' => 'list', 'key' => $seen['key'] ?? ''])['ok'] ?? null], 'a desk signs in: a key and a device token');
 api($b2, ['a' => 'logout', 'key' => $seen['key'] ?? '']);
-$t->same([[false, 'nologin'], [false, 'origin'], [false, 'badlogin'], [false, 'origin']], [
+$t->same([[false, 'nologin'], [false, 'nologin'], [false, 'badlogin'], [false, 'origin']], [
     refused(api($b2, ['a' => 'list', 'key' => $seen['key'] ?? ''])),
     refused(api($b2, ['a' => 'open'], ['Origin: null', 'X-Rivu-Session: ' . ($seen['key'] ?? '')])),
     refused(api($b2, ['a' => 'login', 'user' => $user, 'pass' => '', 'device' => $seen['device'] ?? ''])),

@@ -58,7 +58,9 @@ function rivu_local_origin(string $origin): bool
 
 // The request of a local page for $action, once the database is open: it is
 // taken (and its answer may be read) only with a live operator's session, or
-// for the login itself.
+// for the login itself. Without any session its answer cannot be read; one
+// that brings a session the script does not know (any more) is told so, and
+// nothing else, so the program's desk knows to sign in again.
 function rivu_allow_local(RivuDb $db, string $action): void
 {
     $origin = (string)($_SERVER['HTTP_ORIGIN'] ?? '');
@@ -69,9 +71,15 @@ function rivu_allow_local(RivuDb $db, string $action): void
     if ($given === '') {
         $given = rivu_param('key');
     }
-    if ($action !== 'login' && rivu_session_row($db, $given) === null) {
-        rivu_fail('origin', 'This chat does not take requests from pages of ' . $origin
-            . ' without an operator signed in.');
+    if ($action !== 'login') {
+        if ($given === '') {
+            rivu_fail('origin', 'This chat does not take requests from pages of ' . $origin
+                . ' without an operator signed in.');
+        }
+        if (rivu_session_row($db, $given) === null) {
+            rivu_allow_origin($origin);
+            rivu_fail('nologin', 'Please log in again.');
+        }
     }
     rivu_allow_origin($origin);
 }
