@@ -13,7 +13,9 @@
 // sign-in that fails to reach the script is tried again by hand and by
 // itself; a reload keeps the desk signed in; strangers' failed logins (ten
 // addresses, five each) do not keep out the desk that signed in before on
-// this browser, while a browser new here waits; a blocked visitor is told so
+// this browser, while a browser new here waits; a flood of waiting chats
+// fills the store, the desk warns and clears it from one of its chats, while
+// a newcomer still writes; a blocked visitor is told so
 // politely and unblocked from the desk's list; with the desk Away the visitor
 // is told nobody is online; "Sign out" ends the session and forgets this
 // browser; a page that hands the desk a session at run time (as the program
@@ -364,6 +366,48 @@ async function main() {
             return s.signedIn || /Too many/.test(s.stateLine) ? s : null;
         }, 20000);
         check(back.signedIn === true, 'the desk that signed in before on this browser signs in at once', back.stateLine);
+
+        // A flood of waiting chats fills the store (made small here): the desk
+        // warns, and the operator clears the flood's network from one of its
+        // chats in three clicks; a newcomer writes all the while.
+        fs.writeFileSync(scriptFile, fs.readFileSync(scriptFile, 'utf8')
+            .replace(/^\$RIVU_MAX_STORED_MB = [0-9.]+;/m, '$RIVU_MAX_STORED_MB = 0.02;'));
+        // (PHP may run the script it compiled before for a moment.)
+        await waitFor('the smaller store', async () => (await state()).store !== ''
+            && /\b20 KB\b/.test(await desk.evaluate(() => document.querySelector('.rd-store').title)));
+        let flooded = 0;
+        for (let n = 0; n < 40; n++) {
+            const from = { 'X-Forwarded-For': `2001:db8:f1:${n.toString(16)}::1` };
+            const c = await post({ a: 'open', name: `Flood ${n}` }, from);
+            const r = await post({ a: 'send', conv: c.conv, token: c.token, text: 'x'.repeat(1500) }, from);
+            if (!r.ok) break;
+            flooded++;
+        }
+        const warned = await waitFor('the store warning', async () => {
+            const s = await state();
+            return /^Store (8|9|10)[0-9]?% full - close flooding chats/.test(s.store) ? s : null;
+        });
+        check(flooded >= 10 && await desk.evaluate(() => document.querySelector('.rd-store').getAttribute('role') === 'alert'),
+            'the store filled by a flood, the desk says how full it is and warns', [flooded, warned.store]);
+        const newcomer = await post({ a: 'open', name: 'Newcomer' }, { 'X-Forwarded-For': '192.0.2.77' });
+        const wrote = await post({ a: 'send', conv: newcomer.conv, token: newcomer.token, text: 'Can I still write?' },
+            { 'X-Forwarded-For': '192.0.2.77' });
+        check(wrote.ok === true, 'a newcomer still writes, in the reserve the flood cannot take', wrote);
+        await desk.getByRole('tab', { name: 'Waiting and open' }).click();
+        const floodRow = await waitFor('a chat of the flood', () => desk.evaluate(() =>
+            [...document.querySelectorAll('button.rd-row')].find((b) => b.textContent.includes('Flood')) ? true : null));
+        await desk.locator('button.rd-row', { hasText: 'Flood' }).first().click();
+        await desk.getByRole('button', { name: 'Clear this network\'s waiting chats' }).click();
+        check(await desk.getByLabel('Address or network').inputValue() === '2001:db8:f1::/48',
+            'the chat\'s network is put into "Clear a flood"', await desk.getByLabel('Address or network').inputValue());
+        await desk.getByRole('button', { name: 'Close these waiting chats' }).click();
+        const cleared = await waitFor('the flood cleared', async () => {
+            const s = await state();
+            return s.announcements.some((a) => /^\d+ waiting chats closed\.$/.test(a)) && !s.list.some((c) => c.text.includes('Flood'))
+                ? s : null;
+        });
+        check(floodRow && cleared.list.some((c) => c.text.includes('Newcomer')),
+            'one click closes the flood\'s waiting chats; the newcomer\'s chat stays', cleared.announcements.slice(-2));
 
         // "Sign out" ends the session and forgets this browser.
         const signedOutKey = await desk.evaluate(() => sessionStorage.getItem(

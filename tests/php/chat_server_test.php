@@ -763,8 +763,9 @@ for ($i = 0; $i < 5; $i++) {
 $t->same([[true, null], [true, null], [true, null], [true, null], [false, 'chatfull']], $answers,
     'a chat takes four messages and refuses the fifth');
 $b = api($murl, ['a' => 'open']);
-$t->same([[true, null], [false, 'storagefull']], [refused($send($murl, $b, $big)), refused($send($murl, $b, $big))],
-    'the store takes about 20 KB, then refuses while no chat is closed');
+$t->same([[false, 'storagefull'], [true, null]], [refused($send($murl, $b, $big)), refused($send($murl, $b, 'short'))],
+    'the store takes about 18 KB, then refuses a long message while no chat is closed; a new chat\'s short one goes'
+    . ' into the reserve');
 $mkey = login($murl, $user, $pass)['key'] ?? '';
 api($murl, ['a' => 'close', 'key' => $mkey, 'conv' => $a['conv']]);
 $t->same([true, null], refused($send($murl, $b, $big)), 'once the full chat is closed, it makes room for the next message');

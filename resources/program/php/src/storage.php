@@ -64,7 +64,10 @@ function rivu_take_reserve(RivuDb $db, int $bytes, array $reserve, int $cap, cal
         return false;
     }
     $name = 'reserve:' . $reserve['network'];
-    $share = max(RIVU_RESERVE_CHAT_BYTES, (int)(rivu_reserve_bytes($cap) * RIVU_RESERVE_NETWORK_SHARE));
+    // Its share, but room for a chat's first messages in a large store, and
+    // never more than a tenth of a small one.
+    $all = rivu_reserve_bytes($cap);
+    $share = max((int)($all * RIVU_RESERVE_NETWORK_SHARE), min(RIVU_RESERVE_CHAT_BYTES, intdiv($all, 10)));
     $row = $db->lockRow('buckets', 'name', $name, ['tokens' => 0, 'at' => time()]);
     if ((float)$row['tokens'] + $bytes > $share || !$take($cap)) {
         return false;
