@@ -14,7 +14,7 @@
 class FtpSession;
 enum class JobKind;
 
-// A failed connection attempt; code() is the transfer's lastErrorCode.
+// A failed connection attempt; code() is the transfer's lastErrorCode().
 class FtpError : public RivuError
 {
 public:
@@ -31,7 +31,7 @@ private:
 // window never freezes; everything the object reports arrives as signals on
 // the thread that owns it, in the order it happened on the wire.
 //
-// Every operation started here ends with exactly one done() signal (Connect
+// Every operation started here ends with exactly one done() signal (connectToHost
 // with connected()), also when it fails, times out or is cancelled.
 //
 // TLS certificates and SSH host keys are checked. A certificate that a system
@@ -74,7 +74,7 @@ public:
     explicit FtpTransfer(QObject *parent = nullptr);
     ~FtpTransfer() override;
 
-    // Written before each connection; read when Connect starts.
+    // Written before each connection; read when connectToHost starts.
     QString host;
     QString login;
     QString password;

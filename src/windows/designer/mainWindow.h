@@ -98,7 +98,7 @@ public:
     // The filter of the picture dialogs: "All graphics" first, then each format.
     static QString pictureFilter();
 
-    // ---- The operator view, the preview and the settings (main_admin.cpp)
+    // ---- The operator view, the preview and the settings (desk/operatorView.cpp)
     // The operator console's browser: made the first time a page is opened in
     // it, then kept; out of sight while the user designs, its page still runs.
     WebView *operatorBrowser = nullptr;
@@ -172,7 +172,7 @@ private:
     void clearButtonImage();
     void clearButtonSound();
 
-    // ---- The operator view (main_admin.cpp)
+    // ---- The operator view (desk/operatorView.cpp)
     void createOperatorView();
     void fillWithOperatorArea(QWidget *area);
     void consoleEvent(const QString &kind, const QString &name, const QString &text);
