@@ -10,7 +10,7 @@ struct ServerProfile
 {
     QString host;
     QString user;
-    QString password;     // plain in memory; stored only when savePassword is set (see writePassword)
+    QString password;    // plain in memory; stored only when savePassword is set (see writePassword)
     QString hostFolder;  // "Initial Host Folder"
     QString localFolder; // "Initial Local Folder"
     QString comment;
@@ -21,7 +21,7 @@ struct ServerProfile
     bool anonymous = false;
     bool passiveMode = true;
     bool savePassword = false;
-    bool secure = false;  // shown as "SFTP" by the server manager
+    bool secure = false;        // shown as "SFTP" by the server manager
     bool stayConnected = false; // "Stay Connected"
     QStringList bookmarks;
 

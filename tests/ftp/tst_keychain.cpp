@@ -137,7 +137,7 @@ void KeychainTest::passwordsLiveInTheKeychain()
 {
     const QString password = QStringLiteral("Pw-4711 wörd ✓");
     const QList<ServerProfile> profiles{profile(QStringLiteral("Shop Site"), password),
-                                         profile(QStringLiteral("Not Kept"), QStringLiteral("Unsaved-0815"), false)};
+                                        profile(QStringLiteral("Not Kept"), QStringLiteral("Unsaved-0815"), false)};
     QVERIFY(saveProfiles(profiles));
 
     const QByteArray file = settingsBytes();

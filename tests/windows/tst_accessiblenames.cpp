@@ -118,8 +118,8 @@ void TestAccessibleNames::everyWindow()
     ServerWizard wizard(&servers);
     ProxyWindow proxy(&servers);
     UploadWindow upload(&main);
-    const QList<QWidget *> windows{&main, &setup, &startDialog, &save, &tips, &about, &settings,
-                                   &servers, &wizard, &proxy, &upload};
+    const QList<QWidget *> windows{&main,     &setup,   &startDialog, &save,  &tips,  &about,
+                                   &settings, &servers, &wizard,      &proxy, &upload};
     QStringList missing;
     for (QWidget *window : windows)
         for (const QString &control : unnamed(window))

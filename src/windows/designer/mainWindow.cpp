@@ -149,7 +149,8 @@ void MainWindow::createMenus()
         {ui->actionPaste, [] { editFocused([](QLineEdit *e) { e->paste(); }, [](QPlainTextEdit *e) { e->paste(); }); }},
         {ui->actionSelectAll,
          [] { editFocused([](QLineEdit *e) { e->selectAll(); }, [](QPlainTextEdit *e) { e->selectAll(); }); }},
-        {ui->actionUndoTyping, [] { editFocused([](QLineEdit *e) { e->undo(); }, [](QPlainTextEdit *e) { e->undo(); }); }},
+        {ui->actionUndoTyping,
+         [] { editFocused([](QLineEdit *e) { e->undo(); }, [](QPlainTextEdit *e) { e->undo(); }); }},
         {ui->actionDelete, [] { editFocused([](QLineEdit *e) { e->del(); }, deleteInText); }},
     };
     for (const auto &[action, run] : edits) {
@@ -386,8 +387,8 @@ void MainWindow::browseForChat()
             openDialogFolder = currentMovie->getFolder();
         if (currentMovie && currentMovie->modified && !confirmSave())
             return;
-        const QString path = dialogs::openFileName(QStringLiteral("Open File"), openDialogFolder,
-                                                   QStringLiteral("My Chat Files|*.xml"));
+        const QString path =
+            dialogs::openFileName(QStringLiteral("Open File"), openDialogFolder, QStringLiteral("My Chat Files|*.xml"));
         if (path.isEmpty())
             return;
         const FflashMovie *before = currentMovie;

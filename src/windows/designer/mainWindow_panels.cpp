@@ -258,8 +258,8 @@ void MainWindow::showFirstPage()
 void MainWindow::connectPanels()
 {
     // Heading strips: bold caption on a silver-to-cream gradient.
-    for (QLabel *heading : {ui->backgroundPanelHeading, ui->labelPanelHeading, ui->inputBoxPanelHeading, ui->chatBoxPanelHeading,
-                            ui->buttonPanelHeading}) {
+    for (QLabel *heading : {ui->backgroundPanelHeading, ui->labelPanelHeading, ui->inputBoxPanelHeading,
+                            ui->chatBoxPanelHeading, ui->buttonPanelHeading}) {
         heading->setStyleSheet(QStringLiteral("font-weight: bold; padding-left: 4px; "
                                               "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
                                               "stop:0 #c0c0c0, stop:1 #fffbf0);"));
@@ -291,12 +291,17 @@ void MainWindow::connectPanels()
             apply(currentMovie, value);
         });
     };
-    onMovie("Background Color", ui->backgroundColorPicker, &ColorPicker::colorChanged, [](FflashMovie *m, const QColor &c) { m->setFillColor(c); });
+    onMovie("Background Color", ui->backgroundColorPicker, &ColorPicker::colorChanged,
+            [](FflashMovie *m, const QColor &c) { m->setFillColor(c); });
     // The gradient's first colour is the fill colour.
-    onMovie("Gradient Colors", ui->gradientFirstPicker, &ColorPicker::colorChanged, [](FflashMovie *m, const QColor &c) { m->setFillColor(c); });
-    onMovie("Gradient Colors", ui->gradientSecondPicker, &ColorPicker::colorChanged, [](FflashMovie *m, const QColor &c) { m->setGradColor(c); });
-    onMovie("Show Border", ui->showBorderCheck, &QCheckBox::toggled, [](FflashMovie *m, bool on) { m->setBorderVisible(on); });
-    onMovie("Dashed", ui->dashedCheck, &QCheckBox::toggled, [](FflashMovie *m, bool dashed) { m->setBorderSolid(!dashed); });
+    onMovie("Gradient Colors", ui->gradientFirstPicker, &ColorPicker::colorChanged,
+            [](FflashMovie *m, const QColor &c) { m->setFillColor(c); });
+    onMovie("Gradient Colors", ui->gradientSecondPicker, &ColorPicker::colorChanged,
+            [](FflashMovie *m, const QColor &c) { m->setGradColor(c); });
+    onMovie("Show Border", ui->showBorderCheck, &QCheckBox::toggled,
+            [](FflashMovie *m, bool on) { m->setBorderVisible(on); });
+    onMovie("Dashed", ui->dashedCheck, &QCheckBox::toggled,
+            [](FflashMovie *m, bool dashed) { m->setBorderSolid(!dashed); });
     onMovie("Border Color", ui->borderColorPicker, &ColorPicker::colorChanged,
             [](FflashMovie *m, const QColor &c) { m->setBorderColor(c); });
     // Typing in a message box is one step while the box keeps the focus.

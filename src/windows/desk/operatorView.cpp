@@ -182,8 +182,8 @@ void MainWindow::createOperatorView()
             self->handDeskTheChat(true);
     });
 
-    operatorPlaceholder = new QLabel(QStringLiteral("The chat desk appears here once a chat is opened or saved."),
-                                  ui->centralwidget);
+    operatorPlaceholder =
+        new QLabel(QStringLiteral("The chat desk appears here once a chat is opened or saved."), ui->centralwidget);
     operatorPlaceholder->setObjectName(QStringLiteral("operatorPlaceholder"));
     operatorPlaceholder->setAlignment(Qt::AlignCenter);
     operatorPlaceholder->setStyleSheet(QStringLiteral("background: #c0c0c0; color: #404040;"));
@@ -395,7 +395,7 @@ void MainWindow::showWaitingChats(int count)
     setWindowTitle(productTitle() + (tray || waitingChats == 0 ? QString()
                                                                 : QStringLiteral(" - %1 waiting").arg(waitingChats)));
     trayIcon->setToolTip(waitingChats > 0 ? QStringLiteral("Marrowind Rivu Vivo - %1 waiting").arg(waitingChats)
-                                               : QStringLiteral("Marrowind Rivu Vivo"));
+                                          : QStringLiteral("Marrowind Rivu Vivo"));
     if (waitingChats == 0) {
         // Answered or closed: the notice is over.
         waiting = false;
@@ -443,7 +443,8 @@ void MainWindow::handDeskTheChat(bool signInAgain)
                                   {QStringLiteral("pass"), login.at(2)}})
             .toJson(QJsonDocument::Compact));
     // Handed to the page each time it opens, never written to a file.
-    operatorBrowser->setPageScript(QStringLiteral("rivu-desk-host"), QStringLiteral("window.rivuDeskHost = %1;").arg(values));
+    operatorBrowser->setPageScript(QStringLiteral("rivu-desk-host"),
+                                   QStringLiteral("window.rivuDeskHost = %1;").arg(values));
     if (signInAgain)
         operatorBrowser->runScript(QStringLiteral("window.RivuDesk && RivuDesk.start(%1);").arg(values));
 }

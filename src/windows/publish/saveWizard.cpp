@@ -15,8 +15,16 @@ SaveWizard::SaveWizard(ChatHost *main) : ui(std::make_unique<Ui::SaveWizard>()),
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("saveWizard"));
-    setUpPages({ui->pages, {ui->saveAsButton, ui->uploadButton, ui->finishButton}, nullptr, ui->backButton2, ui->nextButton2,
-                ui->backButton3, ui->uploadButton, ui->chatAddressLink, ui->snippetEdit, ui->copySnippetButton},
+    setUpPages({ui->pages,
+                {ui->saveAsButton, ui->uploadButton, ui->finishButton},
+                nullptr,
+                ui->backButton2,
+                ui->nextButton2,
+                ui->backButton3,
+                ui->uploadButton,
+                ui->chatAddressLink,
+                ui->snippetEdit,
+                ui->copySnippetButton},
                artwork::Picture::SaveChat);
 
     connect(ui->saveAsButton, &QPushButton::clicked, this, &SaveWizard::saveAgain);

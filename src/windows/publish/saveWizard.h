@@ -26,7 +26,7 @@ public:
     void execute();
 
     void saveAgain(); // "Browse"
-    void finish();   // "Finish"
+    void finish();    // "Finish"
 
 private:
     // Save As; when confirmed, the closing page is filled and shown.

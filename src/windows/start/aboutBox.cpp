@@ -30,7 +30,7 @@ AboutBox::AboutBox(QWidget *centreOver) : ui(std::make_unique<Ui::AboutBox>())
 
     ui->titleLabel->setText(QStringLiteral("Marrowind Rivu Vivo 4.0"));
     ui->copyrightLabel->setText(QStringLiteral("Copyright \u00a9 2004-2026 Marrowind Software.\n"
-                                       "All rights reserved. This program is licensed, not sold."));
+                                               "All rights reserved. This program is licensed, not sold."));
     ui->addressLabel->setText(QStringLiteral("Marrowind Software\n14 Quarry Lane, Suite 3\nHollin Bay, OR 97000"));
     ui->homePageLink->setText(QStringLiteral("www.marrowind.com"));
     ui->homePageLink->installEventFilter(this);

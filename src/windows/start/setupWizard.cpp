@@ -22,8 +22,16 @@ SetupWizard::SetupWizard(ChatHost *main) : ui(std::make_unique<Ui::SetupWizard>(
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("setupWizard"));
-    setUpPages({ui->pages, {ui->nextButton1, ui->uploadButton, ui->finishButton}, ui->addressEdit, ui->backButton2, ui->nextButton2,
-                ui->backButton3, ui->uploadButton, ui->chatAddressLink, ui->snippetEdit, ui->copySnippetButton},
+    setUpPages({ui->pages,
+                {ui->nextButton1, ui->uploadButton, ui->finishButton},
+                ui->addressEdit,
+                ui->backButton2,
+                ui->nextButton2,
+                ui->backButton3,
+                ui->uploadButton,
+                ui->chatAddressLink,
+                ui->snippetEdit,
+                ui->copySnippetButton},
                artwork::Picture::NewChat);
     wizard::onClick(ui->editChatNote, [this] { editChatNow(); });
     // The note shows its whole text, down to the buttons at the most.

@@ -32,9 +32,9 @@ public:
     void execute();
 
     void addressEdited();
-    void checkAddressAndSave();   // "Next >>" on page 1
-    void finish();   // "Finish"
-    void cancel();  // "Cancel"
+    void checkAddressAndSave(); // "Next >>" on page 1
+    void finish();              // "Finish"
+    void cancel();              // "Cancel"
     void editChatNow();
 
 protected:

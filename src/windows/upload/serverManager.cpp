@@ -156,11 +156,31 @@ QTreeWidgetItem *ServerManager::addNode(const QString &caption)
 
 QList<QWidget *> ServerManager::switchedControls() const
 {
-    return {ui->stayConnectedCheck,           ui->hostNameEdit,     ui->userNameEdit,     ui->passwordEdit,    ui->portEdit,
-            ui->timeoutEdit,     ui->hostFolderEdit,  ui->localFolderEdit, ui->commentEdit,     ui->browseLocalFolderButton,
-            ui->anonymousCheck,   ui->passiveModeCheck,  ui->savePasswordCheck, ui->hostNameCaption,    ui->userNameCaption,
-            ui->passwordCaption,    ui->portCaption,         ui->timeoutCaption,      ui->hostFolderCaption, ui->localFolderCaption,
-            ui->commentCaption,     ui->deleteButton,       ui->connectButton,           ui->connectionTypeCombo,   ui->connectionTypeCaption};
+    return {ui->stayConnectedCheck,
+            ui->hostNameEdit,
+            ui->userNameEdit,
+            ui->passwordEdit,
+            ui->portEdit,
+            ui->timeoutEdit,
+            ui->hostFolderEdit,
+            ui->localFolderEdit,
+            ui->commentEdit,
+            ui->browseLocalFolderButton,
+            ui->anonymousCheck,
+            ui->passiveModeCheck,
+            ui->savePasswordCheck,
+            ui->hostNameCaption,
+            ui->userNameCaption,
+            ui->passwordCaption,
+            ui->portCaption,
+            ui->timeoutCaption,
+            ui->hostFolderCaption,
+            ui->localFolderCaption,
+            ui->commentCaption,
+            ui->deleteButton,
+            ui->connectButton,
+            ui->connectionTypeCombo,
+            ui->connectionTypeCaption};
 }
 
 void ServerManager::enableFields()

@@ -44,7 +44,7 @@ public:
     bool loading = false;
     NewProfileValues newProfile;
     QTimer *renameTimer = nullptr; // restarts a refused rename
-    QTimer *addTimer = nullptr; // adds the wizard's profile once the wizard is gone
+    QTimer *addTimer = nullptr;    // adds the wizard's profile once the wizard is gone
     // The wizard while it is open.
     QPointer<ServerWizard> wizard;
 

@@ -163,7 +163,8 @@ bool ServerWizard::eventFilter(QObject *watched, QEvent *event)
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (watched == ui->profileNameEdit)
                 acceptName();
-            else if (watched == ui->userEdit || watched == ui->passwordEdit || watched == ui->anonymousCheck || watched == ui->savePasswordCheck)
+            else if (watched == ui->userEdit || watched == ui->passwordEdit || watched == ui->anonymousCheck ||
+                     watched == ui->savePasswordCheck)
                 acceptLogin();
             else if (watched == ui->hostEdit || watched == ui->folderEdit)
                 acceptHost();

@@ -39,11 +39,11 @@ public:
     void goToStep(int step);
 
     void acceptName();  // step 1: Next
-    void acceptLogin();  // step 2: Next
+    void acceptLogin(); // step 2: Next
     void acceptHost();  // step 3: Next
     void anonymousClicked();
-    void setUpProxy();  // step 4: yes, a proxy
-    void finish(); // Finish
+    void setUpProxy(); // step 4: yes, a proxy
+    void finish();     // Finish
 
     // The fixed login text of an anonymous profile.
     static const QString anonymousPassword;

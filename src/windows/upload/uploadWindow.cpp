@@ -224,7 +224,7 @@ void UploadWindow::followLogEnd()
 }
 
 bool UploadWindow::connectSite(const QString &host, const QString &user, const QString &password,
-                          const ServerProfile &profile, int port)
+                               const ServerProfile &profile, int port)
 {
     // The folder this chat went to on this server before, else the profile's.
     hostShown = trimmed(host);
@@ -670,7 +670,8 @@ void UploadWindow::showResult(const QString &text)
 {
     setLogColor(noteColor);
     addLog(text);
-    ui->resultLabel->setText(ui->resultLabel->text().isEmpty() ? text : ui->resultLabel->text() + QLatin1Char('\n') + text);
+    ui->resultLabel->setText(ui->resultLabel->text().isEmpty() ? text
+                                                               : ui->resultLabel->text() + QLatin1Char('\n') + text);
     ui->resultLabel->setVisible(true);
 }
 

@@ -72,8 +72,8 @@ public:
 
     // Connects with the profile's settings (the proxy settings too); true when
     // the login succeeded.
-    bool connectSite(const QString &host, const QString &user, const QString &password,
-                     const ServerProfile &profile, int port);
+    bool connectSite(const QString &host, const QString &user, const QString &password, const ServerProfile &profile,
+                     int port);
     // Hand one file, and one permission command, to the transfer; each ends
     // with its own done(), in the order handed over.
     void uploadFile(const QString &remoteName, const QString &localPath);

@@ -110,9 +110,9 @@ void TestMainWindow::formAndCaptions()
     QCOMPARE(toolbar->height(), 80);
     QCOMPARE(toolbar->iconSize(), QSize(48, 48));
     QCOMPARE(toolbar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
-    const QStringList buttons{"operatorViewButton", "editingViewButton",      "newButton",
-                              "openButton",   "saveButton", "addTextButton",
-                              "addImageButton",    "emoticonsButton",  "previewButton"};
+    const QStringList buttons{"operatorViewButton", "editingViewButton", "newButton",
+                              "openButton",         "saveButton",        "addTextButton",
+                              "addImageButton",     "emoticonsButton",   "previewButton"};
     const QStringList hints{"Rivu Vivo with Users",
                             "Edit your Rivu Vivo ",
                             "New",

@@ -122,8 +122,8 @@ void TestOperatorView::views()
         QVERIFY2(f.control(button)->isVisible() == !operatorView, button);
     for (const char *always : {"operatorViewButton", "editingViewButton", "newButton", "openButton"})
         QVERIFY2(f.control(always)->isVisible(), always);
-    for (QAction *item : {f.w->ui->actionAddText, f.w->ui->actionAddImage, f.w->ui->actionAddEmoticons,
-                          f.w->ui->actionAddAcronyms})
+    for (QAction *item :
+         {f.w->ui->actionAddText, f.w->ui->actionAddImage, f.w->ui->actionAddEmoticons, f.w->ui->actionAddAcronyms})
         QCOMPARE(item->isEnabled(), !operatorView);
     // The button hints.
     QCOMPARE(f.w->ui->operatorViewAction->toolTip(), QStringLiteral("Rivu Vivo with Users"));

@@ -144,7 +144,8 @@ void TestWizards::setupPages()
               "RivuVivo.",
               "<< Back", "Finish"})
             QVERIFY2(three.contains(QString::fromUtf8(t)), t);
-        QVERIFY(s->ui->editChatNote->text().startsWith(QStringLiteral("When you click here it will complete the wizard")));
+        QVERIFY(
+            s->ui->editChatNote->text().startsWith(QStringLiteral("When you click here it will complete the wizard")));
         QCOMPARE(s->ui->copySnippetButton->toolTip(), QStringLiteral("Copy to Clipboard"));
         ModalScript::click(d, "backButton3");
         QCOMPARE(page(d), 2);

@@ -344,7 +344,8 @@ void UploadTest::missingLocalFile()
     QCOMPARE(w->filesSent(), int(files.size()) - 1);
     QCOMPARE(w->failedFiles().size(), 1);
     QVERIFY(w->failedFiles().at(0).startsWith(QStringLiteral("mychat.html: The local file could not be read:")));
-    QCOMPARE(w->ui->statusLabel->text(), QStringLiteral("%1 of %2 files uploaded.").arg(files.size() - 1).arg(files.size()));
+    QCOMPARE(w->ui->statusLabel->text(),
+             QStringLiteral("%1 of %2 files uploaded.").arg(files.size() - 1).arg(files.size()));
     const QString shown = f.script->messages().constLast();
     QVERIFY2(shown.contains(QStringLiteral("Not uploaded:\nmychat.html: ")), qPrintable(shown));
     for (const QString &name : files) {
