@@ -1,5 +1,6 @@
 // The operator's desk in the program's browser: the light desk (the program's
-// WebView, its page, mark and login script, as the operator view opens it)
+// WebView, its page and the session the program signs in for it, as the
+// operator view opens it)
 // against the console movie in the player, as the program showed it before
 // (a browser module of its own, loaded when first shown, with Ruffle's script
 // injected in every page, and the movie's page with its movie variables).
@@ -288,8 +289,9 @@ private:
 // ---- the light desk, as the operator view opens it -------------------------
 
 // The program's browser with the desk's page: the page written as the
-// operator view writes it, the mark and the login handed over as the view
-// does when it opens a chat.
+// operator view writes it; as the view does when it opens a chat, the
+// program signs in (a link of its own) while the page opens, and hands the
+// desk the session once it has it.
 class LightDesk
 {
 public:
@@ -305,18 +307,20 @@ public:
         view->show();
         view->setPageScript(QStringLiteral("rivu-bench-probe"), probe);
         QObject::connect(view, &WebView::consoleEvent, &events, &DeskEvents::consoleEvent);
+        QObject::connect(&link, &DeskLink::signedIn, view, [this](const QString &key) {
+            const QString values = hostValues(key);
+            view->setSession(scriptAddress(movie), key);
+            view->setPageScript(QStringLiteral("rivu-desk-host"), QStringLiteral("window.rivuDeskHost = %1;").arg(values));
+            view->runScript(QStringLiteral("window.RivuDesk && RivuDesk.start(%1);").arg(values));
+        });
     }
 
     void open()
     {
         writeAdminPage(movie, page);
-        const QString address = scriptAddress(movie);
-        view->setProgramMark(address, programMarks({movie.adminPass}));
-        const QString values = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("script"), address},
-                                                                           {QStringLiteral("user"), movie.adminUser},
-                                                                           {QStringLiteral("pass"), movie.adminPass}})
-                                                     .toJson(QJsonDocument::Compact));
-        view->setPageScript(QStringLiteral("rivu-desk-host"), QStringLiteral("window.rivuDeskHost = %1;").arg(values));
+        link.signIn(scriptAddress(movie), movie.adminUser, movie.adminPass);
+        view->setPageScript(QStringLiteral("rivu-desk-host"),
+                            QStringLiteral("window.rivuDeskHost = %1;").arg(hostValues(link.key())));
         view->openFile(page);
     }
 
@@ -324,8 +328,17 @@ public:
     DeskEvents events;
 
 private:
+    QString hostValues(const QString &key) const
+    {
+        QJsonObject host{{QStringLiteral("script"), scriptAddress(movie)}, {QStringLiteral("user"), movie.adminUser}};
+        if (!key.isEmpty())
+            host.insert(QStringLiteral("key"), key);
+        return QString::fromUtf8(QJsonDocument(host).toJson(QJsonDocument::Compact));
+    }
+
     FflashMovie movie;
     QString page;
+    DeskLink link;
 };
 
 // ---- the console movie, as the program showed it before ----------------------
@@ -365,8 +378,7 @@ QString moviePage(const QString &script, const QString &user, const QString &pas
 // The console movie's browser (bench_movieconsole beside this program, see
 // movieConsole.cpp), loaded and its view made the first time the console
 // is shown, as the program's browser module is.
-using MakeMovieConsole = QWidget *(*)(QWidget *parent, const QString &ruffleFolder, const QString &script,
-                                      const QString &mark, const QString &probe);
+using MakeMovieConsole = QWidget *(*)(QWidget *parent, const QString &ruffleFolder, const QString &probe);
 
 class MovieConsole
 {
@@ -397,7 +409,7 @@ private:
         auto make = reinterpret_cast<MakeMovieConsole>(module.resolve("rivuMakeMovieConsole"));
         if (!make)
             fail(QStringLiteral("the console's browser could not be loaded: ") + module.errorString());
-        view = make(host, WebView::ruffleFolder(), script, programMarks({pass}), probe);
+        view = make(host, WebView::ruffleFolder(), probe);
         QObject::connect(view, SIGNAL(consoleEvent(QString, QString, QString)), &events,
                          SIGNAL(consoleEvent(QString, QString, QString)));
         view->setGeometry(QRect(QPoint(), viewSize));

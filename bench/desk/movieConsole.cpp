@@ -3,8 +3,8 @@
 // browser module is), making a QWebEngineView whose pages get the player's
 // settings, the bridge for the console's events and Ruffle's own script
 // before any script of their own. Local pages may reach local files and the
-// web; their requests to the chat's script carry the program's mark, which
-// the script asks of every local page.
+// web; the console signs in itself (a login the script takes from a local
+// page) and its requests carry the key it gets.
 //
 // The view has:
 //   Q_INVOKABLE void openFile(const QString &path)   a fresh load of a local file
@@ -74,29 +74,9 @@ QString playerSetup(const QString &ruffleFolder)
     return source;
 }
 
-// Marks the requests of local pages to the chat's script.
-class MarkRequests : public QWebEngineUrlRequestInterceptor
-{
-public:
-    MarkRequests(const QString &script, const QString &mark, QObject *parent)
-        : QWebEngineUrlRequestInterceptor(parent), script(QUrl(script)), mark(mark.toLatin1())
-    {}
-
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    {
-        if (info.firstPartyUrl().isLocalFile() &&
-            info.requestUrl().adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) == script)
-            info.setHttpHeader("X-Rivu-Program", mark);
-    }
-
-private:
-    QUrl script;
-    QByteArray mark;
-};
-
 // Off the record and without a cache, so the page always shows the files as
 // they are; kept until the application ends, after every page of it.
-QWebEngineProfile *makeProfile(const QString &ruffleFolder, const QString &script, const QString &mark)
+QWebEngineProfile *makeProfile(const QString &ruffleFolder)
 {
     auto *profile = new QWebEngineProfile(QCoreApplication::instance());
     profile->setHttpCacheType(QWebEngineProfile::NoCache);
@@ -106,7 +86,6 @@ QWebEngineProfile *makeProfile(const QString &ruffleFolder, const QString &scrip
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     s->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
-    profile->setUrlRequestInterceptor(new MarkRequests(script, mark, profile));
     profile->scripts()->insert(pageScript(QStringLiteral("rivu-player"), playerSetup(ruffleFolder)));
     return profile;
 }
@@ -154,13 +133,12 @@ ConsoleView::ConsoleView(QWidget *parent, QWebEngineProfile *profile, const QStr
 }
 } // namespace
 
-// Makes the console's view: the player's folder (ends with a separator), the
-// chat script's address and the mark its requests carry, and code that runs
-// first in every page of this view (may be empty).
+// Makes the console's view: the player's folder (ends with a separator) and
+// code that runs first in every page of this view (may be empty).
 extern "C" Q_DECL_EXPORT QWidget *rivuMakeMovieConsole(QWidget *parent, const QString &ruffleFolder,
-                                                       const QString &script, const QString &mark, const QString &probe)
+                                                       const QString &probe)
 {
-    static QWebEngineProfile *profile = makeProfile(ruffleFolder, script, mark);
+    static QWebEngineProfile *profile = makeProfile(ruffleFolder);
     return new ConsoleView(parent, profile, probe);
 }
 

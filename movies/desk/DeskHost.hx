@@ -6,9 +6,11 @@ package;
  * up the session of that key (which the host signed in), with no form; so
  * is one that calls RivuDesk.start later. When the script ends the session,
  * the desk tells the host (event "signin", "needed"), which signs in again
- * and hands the new key over with RivuDesk.useSession. ({script, user, pass}
- * signs in with a password instead.) Nothing of it is kept anywhere but in
- * the running page.
+ * and hands the new key over with RivuDesk.useSession. Without a key yet the
+ * desk waits for one ("Signing in..."), or says why the host's sign-in failed
+ * ({..., failed: text}, or RivuDesk.hostFailed later); {script, user, pass}
+ * signs in with a password instead. Nothing of it is kept anywhere but in the
+ * running page.
  */
 @:expose("RivuDesk")
 @:keep
@@ -23,8 +25,20 @@ class DeskHost {
         var user = config.user == null ? "" : config.user;
         if (config.key != null && config.key != "")
             desk.session.useSession(config.key, user);
+        else if (config.pass != null && config.pass != "")
+            desk.session.signIn(user, config.pass);
+        else if (config.failed != null)
+            desk.hostFailed(config.failed, false);
+        else if (config.signedOut == true)
+            desk.signOutByHost();
         else
-            desk.session.signIn(user, config.pass == null ? "" : config.pass);
+            desk.waitForHost();
+    }
+
+    /** The host's own sign-in did not work (why, and whether it tries again by itself). */
+    public static function hostFailed(text:String, retrying:Bool):Void {
+        if (LightDesk.current != null)
+            LightDesk.current.hostFailed(text == null ? "" : text, retrying == true);
     }
 
     /** Takes up the session of a key the host signed in (again). */

@@ -161,6 +161,18 @@ class LightDesk {
         hostEvent("signout", "", "");
     }
 
+    /** The host signs in for the desk: "Signing in..." until it hands over a session. */
+    public function waitForHost():Void {
+        session.drop();
+        signIn.signingIn(0);
+    }
+
+    /** The host's sign-in did not work: the desk says why ("Sign in again" asks the host to try again). */
+    public function hostFailed(text:String, retrying:Bool):Void {
+        signIn.ended(false, text);
+        announce("Sign-in failed: " + text);
+    }
+
     /** The host signed out from its own menu (and told the script itself). */
     public function signOutByHost():Void {
         session.drop();

@@ -73,44 +73,45 @@ QString pageSetup(const QString &publicPath)
              QString::fromUtf8(QJsonDocument(QJsonArray{eventMark}).toJson(QJsonDocument::Compact)).mid(1).chopped(1));
 }
 
-// Marks the requests the program's local pages send to a chat's script (see
-// publish/deskLink.h): only requests to one of the addresses set, and only
-// from a page the program opened from a file, carry the mark.
-class MarkInterceptor : public QWebEngineUrlRequestInterceptor
+// Puts a header on the requests the program's local pages send to a chat's
+// script (the operator's session, see publish/deskLink.h): only requests to
+// one of the addresses set, and only from a page the program opened from a
+// file, carry it.
+class ScriptHeaderInterceptor : public QWebEngineUrlRequestInterceptor
 {
 public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
 
-    void setMark(const QString &scriptUrl, const QString &header, const QString &mark)
+    void setHeader(const QString &scriptUrl, const QString &header, const QString &value)
     {
         const QUrl url(scriptUrl);
         if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
             return;
         const QString key = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
-        if (mark.isEmpty())
-            marks.remove(key);
+        if (value.isEmpty())
+            headers.remove(key);
         else
-            marks.insert(key, {header.toLatin1(), mark.toLatin1()});
+            headers.insert(key, {header.toLatin1(), value.toLatin1()});
     }
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
-        if (marks.isEmpty() || !info.firstPartyUrl().isLocalFile())
+        if (headers.isEmpty() || !info.firstPartyUrl().isLocalFile())
             return;
         const QString key = info.requestUrl().adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
-        const auto found = marks.constFind(key);
-        if (found != marks.constEnd())
+        const auto found = headers.constFind(key);
+        if (found != headers.constEnd())
             info.setHttpHeader(found->first, found->second);
     }
 
 private:
-    QHash<QString, std::pair<QByteArray, QByteArray>> marks;
+    QHash<QString, std::pair<QByteArray, QByteArray>> headers;
 };
 
 // The interceptor of each profile the module made.
-QHash<const QWebEngineProfile *, MarkInterceptor *> &interceptors()
+QHash<const QWebEngineProfile *, ScriptHeaderInterceptor *> &interceptors()
 {
-    static QHash<const QWebEngineProfile *, MarkInterceptor *> all;
+    static QHash<const QWebEngineProfile *, ScriptHeaderInterceptor *> all;
     return all;
 }
 
@@ -128,7 +129,7 @@ QWebEngineProfile *makeProfile(const BrowserSetup &setup)
     s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     s->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
 
-    auto *interceptor = new MarkInterceptor(profile);
+    auto *interceptor = new ScriptHeaderInterceptor(profile);
     profile->setUrlRequestInterceptor(interceptor);
     interceptors().insert(profile, interceptor);
     QString source = pageSetup(QUrl::fromLocalFile(setup.ruffleFolder).toString());
@@ -198,12 +199,12 @@ public:
         script.setSourceCode(code);
         scripts.insert(script);
     }
-    // The mark (header and value) the local pages of this view's profile send
-    // with their requests to scriptUrl; an empty mark takes it away.
-    Q_INVOKABLE void setProgramMark(const QString &scriptUrl, const QString &header, const QString &mark)
+    // The header (name and value) the local pages of this view's profile send
+    // with their requests to scriptUrl; an empty value takes it away.
+    Q_INVOKABLE void setScriptHeader(const QString &scriptUrl, const QString &header, const QString &value)
     {
-        if (MarkInterceptor *interceptor = interceptors().value(page()->profile()))
-            interceptor->setMark(scriptUrl, header, mark);
+        if (ScriptHeaderInterceptor *interceptor = interceptors().value(page()->profile()))
+            interceptor->setHeader(scriptUrl, header, value);
     }
 
 signals:

@@ -12,6 +12,8 @@ class QWidget;
 // The module makes the engine's view as a plain widget. The view has:
 //   Q_INVOKABLE void openFile(const QString &path)   a fresh load of a local file
 //   Q_INVOKABLE void runScript(const QString &code)  runs code in the page
+//   Q_INVOKABLE void setScriptHeader(const QString &scriptUrl, const QString &header, const QString &value)
+//                                                    a header on the local pages' requests to scriptUrl
 //   signal consoleEvent(QString kind, QString name, QString text)
 //   signals loadStarted() and loadFinished(bool)
 struct BrowserSetup

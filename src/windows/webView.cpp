@@ -109,9 +109,9 @@ QWidget *WebView::makeEngine()
     connect(engine, SIGNAL(loadFinished(bool)), this, SIGNAL(loadFinished(bool)));
     for (const auto &[name, code] : std::as_const(pendingScripts))
         QMetaObject::invokeMethod(engine, "setPageScript", Q_ARG(QString, name), Q_ARG(QString, code));
-    for (const auto &[url, mark] : std::as_const(pendingMarks))
-        QMetaObject::invokeMethod(engine, "setProgramMark", Q_ARG(QString, url),
-                                  Q_ARG(QString, QString::fromLatin1(programMarkHeader)), Q_ARG(QString, mark));
+    for (const auto &[url, key] : std::as_const(pendingSessions))
+        QMetaObject::invokeMethod(engine, "setScriptHeader", Q_ARG(QString, url),
+                                  Q_ARG(QString, QString::fromLatin1(sessionHeader)), Q_ARG(QString, key));
     engine->show();
     return engine;
 }
@@ -157,13 +157,13 @@ void WebView::setPageScript(const QString &name, const QString &code)
         QMetaObject::invokeMethod(engine, "setPageScript", Q_ARG(QString, name), Q_ARG(QString, code));
 }
 
-void WebView::setProgramMark(const QString &scriptUrl, const QString &mark)
+void WebView::setSession(const QString &scriptUrl, const QString &key)
 {
-    pendingMarks.removeIf([&](const auto &p) { return p.first == scriptUrl; });
-    pendingMarks.append({scriptUrl, mark});
+    pendingSessions.removeIf([&](const auto &p) { return p.first == scriptUrl; });
+    pendingSessions.append({scriptUrl, key});
     if (engine)
-        QMetaObject::invokeMethod(engine, "setProgramMark", Q_ARG(QString, scriptUrl),
-                                  Q_ARG(QString, QString::fromLatin1(programMarkHeader)), Q_ARG(QString, mark));
+        QMetaObject::invokeMethod(engine, "setScriptHeader", Q_ARG(QString, scriptUrl),
+                                  Q_ARG(QString, QString::fromLatin1(sessionHeader)), Q_ARG(QString, key));
 }
 
 void WebView::resizeEvent(QResizeEvent *event)

@@ -24,7 +24,7 @@ class QLabel;
 //
 // The operator's desk is the light desk (no player); the preview's pages get
 // the light chat. Both are local pages whose requests to the chat's script
-// carry the program's mark (setProgramMark).
+// carry the session the program signed in (setSession; see publish/deskLink.h).
 class WebView : public QWidget
 {
     Q_OBJECT
@@ -59,9 +59,10 @@ public:
     // Code that runs first in every page this view opens from now on, under a
     // name (the same name replaces it; empty code takes it away).
     void setPageScript(const QString &name, const QString &code);
-    // The mark the local pages of this view's profile send with their
-    // requests to the chat's script at scriptUrl (see publish/deskLink.h).
-    void setProgramMark(const QString &scriptUrl, const QString &mark);
+    // The session (its key) the local pages of this view's profile send with
+    // their requests to the chat's script at scriptUrl, in the header
+    // X-Rivu-Session (see publish/deskLink.h); an empty key takes it away.
+    void setSession(const QString &scriptUrl, const QString &key);
 
     // The engine's view filling this widget (a QWebEngineView), made on the
     // first page; nullptr before that or when the browser could not be loaded.
@@ -83,9 +84,9 @@ private:
     QWidget *makeEngine();
 
     QPointer<QWidget> engine;
-    // Page scripts and marks set before the engine was made: handed to it when it is.
+    // Page scripts and sessions set before the engine was made: handed to it when it is.
     QList<std::pair<QString, QString>> pendingScripts;
-    QList<std::pair<QString, QString>> pendingMarks;
+    QList<std::pair<QString, QString>> pendingSessions;
     QLabel *failureLabel = nullptr;
     QString loadFailure;
     bool preview = false;

@@ -181,10 +181,23 @@ private:
     // The number of chats waiting for an answer, on the tray icon (or, without
     // a tray, in the window's title and on "RivuVivo with Users").
     void showWaitingChats(int count);
-    // Hands the desk the open chat's script address and login (the page gets
-    // them when it opens; with signInAgain, the running desk signs in anew
-    // when they changed).
+    // ---- The desk signed in (desk/deskSignIn.cpp)
+    void createDeskSignIn();
+    // Signs the program in to the open chat's script (publish/deskLink.h) and
+    // hands the desk its address and, once signed in, the session's key (the
+    // page gets them when it opens). With signInAgain (after a save) nothing
+    // is done unless the address or the login changed; a changed login goes
+    // with the next sign-in, the session going on until the script ends it.
     void handDeskTheChat(bool signInAgain);
+    // Hands the desk's page what it needs now: the session, or why there is none.
+    void handDeskTheSession();
+    // The desk asked for a new sign-in (its session ended, or "Sign in again").
+    void signInToDeskAgain();
+    // "Sign out" of the menus: the session ends and the device token is forgotten.
+    void signOutOfDesk();
+    // The desk's own "Sign out" ended the session; the program forgets its side.
+    void deskSignedOutItself();
+    // ----
     void setOperatorStatus(const QString &status);
     // A chat or a visitor's chats the desk saves as text: the Save dialog, then the file.
     void saveDeskText(const QString &name, const QString &text);
@@ -194,8 +207,10 @@ private:
     bool inOperatorView = false;
     bool waiting = false;
     int waitingChats = 0;
-    QStringList deskLogin;  // script, user, password handed to the desk last
-    QStringList deskPasses; // the passwords handed for that script, newest first
+    QStringList deskLogin; // script, user, password handed to the desk last
+    bool deskSignedOut = false; // the operator signed out: no sign-in until asked
+    QString deskFailure;        // why the last sign-in failed, for a desk page opened meanwhile
+    QAction *signOutAction = nullptr;
     QAction *operatorOnline = nullptr;
     QAction *operatorAway = nullptr;
     QAction *flashAlerts = nullptr;

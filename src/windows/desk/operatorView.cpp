@@ -13,7 +13,6 @@
 #include "publish/settingsWindow.h"
 #include "publish/saveWizard.h"
 #include "ui_mainWindow.h"
-#include "deskLink.h"
 #include "publish.h"
 #include "desk/alertText.h"
 #include "settingsKey.h"
@@ -168,6 +167,7 @@ void MainWindow::createOperatorView()
     });
     QAction *first = trayMenu->actions().value(0);
     trayMenu->insertActions(first, {operatorOnline, operatorAway, flashAlerts});
+    createDeskSignIn();
     flashTimer = new QTimer(this);
     flashTimer->setInterval(500);
     connect(flashTimer, &QTimer::timeout, this, [this] {
@@ -333,6 +333,15 @@ void MainWindow::consoleEvent(const QString &kind, const QString &name, const QS
         operatorAway->setChecked(name == QLatin1String("away"));
         return;
     }
+    if (kind == QLatin1String("signin")) {
+        if (name == QLatin1String("needed"))
+            signInToDeskAgain();
+        return;
+    }
+    if (kind == QLatin1String("signout")) {
+        deskSignedOutItself();
+        return;
+    }
     const bool inSight = inOperatorView && isVisible() && !isMinimized() && isActiveWindow();
     if (inSight)
         return;
@@ -416,37 +425,6 @@ void MainWindow::checkOperatorSeen()
     flashTimer->stop();
     // The count stays on the icon while chats wait for an answer.
     trayIcon->setIcon(waitingChats > 0 ? waitingIcon(waitingChats) : artwork::trayIcon());
-}
-
-void MainWindow::handDeskTheChat(bool signInAgain)
-{
-    if (!operatorBrowser || !currentMovie)
-        return;
-    const QString script = scriptAddress(*currentMovie);
-    const QStringList login{script, currentMovie->adminUser, currentMovie->adminPass};
-    if (signInAgain && login == deskLogin)
-        return;
-    // The script on the site may still have a password used before (saved,
-    // not yet uploaded): its mark goes along, so the desk is told "wrong
-    // login" rather than nothing at all.
-    if (!deskLogin.isEmpty() && deskLogin.at(0) == script)
-        deskPasses.removeAll(login.at(2));
-    else
-        deskPasses.clear();
-    deskPasses.prepend(login.at(2));
-    while (deskPasses.size() > 4)
-        deskPasses.removeLast();
-    deskLogin = login;
-    operatorBrowser->setProgramMark(script, programMarks(deskPasses));
-    const QString values = QString::fromUtf8(
-        QJsonDocument(QJsonObject{{QStringLiteral("script"), script}, {QStringLiteral("user"), login.at(1)},
-                                  {QStringLiteral("pass"), login.at(2)}})
-            .toJson(QJsonDocument::Compact));
-    // Handed to the page each time it opens, never written to a file.
-    operatorBrowser->setPageScript(QStringLiteral("rivu-desk-host"),
-                                   QStringLiteral("window.rivuDeskHost = %1;").arg(values));
-    if (signInAgain)
-        operatorBrowser->runScript(QStringLiteral("window.RivuDesk && RivuDesk.start(%1);").arg(values));
 }
 
 void MainWindow::setOperatorStatus(const QString &status)

@@ -53,6 +53,13 @@ PreviewWindow::PreviewWindow(QWidget *owner) : QWidget(owner, Qt::Window), ui(st
     // Esc and Ctrl+W close it, also while the page has the keyboard.
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
         new QShortcut(keys, this, this, &QWidget::close, Qt::WindowShortcut);
+    connect(&DeskLink::program(), &DeskLink::signedIn, this, [this](const QString &key) {
+        if (script.isEmpty() || DeskLink::program().script() != script)
+            return;
+        browser->setSession(script, key);
+        if (isVisible() && !shown.isEmpty())
+            browser->openFile(shown);
+    });
 }
 
 PreviewWindow::~PreviewWindow() = default;
@@ -93,11 +100,26 @@ void previewChat(FflashMovie &movie)
         if (f.kind == PublishedFile::Kind::DesignFile)
             clearOldCopy(f.source, f.name);
     publishFiles(movie, tempDir, base, true);
-    // The preview's page is a local file: its chat reaches the chat's script
-    // as the program's own browser.
     if (!thePreview)
         thePreview = new PreviewWindow(ownerWindow());
-    thePreview->browser->setProgramMark(scriptAddress(movie), programMark(movie.adminPass));
-    showPreview(makeOutputPath(tempDir, base, QStringLiteral(".html")), movie.width() + previewMargin.width(),
-                movie.height() + previewMargin.height());
+    const QString page = makeOutputPath(tempDir, base, QStringLiteral(".html"));
+    thePreview->useScript(scriptAddress(movie), page, movie.adminUser, movie.adminPass);
+    showPreview(page, movie.width() + previewMargin.width(), movie.height() + previewMargin.height());
+}
+
+void PreviewWindow::useScript(const QString &address, const QString &page, const QString &user, const QString &pass)
+{
+    script = address;
+    shown = page;
+    if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        && !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return;
+    DeskLink &link = DeskLink::program();
+    if (link.script() == address && link.isSignedIn()) {
+        browser->setSession(address, link.key());
+        return;
+    }
+    // Signed in a moment later, the page is shown again with the session.
+    if (link.script() != address || !link.busy())
+        link.signIn(address, user, pass);
 }

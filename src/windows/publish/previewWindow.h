@@ -15,6 +15,10 @@ class WebView;
 // throw-away copy of the published files in the program's temporary folder.
 // One window, made at the first preview and reused by every later one; it is
 // centred over the main window the first time it shows. Esc and Ctrl+W close it.
+// Its page is a local file, which the chat's script answers only with an
+// operator's session: the program signs in (publish/deskLink.h) and its
+// browser puts the session on the page's requests; a page shown before the
+// session came is shown again with it.
 class PreviewWindow : public QWidget
 {
     Q_OBJECT
@@ -29,11 +33,17 @@ public:
     static constexpr int minimumWidth = 400;
     static constexpr int minimumHeight = 200;
 
+    // The chat's script at address (signed in as user with pass when the
+    // program is not yet) for page, the preview's page of that chat.
+    void useScript(const QString &address, const QString &page, const QString &user, const QString &pass);
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     bool centred = false;
+    QString script; // the chat's script the page shown talks to
+    QString shown;  // the page shown
 };
 
 // Opens the page at path in the preview window (made on first use) with a

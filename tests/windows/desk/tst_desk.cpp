@@ -1,12 +1,16 @@
 // The operator's desk in the program, against the chat's script served on
-// loopback by PHP's web server: it signs in with the login handed to it at
-// run time, the window's commands work while it has the keys, nothing typed
-// while designing reaches it, a refused login is mended by the next save, and
-// what visitors write reaches the desktop's notifications as plain text.
+// loopback by PHP's web server: the program signs in and hands the desk the
+// session (never the password), the window's commands work while it has the
+// keys, nothing typed while designing reaches it, a new password takes over
+// once the site has it, a refused sign-in waits for the operator, strangers'
+// failed logins at the same address do not keep the program out (its device
+// token), "Sign out" from the menu ends the session and forgets the device,
+// and what visitors write reaches the desktop's notifications as plain text.
 #include "commands.h"
 #include "common/readFile.h"
 #include "common/webServer.h"
 #include "desk/alertText.h"
+#include "deskLink.h"
 #include "publish.h"
 #include "upload/serverManager.h"
 #include "windows/designer/designerFixture.h"
@@ -23,6 +27,7 @@
 #include <QSystemTrayIcon>
 #include <QTcpSocket>
 #include <QTcpServer>
+#include <QRegularExpression>
 #include <QUrlQuery>
 
 namespace {
@@ -55,7 +60,10 @@ private slots:
     void signsInWithNothingOnDisk();
     void commandsWhileTheDeskHasTheKeys();
     void keysNeverReachTheDeskOutOfSight();
-    void refusedLoginMendedBySave();
+    void newPasswordOnceTheSiteHasIt();
+    void refusedSignInWaitsForTheOperator();
+    void strangersDoNotKeepTheProgramOut();
+    void signOutFromTheMenu();
     void waitingChatsCounted();
     void awayFromTheTray();
     void transcriptSavedWhereAsked();
@@ -69,6 +77,10 @@ private:
     QVariantMap waitForDesk(const std::function<bool(const QVariantMap &)> &done, int ms = 30000);
     QVariantMap deskState();
     QWebEnginePage *page() { return webtest::engineOf(f.w->operatorBrowser)->page(); }
+    // The site's script with the login lines set to pass.
+    void siteScriptWithPassword(const QString &pass);
+    // Runs PHP code on the site's SQLite database ($db); what it prints.
+    QString onSiteDatabase(const QString &code);
 
     DesignerFixture f;
     QTemporaryDir tmp;
@@ -137,6 +149,11 @@ void TestDesk::signsInWithNothingOnDisk()
     QVERIFY(onDisk.contains(QLatin1String("rivudesk.js")));
     QVERIFY(!onDisk.contains(f.movie()->adminPass));
     QVERIFY(!onDisk.contains(QLatin1String("desk.php")));
+    // The page is handed the session's key the program signed in, never the password.
+    const QString handed = webtest::js(page(), QStringLiteral("JSON.stringify(window.rivuDeskHost)")).toString();
+    QVERIFY2(handed.contains(DeskLink::program().key()) && !DeskLink::program().key().isEmpty()
+                 && !handed.contains(f.movie()->adminPass),
+             qPrintable(handed));
     // No player in the desk's page.
     QCOMPARE(webtest::js(page(), QStringLiteral("typeof window.RufflePlayer === 'object' && "
                                                 "!!window.RufflePlayer.newest")).toBool(), false);
@@ -213,32 +230,141 @@ void TestDesk::keysNeverReachTheDeskOutOfSight()
     QCOMPARE(read.value("messages").toArray().size(), 1); // only the visitor's own
 }
 
-void TestDesk::refusedLoginMendedBySave()
+void TestDesk::siteScriptWithPassword(const QString &pass)
+{
+    const QString file = siteDir->filePath(QStringLiteral("desk.php"));
+    QString text = QString::fromUtf8(readFile(file));
+    text.replace(QRegularExpression(QStringLiteral("(\\$THE_ADMIN_PASS\\s+=\\s+')[^']*'")),
+                 QStringLiteral("\\1%1'").arg(pass));
+    QFile out(file + QStringLiteral(".new"));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(text.toUtf8());
+    out.close();
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QFile::rename(file + QStringLiteral(".new"), file));
+}
+
+QString TestDesk::onSiteDatabase(const QString &code)
+{
+    QProcess php;
+    php.start(QStringLiteral("php"), {QStringLiteral("-r"),
+                                      QStringLiteral("$f = glob($argv[1] . '/rivuvivo_data/desk_*.sqlite');"
+                                                     "$db = new PDO('sqlite:' . $f[0]); ") + code,
+                                      siteDir->path()});
+    php.waitForFinished(30000);
+    return QString::fromUtf8(php.readAllStandardOutput()).trimmed();
+}
+
+// A new password saved in Settings but not yet on the site: the desk goes on
+// with its session. Once the script with the new password reaches the site,
+// the session ends there and the program signs in with the new one by itself.
+void TestDesk::newPasswordOnceTheSiteHasIt()
 {
     f.w->showOperatorPage();
     QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
                 .value("signedIn").toBool());
-    // A new password in Settings, saved, but the script on the site is still
-    // the old one (not uploaded yet): the desk is told the login is wrong.
+    const QString firstKey = DeskLink::program().key();
     QTemporaryDir local;
     f.movie()->setAdminPass(QStringLiteral("NotYetUploaded12"));
     f.movie()->setFolder(addBackslash(local.path()));
     QSignalSpy loads(f.w->operatorBrowser, &WebView::loadStarted);
     saveChat(*f.movie());
+    const QString script = site->address(QStringLiteral("desk.php"));
+    const QJsonObject chat = post(script, {{"a", "open"}, {"name", "Ann"}});
+    post(script, {{"a", "send"}, {"conv", QString::number(chat.value("conv").toInt())},
+                  {"token", chat.value("token").toString()}, {"text", "Still there?"}});
+    QVERIFY(waitForDesk([](const QVariantMap &s) { return !s.value("list").toList().isEmpty(); }).contains("list"));
+    QCOMPARE(DeskLink::program().key(), firstKey);
+    // The new script reaches the site.
+    QVERIFY(QFile::remove(siteDir->filePath(QStringLiteral("desk.php"))));
+    QVERIFY(QFile::copy(local.filePath(QStringLiteral("desk.php")), siteDir->filePath(QStringLiteral("desk.php"))));
+    QVERIFY(QTest::qWaitFor([&] { return !DeskLink::program().key().isEmpty() && DeskLink::program().key() != firstKey; },
+                            30000));
+    const QVariantMap state = waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); }, 20000);
+    QVERIFY2(state.value("signedIn").toBool(), qPrintable(state.value("stateLine").toString()));
+    QCOMPARE(post(script, {{"a", "list"}, {"key", firstKey}}).value("error").toString(), QStringLiteral("nologin"));
+    QCOMPARE(loads.count(), 0);
+}
+
+// The script on the site has another password: the desk says the sign-in
+// was refused and how many tries are left, and nothing is tried again by
+// itself; once the right script is there, "Sign in again" signs in.
+void TestDesk::refusedSignInWaitsForTheOperator()
+{
+    siteScriptWithPassword(QStringLiteral("SomethingElse1234"));
+    f.w->showOperatorPage();
     QVariantMap state = waitForDesk([](const QVariantMap &s) {
         return s.value("stateLine").toString().contains(QLatin1String("Wrong user name or password."));
     });
-    QVERIFY2(state.value("stateLine").toString().contains(QLatin1String("Wrong user name or password.")),
+    QVERIFY2(state.value("stateLine").toString().contains(QLatin1String("4 tries left before a five-minute pause")),
              qPrintable(state.value("stateLine").toString()));
     QVERIFY(!state.value("signedIn").toBool());
-    // The new script reaches the site; "Sign in again" signs in, the chat not opened again.
-    QVERIFY(QFile::remove(siteDir->filePath(QStringLiteral("desk.php"))));
-    QVERIFY(QFile::copy(local.filePath(QStringLiteral("desk.php")), siteDir->filePath(QStringLiteral("desk.php"))));
+    QVERIFY(!DeskLink::program().busy());
+    QCOMPARE(onSiteDatabase(QStringLiteral("echo $db->query(\"SELECT count FROM failures WHERE addr = '127.0.0.1'\")"
+                                           "->fetchColumn();")),
+             QStringLiteral("1"));
+    siteScriptWithPassword(f.movie()->adminPass);
     webtest::js(page(), QStringLiteral("Array.from(document.querySelectorAll('button'))"
                                        ".find(b => b.textContent === 'Sign in again').click()"));
     state = waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); }, 20000);
     QVERIFY2(state.value("signedIn").toBool(), qPrintable(state.value("stateLine").toString()));
-    QCOMPARE(loads.count(), 0);
+}
+
+// Others at the program's address (an office behind one address) fail five
+// times: a browser new there waits, but when the desk's session ends the
+// program signs in again at once with the device token it kept.
+void TestDesk::strangersDoNotKeepTheProgramOut()
+{
+    f.w->showOperatorPage();
+    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
+                .value("signedIn").toBool());
+    const QString script = site->address(QStringLiteral("desk.php"));
+    QVERIFY(!DeskLink::deviceToken(script).isEmpty());
+    for (int i = 0; i < 5; ++i)
+        post(script, {{"a", "login"}, {"user", f.movie()->adminUser}, {"pass", QStringLiteral("guess%1").arg(i)}});
+    QCOMPARE(post(script, {{"a", "login"}, {"user", f.movie()->adminUser}, {"pass", f.movie()->adminPass}})
+                 .value("error").toString(),
+             QStringLiteral("throttled"));
+    const QString before = DeskLink::program().key();
+    onSiteDatabase(QStringLiteral("$db->exec('DELETE FROM sessions');")); // as when it is an hour old
+    QVERIFY(QTest::qWaitFor([&] { return !DeskLink::program().key().isEmpty() && DeskLink::program().key() != before; },
+                            30000));
+    const QVariantMap state = waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); }, 20000);
+    QVERIFY2(state.value("signedIn").toBool(), qPrintable(state.value("stateLine").toString()));
+}
+
+// "Sign out" in the tray menu and the File menu: the session ends at the
+// script, the device token is forgotten, the desk says so; its "Sign in
+// again" signs in anew.
+void TestDesk::signOutFromTheMenu()
+{
+    QAction *out = f.w->findChild<QAction *>(QStringLiteral("signOutAction"));
+    QVERIFY(out && !out->isEnabled());
+    QVERIFY(f.w->ui->menuFile->actions().contains(out) && f.w->trayMenu->actions().contains(out));
+    f.w->showOperatorPage();
+    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
+                .value("signedIn").toBool());
+    const QString script = site->address(QStringLiteral("desk.php"));
+    const QString key = DeskLink::program().key();
+    const QString device = DeskLink::deviceToken(script);
+    QVERIFY(out->isEnabled() && !device.isEmpty());
+    out->trigger();
+    const QVariantMap state = waitForDesk([](const QVariantMap &s) {
+        return !s.value("signedIn").toBool() && s.value("stateLine").toString().contains(QLatin1String("Signed out"));
+    });
+    QVERIFY2(state.value("stateLine").toString().contains(QLatin1String("Signed out")),
+             qPrintable(state.value("stateLine").toString()));
+    QVERIFY(!out->isEnabled() && DeskLink::deviceToken(script).isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return post(script, {{"a", "list"}, {"key", key}}).value("error") == "nologin"; },
+                            10000));
+    // A save (same login) does not sign in behind the operator's back.
+    saveChat(*f.movie());
+    QVERIFY(!DeskLink::program().busy() && !DeskLink::program().isSignedIn());
+    webtest::js(page(), QStringLiteral("Array.from(document.querySelectorAll('button'))"
+                                       ".find(b => b.textContent === 'Sign in again').click()"));
+    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); }, 20000)
+                .value("signedIn").toBool());
+    QVERIFY(!DeskLink::deviceToken(script).isEmpty() && DeskLink::deviceToken(script) != device);
 }
 
 void TestDesk::waitingChatsCounted()

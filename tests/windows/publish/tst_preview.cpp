@@ -1,12 +1,18 @@
 // The preview window: its size, the one window reused, a chat never saved,
-// a picture replaced between two previews, and the keys that close it.
+// a picture replaced between two previews, the chat talking to its script
+// with the session the program signed in, and the keys that close it.
 #include "windows/designer/designerFixture.h"
 #include "common/readFile.h"
+#include "common/webServer.h"
+#include "deskLink.h"
+#include "publish.h"
 #include "publish/previewWindow.h"
 #include "windows/webFixture.h"
 
 #include <QImage>
 #include <QImageWriter>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QWindow>
 
@@ -24,6 +30,7 @@ private slots:
     void neverSavedChatPlays();
     void replacedPictureShows();
     void designWithPicturesPlays();
+    void chatTalksToItsScriptSignedIn();
     void commandWithoutChat();
     void keysClose();
 
@@ -196,6 +203,54 @@ void TestPreview::designWithPicturesPlays()
         60000);
     QVERIFY2(started, qPrintable(status + QLatin1Char(' ') + page->url().toString()));
     QVERIFY2(!status.contains(QLatin1String("cannot be read")), qPrintable(status));
+}
+
+// The preview's page is a local file, which the chat's script answers only
+// with an operator's session: the program signs in and the preview's
+// requests carry the session, so its chat opens and writes as on the site.
+void TestPreview::chatTalksToItsScriptSignedIn()
+{
+    QTemporaryDir siteDir;
+    WebServer site(siteDir.path());
+    QVERIFY(site.ready);
+    f.movie()->setPhpPath(site.address(QStringLiteral("chat.php")));
+    f.movie()->setFolder(addBackslash(siteDir.path()));
+    f.movie()->setBaseName(QStringLiteral("chat"));
+    saveChat(*f.movie());
+    QVERIFY(preview());
+    QVERIFY(QTest::qWaitFor([] { return DeskLink::program().isSignedIn(); }, 20000));
+    QWebEnginePage *page = webtest::engineOf(previewWindow()->browser)->page();
+    QString status;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     status = webtest::movieText(page, "rivuStatusText");
+                     return status.contains(QLatin1String("operator is online"))
+                            || status.contains(QLatin1String("No operator"));
+                 },
+                 30000),
+             qPrintable(status));
+    webtest::js(page, QStringLiteral("var i = document.querySelector('.rivu-chat input'); i.value = 'Hello from the preview';"
+                                     "i.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true})); true"));
+    QByteArray list;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const QJsonObject login = QJsonDocument::fromJson(site.request(QStringLiteral("chat.php"),
+                         {{"a", "login"}, {"user", f.movie()->adminUser}, {"pass", f.movie()->adminPass},
+                          {"device", DeskLink::deviceToken(site.address(QStringLiteral("chat.php")))}})).object();
+                     list = site.request(QStringLiteral("chat.php"),
+                                         {{"a", "list"}, {"key", login.value("key").toString()}});
+                     return list.contains("Hello from the preview");
+                 },
+                 30000),
+             list.constData());
+    QString said;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     said = webtest::movieText(page, "rivuChatText");
+                     return said.contains(QLatin1String("You: Hello from the preview"));
+                 },
+                 10000),
+             qPrintable(said));
 }
 
 void TestPreview::commandWithoutChat()
