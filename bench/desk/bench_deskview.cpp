@@ -310,7 +310,8 @@ public:
         QObject::connect(&link, &DeskLink::signedIn, view, [this](const QString &key) {
             const QString values = hostValues(key);
             view->setSession(scriptAddress(movie), key);
-            view->setPageScript(QStringLiteral("rivu-desk-host"), QStringLiteral("window.rivuDeskHost = %1;").arg(values));
+            view->setPageScript(QStringLiteral("rivu-desk-host"),
+                                QStringLiteral("window.rivuDeskHost = %1;").arg(values));
             view->runScript(QStringLiteral("window.RivuDesk && RivuDesk.start(%1);").arg(values));
         });
     }

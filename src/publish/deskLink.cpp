@@ -94,11 +94,11 @@ void DeskLink::sendLogin()
     if (scriptUrl.isEmpty())
         return;
     ++attempts;
-    QList<std::pair<QString, QString>> fields{{QStringLiteral("a"), QStringLiteral("login")},
-                                              {QStringLiteral("user"), login},
-                                              {QStringLiteral("pass"), password},
-                                              {QStringLiteral("label"),
-                                               QStringLiteral("Rivu Vivo on %1").arg(QSysInfo::machineHostName())}};
+    QList<std::pair<QString, QString>> fields{
+        {QStringLiteral("a"), QStringLiteral("login")},
+        {QStringLiteral("user"), login},
+        {QStringLiteral("pass"), password},
+        {QStringLiteral("label"), QStringLiteral("Rivu Vivo on %1").arg(QSysInfo::machineHostName())}};
     const QString device = deviceToken(scriptUrl);
     if (!device.isEmpty())
         fields.append({QStringLiteral("device"), device});
@@ -158,10 +158,10 @@ void DeskLink::signOut()
         pending->abort();
     if (!sessionKey.isEmpty()) {
         // Sent and left: the session and the device end at the script whatever this program does next.
-        QNetworkReply *reply = network->post(formRequest(scriptUrl),
-                                             form({{QStringLiteral("a"), QStringLiteral("logout")},
-                                                   {QStringLiteral("key"), sessionKey},
-                                                   {QStringLiteral("forget"), QStringLiteral("1")}}));
+        QNetworkReply *reply =
+            network->post(formRequest(scriptUrl), form({{QStringLiteral("a"), QStringLiteral("logout")},
+                                                        {QStringLiteral("key"), sessionKey},
+                                                        {QStringLiteral("forget"), QStringLiteral("1")}}));
         connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     }
     forgetSession();

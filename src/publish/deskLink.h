@@ -82,7 +82,7 @@ private:
     QString login;
     QString password;
     QString sessionKey;
-    int attempts = 0;  // logins sent since the last success or new login
+    int attempts = 0; // logins sent since the last success or new login
 };
 
 // The header that carries the session on the requests of the program's local pages.

@@ -207,7 +207,7 @@ private:
     bool inOperatorView = false;
     bool waiting = false;
     int waitingChats = 0;
-    QStringList deskLogin; // script, user, password handed to the desk last
+    QStringList deskLogin;      // script, user, password handed to the desk last
     bool deskSignedOut = false; // the operator signed out: no sign-in until asked
     QString deskFailure;        // why the last sign-in failed, for a desk page opened meanwhile
     QAction *signOutAction = nullptr;

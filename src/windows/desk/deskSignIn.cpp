@@ -47,9 +47,9 @@ void MainWindow::createDeskSignIn()
         deskFailure = message;
         handDeskTheSession();
         if (operatorBrowser)
-            operatorBrowser->runScript(QStringLiteral("window.RivuDesk && RivuDesk.hostFailed(%1, %2);")
-                                           .arg(jsValue(message), retrying ? QStringLiteral("true")
-                                                                           : QStringLiteral("false")));
+            operatorBrowser->runScript(
+                QStringLiteral("window.RivuDesk && RivuDesk.hostFailed(%1, %2);")
+                    .arg(jsValue(message), retrying ? QStringLiteral("true") : QStringLiteral("false")));
     });
     connect(&link, &DeskLink::signedOut, this, [this] {
         signOutAction->setEnabled(false);
@@ -98,7 +98,8 @@ void MainWindow::handDeskTheSession()
     // The session rides on the desk page's requests too; the key is handed
     // to the page each time it opens, never written to a file.
     operatorBrowser->setSession(script, key);
-    operatorBrowser->setPageScript(QStringLiteral("rivu-desk-host"), QStringLiteral("window.rivuDeskHost = %1;").arg(values));
+    operatorBrowser->setPageScript(QStringLiteral("rivu-desk-host"),
+                                   QStringLiteral("window.rivuDeskHost = %1;").arg(values));
     if (!key.isEmpty())
         operatorBrowser->runScript(QStringLiteral("window.RivuDesk && RivuDesk.start(%1);").arg(values));
     else if (deskSignedOut)

@@ -111,8 +111,8 @@ void PreviewWindow::useScript(const QString &address, const QString &page, const
 {
     script = address;
     shown = page;
-    if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        && !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+    if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+        !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         return;
     DeskLink &link = DeskLink::program();
     if (link.script() == address && link.isSignedIn()) {

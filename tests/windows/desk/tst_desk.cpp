@@ -16,18 +16,18 @@
 #include "windows/designer/designerFixture.h"
 #include "windows/webFixture.h"
 
+#include <QAction>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QAction>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
-#include <QTcpSocket>
 #include <QTcpServer>
-#include <QRegularExpression>
+#include <QTcpSocket>
 #include <QUrlQuery>
 
 namespace {
@@ -151,8 +151,8 @@ void TestDesk::signsInWithNothingOnDisk()
     QVERIFY(!onDisk.contains(QLatin1String("desk.php")));
     // The page is handed the session's key the program signed in, never the password.
     const QString handed = webtest::js(page(), QStringLiteral("JSON.stringify(window.rivuDeskHost)")).toString();
-    QVERIFY2(handed.contains(DeskLink::program().key()) && !DeskLink::program().key().isEmpty()
-                 && !handed.contains(f.movie()->adminPass),
+    QVERIFY2(handed.contains(DeskLink::program().key()) && !DeskLink::program().key().isEmpty() &&
+                 !handed.contains(f.movie()->adminPass),
              qPrintable(handed));
     // No player in the desk's page.
     QCOMPARE(webtest::js(page(), QStringLiteral("typeof window.RufflePlayer === 'object' && "
@@ -249,7 +249,8 @@ QString TestDesk::onSiteDatabase(const QString &code)
     QProcess php;
     php.start(QStringLiteral("php"), {QStringLiteral("-r"),
                                       QStringLiteral("$f = glob($argv[1] . '/rivuvivo_data/desk_*.sqlite');"
-                                                     "$db = new PDO('sqlite:' . $f[0]); ") + code,
+                                                     "$db = new PDO('sqlite:' . $f[0]); ") +
+                                          code,
                                       siteDir->path()});
     php.waitForFinished(30000);
     return QString::fromUtf8(php.readAllStandardOutput()).trimmed();
@@ -271,15 +272,17 @@ void TestDesk::newPasswordOnceTheSiteHasIt()
     saveChat(*f.movie());
     const QString script = site->address(QStringLiteral("desk.php"));
     const QJsonObject chat = post(script, {{"a", "open"}, {"name", "Ann"}});
-    post(script, {{"a", "send"}, {"conv", QString::number(chat.value("conv").toInt())},
-                  {"token", chat.value("token").toString()}, {"text", "Still there?"}});
+    post(script, {{"a", "send"},
+                  {"conv", QString::number(chat.value("conv").toInt())},
+                  {"token", chat.value("token").toString()},
+                  {"text", "Still there?"}});
     QVERIFY(waitForDesk([](const QVariantMap &s) { return !s.value("list").toList().isEmpty(); }).contains("list"));
     QCOMPARE(DeskLink::program().key(), firstKey);
     // The new script reaches the site.
     QVERIFY(QFile::remove(siteDir->filePath(QStringLiteral("desk.php"))));
     QVERIFY(QFile::copy(local.filePath(QStringLiteral("desk.php")), siteDir->filePath(QStringLiteral("desk.php"))));
-    QVERIFY(QTest::qWaitFor([&] { return !DeskLink::program().key().isEmpty() && DeskLink::program().key() != firstKey; },
-                            30000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !DeskLink::program().key().isEmpty() && DeskLink::program().key() != firstKey; }, 30000));
     const QVariantMap state = waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); }, 20000);
     QVERIFY2(state.value("signedIn").toBool(), qPrintable(state.value("stateLine").toString()));
     QCOMPARE(post(script, {{"a", "list"}, {"key", firstKey}}).value("error").toString(), QStringLiteral("nologin"));
@@ -316,14 +319,14 @@ void TestDesk::refusedSignInWaitsForTheOperator()
 void TestDesk::strangersDoNotKeepTheProgramOut()
 {
     f.w->showOperatorPage();
-    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
-                .value("signedIn").toBool());
+    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); }).value("signedIn").toBool());
     const QString script = site->address(QStringLiteral("desk.php"));
     QVERIFY(!DeskLink::deviceToken(script).isEmpty());
     for (int i = 0; i < 5; ++i)
         post(script, {{"a", "login"}, {"user", f.movie()->adminUser}, {"pass", QStringLiteral("guess%1").arg(i)}});
     QCOMPARE(post(script, {{"a", "login"}, {"user", f.movie()->adminUser}, {"pass", f.movie()->adminPass}})
-                 .value("error").toString(),
+                 .value("error")
+                 .toString(),
              QStringLiteral("throttled"));
     const QString before = DeskLink::program().key();
     onSiteDatabase(QStringLiteral("$db->exec('DELETE FROM sessions');")); // as when it is an hour old
@@ -342,8 +345,7 @@ void TestDesk::signOutFromTheMenu()
     QVERIFY(out && !out->isEnabled());
     QVERIFY(f.w->ui->menuFile->actions().contains(out) && f.w->trayMenu->actions().contains(out));
     f.w->showOperatorPage();
-    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
-                .value("signedIn").toBool());
+    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); }).value("signedIn").toBool());
     const QString script = site->address(QStringLiteral("desk.php"));
     const QString key = DeskLink::program().key();
     const QString device = DeskLink::deviceToken(script);
@@ -355,15 +357,19 @@ void TestDesk::signOutFromTheMenu()
     QVERIFY2(state.value("stateLine").toString().contains(QLatin1String("Signed out")),
              qPrintable(state.value("stateLine").toString()));
     QVERIFY(!out->isEnabled() && DeskLink::deviceToken(script).isEmpty());
-    QVERIFY(QTest::qWaitFor([&] { return post(script, {{"a", "list"}, {"key", key}}).value("error") == "nologin"; },
-                            10000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return post(script, {{"a", "list"}, {"key", key}}).value("error") == "nologin";
+        },
+        10000));
     // A save (same login) does not sign in behind the operator's back.
     saveChat(*f.movie());
     QVERIFY(!DeskLink::program().busy() && !DeskLink::program().isSignedIn());
     webtest::js(page(), QStringLiteral("Array.from(document.querySelectorAll('button'))"
                                        ".find(b => b.textContent === 'Sign in again').click()"));
     QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); }, 20000)
-                .value("signedIn").toBool());
+                .value("signedIn")
+                .toBool());
     QVERIFY(!DeskLink::deviceToken(script).isEmpty() && DeskLink::deviceToken(script) != device);
 }
 

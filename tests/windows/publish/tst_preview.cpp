@@ -1,12 +1,12 @@
 // The preview window: its size, the one window reused, a chat never saved,
 // a picture replaced between two previews, the chat talking to its script
 // with the session the program signed in, and the keys that close it.
-#include "windows/designer/designerFixture.h"
 #include "common/readFile.h"
 #include "common/webServer.h"
 #include "deskLink.h"
 #include "publish.h"
 #include "publish/previewWindow.h"
+#include "windows/designer/designerFixture.h"
 #include "windows/webFixture.h"
 
 #include <QImage>
@@ -224,25 +224,32 @@ void TestPreview::chatTalksToItsScriptSignedIn()
     QVERIFY2(QTest::qWaitFor(
                  [&] {
                      status = webtest::movieText(page, "rivuStatusText");
-                     return status.contains(QLatin1String("operator is online"))
-                            || status.contains(QLatin1String("No operator"));
+                     return status.contains(QLatin1String("operator is online")) ||
+                            status.contains(QLatin1String("No operator"));
                  },
                  30000),
              qPrintable(status));
-    webtest::js(page, QStringLiteral("var i = document.querySelector('.rivu-chat input'); i.value = 'Hello from the preview';"
-                                     "i.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true})); true"));
+    webtest::js(page,
+                QStringLiteral("var i = document.querySelector('.rivu-chat input'); i.value = 'Hello from the preview';"
+                               "i.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true})); true"));
     QByteArray list;
-    QVERIFY2(QTest::qWaitFor(
-                 [&] {
-                     const QJsonObject login = QJsonDocument::fromJson(site.request(QStringLiteral("chat.php"),
-                         {{"a", "login"}, {"user", f.movie()->adminUser}, {"pass", f.movie()->adminPass},
-                          {"device", DeskLink::deviceToken(site.address(QStringLiteral("chat.php")))}})).object();
-                     list = site.request(QStringLiteral("chat.php"),
-                                         {{"a", "list"}, {"key", login.value("key").toString()}});
-                     return list.contains("Hello from the preview");
-                 },
-                 30000),
-             list.constData());
+    QVERIFY2(
+        QTest::qWaitFor(
+            [&] {
+                const QJsonObject login =
+                    QJsonDocument::fromJson(
+                        site.request(QStringLiteral("chat.php"),
+                                     {{"a", "login"},
+                                      {"user", f.movie()->adminUser},
+                                      {"pass", f.movie()->adminPass},
+                                      {"device", DeskLink::deviceToken(site.address(QStringLiteral("chat.php")))}}))
+                        .object();
+                list =
+                    site.request(QStringLiteral("chat.php"), {{"a", "list"}, {"key", login.value("key").toString()}});
+                return list.contains("Hello from the preview");
+            },
+            30000),
+        list.constData());
     QString said;
     QVERIFY2(QTest::qWaitFor(
                  [&] {
