@@ -39,8 +39,8 @@ function back_to_version_6($db, string $kind): void
     foreach (['vid_proven', 'mailed_at'] as $column) {
         $statements[] = "ALTER TABLE conversations DROP COLUMN $column";
     }
-    array_push($statements, "DELETE FROM meta WHERE name IN ('scriptstamp', 'mailhour', 'mailcount', 'mailmissed',
-        'digestat', 'logged_timezone', 'logged_hours', 'logged_notify')",
+    array_push($statements, "DELETE FROM meta WHERE name IN ('mailhour', 'mailcount', 'mailmissed',
+        'digestat', 'logged_timezone', 'logged_hours', 'logged_notify') OR name LIKE 'stamp:%'",
         "UPDATE meta SET value = 6 WHERE name = 'version'");
     if ($kind === 'sqlite') {
         $statements[] = 'PRAGMA user_version = 6';

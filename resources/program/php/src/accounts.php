@@ -33,13 +33,23 @@ function rivu_login_value(string $variable, string $fallback): string
 // A fingerprint of this script's file as it is now: its size, times and
 // identity. Publishing writes the file anew, so new login lines change it.
 // Looking at it costs one look at the file; the login lines themselves are
-// read, and a password checked, only when it changed.
+// read, and a password checked, only when it changed. (Nothing of the file's
+// content goes into it: a fast hash of a file holding the password is one
+// of the password.)
 function rivu_script_stamp(): int
 {
     clearstatcache(true, __FILE__);
     $s = @stat(__FILE__);
     $text = $s === false ? 'none' : implode(':', [$s['size'], $s['mtime'], $s['ctime'], $s['ino'], $s['dev']]);
     return (int)hexdec(substr(hash('sha256', $text), 0, 13));
+}
+
+// The row of meta that keeps the fingerprint this web server last followed:
+// several web servers sharing one database each have their own copy of the
+// script, each with a fingerprint of its own.
+function rivu_stamp_name(): string
+{
+    return 'stamp:' . substr(sha1(php_uname('n') . ' ' . __FILE__), 0, 16);
 }
 
 // Makes the account of the script's login lines follow them, in the
@@ -77,7 +87,8 @@ function rivu_follow_script_login(RivuDb $db, int $stamp): void
             rivu_end_account_sessions($db, $id);
         }
     }
-    $db->run("UPDATE meta SET value = ? WHERE name = 'scriptstamp'", [$stamp]);
+    $db->lockRow('meta', 'name', rivu_stamp_name(), ['value' => 0]);
+    $db->run('UPDATE meta SET value = ? WHERE name = ?', [$stamp, rivu_stamp_name()]);
 }
 
 // Follows the script's login lines when the file changed since it last did;
@@ -85,13 +96,13 @@ function rivu_follow_script_login(RivuDb $db, int $stamp): void
 function rivu_check_script_login(RivuDb $db, $known = null): void
 {
     $stamp = rivu_script_stamp();
-    $known = $known ?? $db->value("SELECT value FROM meta WHERE name = 'scriptstamp'");
+    $known = $known ?? $db->value('SELECT value FROM meta WHERE name = ?', [rivu_stamp_name()]);
     if ((int)$known === $stamp) {
         return;
     }
     $db->write(function (RivuDb $db) use ($stamp) {
         // Locked, so one request of those that find the change follows it.
-        if ((int)$db->value("SELECT value FROM meta WHERE name = 'scriptstamp'" . $db->forUpdate()) !== $stamp) {
+        if ((int)$db->lockRow('meta', 'name', rivu_stamp_name(), ['value' => 0])['value'] !== $stamp) {
             rivu_follow_script_login($db, $stamp);
         }
     });

@@ -280,7 +280,6 @@ function rivu_upgrade_to_7(RivuDb $db): void
         ['column', 'conversations', 'mailed_at', "$int NOT NULL DEFAULT 0"],
         ['table', 'secrets', "CREATE TABLE secrets (name VARCHAR(32) NOT NULL PRIMARY KEY,
             value VARCHAR(128) NOT NULL)$tail"],
-        ['meta', 'scriptstamp', 0],
         ['meta', 'mailhour', 0],
         ['meta', 'mailcount', 0],
         ['meta', 'mailmissed', 0],

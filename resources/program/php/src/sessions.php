@@ -133,8 +133,8 @@ function rivu_session_row(RivuDb $db, string $given): ?array
     }
     $key = rivu_key_hash($given);
     $look = fn() => $db->row('SELECT s.last_seen, s.operator, s.device, o.login, o.name, o.role, o.enabled,
-        (SELECT value FROM meta WHERE name = \'scriptstamp\') AS stamp
-        FROM sessions s JOIN operators o ON o.id = s.operator WHERE s.skey = ?', [$key]);
+        (SELECT value FROM meta WHERE name = ?) AS stamp
+        FROM sessions s JOIN operators o ON o.id = s.operator WHERE s.skey = ?', [rivu_stamp_name(), $key]);
     $row = $look();
     if ($row !== null && (int)$row['stamp'] !== rivu_script_stamp()) {
         rivu_check_script_login($db, $row['stamp']);
