@@ -1,6 +1,6 @@
 #include "deskLink.h"
 
-#include "flashDoc.h"
+#include "chatDesign.h"
 
 #include <QMessageAuthenticationCode>
 #include <QUrl>
@@ -25,9 +25,9 @@ QString programMarks(const QStringList &operatorPasses)
     return marks.join(QLatin1Char(','));
 }
 
-QString scriptAddress(const FflashMovie &movie)
+QString scriptAddress(const ChatDesign &movie)
 {
-    QUrl url(movie.phpPath.trimmed());
+    QUrl url(movie.scriptUrl.trimmed());
     url.setQuery(QString());
     url.setFragment(QString());
     return url.toString();

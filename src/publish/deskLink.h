@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-class FflashMovie;
+class ChatDesign;
 
 // How the program's own browser reaches the chat's script as the operator's
 // desk. Its pages are local files, which browsers send with "Origin: null" —
@@ -26,4 +26,4 @@ QString programMarks(const QStringList &operatorPasses);
 
 // The address of the chat's script without its query: what the program's
 // browser marks requests to.
-QString scriptAddress(const FflashMovie &movie);
+QString scriptAddress(const ChatDesign &movie);

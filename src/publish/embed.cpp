@@ -2,7 +2,7 @@
 #include "embed.h"
 
 #include "embedMarkup.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "lib.h"
 #include "textfile.h"
 
@@ -14,7 +14,7 @@
 namespace {
 const QString crlf = QStringLiteral("\r\n");
 
-QString buildPage(FflashMovie &movie, const QString &movieRef, bool preview)
+QString buildPage(ChatDesign &movie, const QString &movieRef, bool preview)
 {
     QStringList lines;
     lines << QStringLiteral("<html>")
@@ -31,12 +31,12 @@ QString buildPage(FflashMovie &movie, const QString &movieRef, bool preview)
 }
 } // namespace
 
-QString getHTML(FflashMovie &movie, const QString &movieRef)
+QString getHTML(ChatDesign &movie, const QString &movieRef)
 {
     return buildPage(movie, movieRef, false);
 }
 
-QString getPreviewHTML(FflashMovie &movie, const QString &movieRef)
+QString getPreviewHTML(ChatDesign &movie, const QString &movieRef)
 {
     return buildPage(movie, movieRef, true);
 }
@@ -53,7 +53,7 @@ QString deskPage(const QString &deskScript)
         .arg(QUrl::fromLocalFile(deskScript).toString(QUrl::FullyEncoded).toHtmlEscaped());
 }
 
-void writeAdminPage(const FflashMovie &, const QString &path)
+void writeAdminPage(const ChatDesign &, const QString &path)
 {
     writeTextFile(path, deskPage(appDir + QStringLiteral("lightchat") + QDir::separator() + QStringLiteral("rivudesk.js")));
 }

@@ -5,7 +5,9 @@
 #include "designHistory.h"
 #include "embed.h"
 #include "errors.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
+#include "picture.h"
+#include "sendButton.h"
 #include "lib.h"
 #include "lightChat.h"
 #include "recent.h"
@@ -17,7 +19,7 @@
 #include <algorithm>
 
 namespace {
-std::function<void(const FflashMovie &)> savedListener;
+std::function<void(const ChatDesign &)> savedListener;
 
 // Copies a file unless the target already exists; a failure is silent, since
 // a missing picture must not stop a save.
@@ -64,7 +66,7 @@ int writeRank(PublishedFile::Kind kind)
 }
 } // namespace
 
-QList<PublishedFile> publishedFiles(const FflashMovie &movie, const QString &B)
+QList<PublishedFile> publishedFiles(const ChatDesign &movie, const QString &B)
 {
     using Kind = PublishedFile::Kind;
     QList<PublishedFile> files{
@@ -83,17 +85,17 @@ QList<PublishedFile> publishedFiles(const FflashMovie &movie, const QString &B)
         if (!name.isEmpty())
             files.append({Kind::DesignFile, name, source});
     };
-    if (movie.doImage)
-        design(movie.bgImageName, movie.bgImagePath);
+    if (movie.imageBackground)
+        design(movie.backgroundImageName, movie.backgroundImagePath);
     design(movie.sendButton->imageName, movie.sendButton->imagePath);
     design(movie.sendButton->soundName, movie.sendButton->soundPath);
-    for (FflashComponentBaseClass *c : std::as_const(movie.components))
-        if (auto *image = qobject_cast<FflashImage *>(c))
+    for (const Component *c : std::as_const(movie.components))
+        if (auto *image = dynamic_cast<const Picture *>(c))
             design(image->imageName, image->imagePath);
     return files;
 }
 
-QStringList publishedNames(const FflashMovie &movie)
+QStringList publishedNames(const ChatDesign &movie)
 {
     QStringList names;
     const QList<PublishedFile> files = publishedFiles(movie, movie.baseName);
@@ -109,7 +111,7 @@ QString makeOutputPath(const QString &outFolder, const QString &outBaseName, con
     return path.size() > maxPathLength ? QString() : path;
 }
 
-void publishFiles(FflashMovie &movie, const QString &F, const QString &B, bool preview)
+void publishFiles(ChatDesign &movie, const QString &F, const QString &B, bool preview)
 {
     QList<PublishedFile> files = publishedFiles(movie, B);
     checkDesignNames(files);
@@ -138,7 +140,7 @@ void publishFiles(FflashMovie &movie, const QString &F, const QString &B, bool p
     for (const PublishedFile &f : std::as_const(files)) {
         switch (f.kind) {
         case PublishedFile::Kind::ChatFile:
-            writeTextFile(checked(f.name), movie.getXML());
+            writeTextFile(checked(f.name), movie.chatFileText());
             break;
         case PublishedFile::Kind::Page:
             writeTextFile(checked(f.name), page());
@@ -174,24 +176,23 @@ void publishFiles(FflashMovie &movie, const QString &F, const QString &B, bool p
     }
 }
 
-void saveChat(FflashMovie &movie)
+void saveChat(ChatDesign &movie)
 {
     publishFiles(movie, movie.folder, movie.baseName, false);
     movie.clearModifiedMarks();
     // Undoing back to this point leaves the chat unmodified.
-    if (designHistory && currentMovie == &movie)
-        designHistory->markSaved();
+    movie.history().markSaved();
     addRecent(movie.baseName + QStringLiteral(" : ") + movie.folder + movie.baseName + QStringLiteral(".xml"));
     if (savedListener)
         savedListener(movie);
 }
 
-void setChatSavedListener(std::function<void(const FflashMovie &)> listener)
+void setChatSavedListener(std::function<void(const ChatDesign &)> listener)
 {
     savedListener = std::move(listener);
 }
 
-void writePhpFile(const FflashMovie &movie, const QString &path)
+void writePhpFile(const ChatDesign &movie, const QString &path)
 {
     writeTextFile(path, movie.scriptWithLogin());
 }

@@ -12,17 +12,19 @@
 #include "common/programFolders.h"
 #include "embed.h"
 #include "errors.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "lib.h"
 #include "lightChat.h"
 #include "publish.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 int usage()
@@ -36,25 +38,31 @@ int usage()
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Reading and writing a chat file needs no display. Publishing measures
+    // the labels' texts with the fonts the program's canvas uses, so that
+    // command starts Qt's GUI, off screen.
+    const bool measures = argc > 1 && std::strcmp(argv[1], "publish") == 0;
+    if (measures)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     // A settings store of the tool's own, fresh at every run: what it writes
     // never depends on the choices of the user who runs it.
     QTemporaryDir settingsHome;
     qputenv("HOME", settingsHome.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (settingsHome.path() + QStringLiteral("/config")).toLocal8Bit());
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    std::unique_ptr<QCoreApplication> app = measures ? std::make_unique<QGuiApplication>(argc, argv)
+                                                     : std::make_unique<QCoreApplication>(argc, argv);
+    const QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return usage();
     pointProgramFolders(QStringLiteral(RIVU_PROGRAM_DIR));
     int status = 0;
+    ChatDesign design;
     // What the program would tell the user about a chat file it reads.
-    auto load = [](const QString &path) {
-        for (const QString &notice : currentMovie->loadFromFile(path).notices())
+    auto load = [&](const QString &path) {
+        for (const QString &notice : design.readChatFile(path).notices())
             std::fprintf(stderr, "%s\n", notice.toUtf8().constData());
     };
     auto run = [&] {
-        currentMovie = new FflashMovie;
         const QString command = args.at(0);
         if (command == QLatin1String("new") && args.size() == 1) {
             // nothing to read
@@ -77,7 +85,7 @@ int main(int argc, char **argv)
             load(file);
             QDir().mkpath(args.at(2));
             const QString out = addBackslash(QDir::toNativeSeparators(QFileInfo(args.at(2)).absoluteFilePath()));
-            publishFiles(*currentMovie, out, fileBaseName(file), preview);
+            publishFiles(design, out, fileBaseName(file), preview);
             return;
         } else if (command == QLatin1String("adminpage") && (args.size() == 3 || args.size() == 4)) {
             const QString file = QFileInfo(args.at(1)).absoluteFilePath();
@@ -85,14 +93,14 @@ int main(int argc, char **argv)
                 throw IoError(QStringLiteral("No such file: %1").arg(args.at(1)));
             load(file);
             if (args.size() == 4)
-                currentMovie->setPhpPath(args.at(3));
-            writeAdminPage(*currentMovie, QFileInfo(args.at(2)).absoluteFilePath());
+                design.setScriptUrl(args.at(3));
+            writeAdminPage(design, QFileInfo(args.at(2)).absoluteFilePath());
             return;
         } else {
             status = usage();
             return;
         }
-        const QByteArray bytes = currentMovie->getXML().toUtf8();
+        const QByteArray bytes = design.chatFileText().toUtf8();
         std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
     };
     bool ok = true;
@@ -102,8 +110,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", e.what());
         ok = false;
     }
-    if (currentMovie)
-        currentMovie->closeDocument();
     if (!ok)
         return 1;
     return status;

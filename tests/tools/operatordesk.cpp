@@ -13,7 +13,7 @@
 #include "windows/webFixture.h"
 #include "common/settledPicture.h"
 #include "dialogs.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "lib.h"
 #include "designer/main.h"
 #include "ui_main.h"
@@ -163,7 +163,7 @@ int main(int argc, char **argv)
     // The preview of the published chat, before any operator is present. The
     // program starts without a chat: a new one reads the published file.
     w.actionNewExecute();
-    currentMovie->loadFromFile(chatFile);
+    currentMovie->readChatFile(chatFile);
     if (previewStep(w, shots) != 0)
         return 1;
     previewWindow()->hide();
