@@ -18,9 +18,10 @@ import flash.net.URLLoader;
 import flash.net.URLRequest;
 import flash.text.TextField;
 import rivu.ChatSession;
+import rivu.Design;
+import rivu.Palettes;
 import rivu.Server;
 import rivu.Ui;
-import Design;
 
 /**
  * The visitor's chat window. It finds its chat file beside itself (B.swf

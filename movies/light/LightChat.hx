@@ -1,6 +1,5 @@
 package;
 
-import Design;
 import js.Browser;
 import js.html.ButtonElement;
 import js.html.CanvasElement;
@@ -10,6 +9,8 @@ import js.html.Element;
 import js.html.InputElement;
 import js.html.KeyboardEvent;
 import rivu.ChatSession;
+import rivu.Design;
+import rivu.Palettes;
 import rivu.Server;
 
 /**

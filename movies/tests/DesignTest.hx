@@ -1,8 +1,11 @@
 package;
 
+import rivu.Design;
+
 /**
- * Tests of the chat movie's chat file reader, run on Haxe's interpreter:
- *   haxe -cp movies/chat -cp movies/tests --run DesignTest
+ * Tests of the chat file reader the chat movie and the light chat share, run
+ * on Haxe's interpreter:
+ *   haxe -cp movies/shared -cp movies/tests --run DesignTest
  * Each case is a small chat file and what the movie must make of it.
  */
 class DesignTest {

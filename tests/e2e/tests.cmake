@@ -16,11 +16,18 @@ foreach(rivu_chat_db mariadb postgres)
     set_tests_properties(chat_server_script_${rivu_chat_db} PROPERTIES TIMEOUT 300)
 endforeach()
 
-# The chat movie's chat file reader, on Haxe's interpreter.
+# The chat file reader the chat movie and the light chat share, on Haxe's interpreter.
 find_program(RIVU_HAXE haxe REQUIRED)
 add_test(NAME chat_movie_reader
-    COMMAND ${RIVU_HAXE} -cp ${CMAKE_SOURCE_DIR}/movies/chat -cp ${CMAKE_SOURCE_DIR}/movies/tests --run DesignTest)
+    COMMAND ${RIVU_HAXE} -cp ${CMAKE_SOURCE_DIR}/movies/shared -cp ${CMAKE_SOURCE_DIR}/movies/tests --run DesignTest)
 set_tests_properties(chat_movie_reader PROPERTIES TIMEOUT 120)
+# The visitor's and the operator's sessions, which the movies and the light
+# chat and desk share, against a scripted chat server on a clock the test moves.
+add_test(NAME chat_session
+    COMMAND ${RIVU_HAXE} -cp ${CMAKE_SOURCE_DIR}/movies/shared -cp ${CMAKE_SOURCE_DIR}/movies/tests --run ChatSessionTest)
+add_test(NAME desk_session
+    COMMAND ${RIVU_HAXE} -cp ${CMAKE_SOURCE_DIR}/movies/shared -cp ${CMAKE_SOURCE_DIR}/movies/tests --run DeskSessionTest)
+set_tests_properties(chat_session desk_session PROPERTIES TIMEOUT 120)
 
 # The browser driver, at the version pinned by the lock file, installed in the
 # build folder. It drives the Debian chromium package; it never fetches a browser.

@@ -65,8 +65,10 @@ class DeskSession {
     var signingIn = false;
     var logins = 0; // counts the logins and scripts given, so a sign-in with an older one is not taken
     var failures = 0;
-    var retryTimer:haxe.Timer;
-    var pollTimer:haxe.Timer;
+    var clock:Clock;
+    var connect:String->Server;
+    var stopRetry:Void->Void = null;
+    var stopPolls:Void->Void = null;
     var listing = false;
     var reading = false;
     var since = -1; // the last visitor message handed out; -1 until the first list
@@ -78,8 +80,14 @@ class DeskSession {
     var typedAt = 0.0; // when the operator last typed an answer
     var notedAt = 0.0; // when the last typing note went out
 
-    public function new(url:String) {
-        server = new Server(url);
+    /**
+     * Talks to the script at url. `clock` gives the time and runs the timers,
+     * `connect` reaches a script at an address: the player's own unless given.
+     */
+    public function new(url:String, ?clock:Clock, ?connect:String->Server) {
+        this.clock = clock != null ? clock : new Clock();
+        this.connect = connect != null ? connect : function(url) return new Server(url);
+        server = this.connect(url);
     }
 
     public function signedIn():Bool {
@@ -107,7 +115,7 @@ class DeskSession {
 
     /** Talks to another script from now on, signed in there with the same login unless `again` is false. */
     public function setScript(url:String, again = true):Void {
-        server = new Server(url);
+        server = connect(url);
         logins++;
         key = "";
         since = -1;
@@ -127,18 +135,17 @@ class DeskSession {
     }
 
     public function stop():Void {
-        if (pollTimer != null)
-            pollTimer.stop();
-        if (retryTimer != null)
-            retryTimer.stop();
-        pollTimer = retryTimer = null;
+        if (stopPolls != null)
+            stopPolls();
+        if (stopRetry != null)
+            stopRetry();
+        stopPolls = stopRetry = null;
     }
 
     function startPolling():Void {
-        if (pollTimer != null)
+        if (stopPolls != null)
             return;
-        pollTimer = new haxe.Timer(POLL_MS);
-        pollTimer.run = tick;
+        stopPolls = clock.every(POLL_MS, tick);
     }
 
     // ---- signing in ----------------------------------------------------------
@@ -146,9 +153,9 @@ class DeskSession {
     function login():Void {
         if (signingIn)
             return;
-        if (retryTimer != null) {
-            retryTimer.stop();
-            retryTimer = null;
+        if (stopRetry != null) {
+            stopRetry();
+            stopRetry = null;
         }
         signingIn = true;
         onSigningIn(0);
@@ -173,10 +180,10 @@ class DeskSession {
                 failures++;
                 var delay = retryDelay(r, failures);
                 onSignIn(false, r.message);
-                retryTimer = haxe.Timer.delay(function() {
-                    retryTimer = null;
+                stopRetry = clock.after(delay, function() {
+                    stopRetry = null;
                     login();
-                }, delay);
+                });
                 onSigningIn(delay);
             }
         });
@@ -296,11 +303,11 @@ class DeskSession {
 
     /** The operator typed in the answer to the selected chat: the visitor is told with the next read. */
     public function typing():Void {
-        typedAt = Date.now().getTime();
+        typedAt = clock.now();
     }
 
     function typingNoteDue():Bool {
-        var now = Date.now().getTime();
+        var now = clock.now();
         if (typedAt == 0 || now - typedAt > TYPING_NOTE_MS || now - notedAt < TYPING_NOTE_MS)
             return false;
         notedAt = now;

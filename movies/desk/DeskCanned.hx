@@ -57,7 +57,7 @@ class DeskCanned {
     // ---- the offer in the answer field -------------------------------------------
 
     function buildOffer():Void {
-        offer = LightDesk.el("ul", "rd-offer");
+        offer = DeskDom.el("ul", "rd-offer");
         offer.id = "rd-offer";
         offer.setAttribute("role", "listbox");
         offer.setAttribute("aria-label", "Canned replies");
@@ -115,12 +115,12 @@ class DeskCanned {
         while (offer.firstChild != null)
             offer.removeChild(offer.firstChild);
         for (i in 0...fit.length) {
-            var li = LightDesk.el("li");
+            var li = DeskDom.el("li");
             li.id = "rd-offer-" + i;
             li.setAttribute("role", "option");
             li.setAttribute("data-index", Std.string(i));
-            li.appendChild(LightDesk.el("span", "rd-offer-name", "/" + fit[i].name));
-            li.appendChild(LightDesk.el("span", "rd-offer-text", LightDesk.oneLine(fit[i].text, 90)));
+            li.appendChild(DeskDom.el("span", "rd-offer-name", "/" + fit[i].name));
+            li.appendChild(DeskDom.el("span", "rd-offer-text", DeskDom.oneLine(fit[i].text, 90)));
             offer.appendChild(li);
         }
         offer.hidden = false;
@@ -189,13 +189,13 @@ class DeskCanned {
     // ---- the panel that edits the list -------------------------------------------
 
     function buildPanel():Void {
-        panel = LightDesk.el("div", "rd-canned");
-        panel.appendChild(LightDesk.el("p", "rd-hint",
+        panel = DeskDom.el("div", "rd-canned");
+        panel.appendChild(DeskDom.el("p", "rd-hint",
             "Ready answers for every desk of this site. In the answer, type / and the first letters of a name."));
-        list = LightDesk.el("ul", "rd-list rd-canned-list");
+        list = DeskDom.el("ul", "rd-list rd-canned-list");
         list.setAttribute("aria-label", "Canned replies");
         panel.appendChild(list);
-        empty = LightDesk.el("p", "rd-empty", "No canned replies yet.");
+        empty = DeskDom.el("p", "rd-empty", "No canned replies yet.");
         panel.appendChild(empty);
         show([]);
     }
@@ -207,28 +207,28 @@ class DeskCanned {
     public function shown():Void {
         if (form != null)
             return;
-        form = LightDesk.el("form", "rd-canned-form");
+        form = DeskDom.el("form", "rd-canned-form");
         form.setAttribute("aria-label", "Canned reply");
-        nameInput = cast LightDesk.el("input");
+        nameInput = cast DeskDom.el("input");
         nameInput.type = "text";
         nameInput.maxLength = 30;
         nameInput.autocomplete = "off";
         nameInput.spellcheck = false;
-        textInput = cast LightDesk.el("textarea");
+        textInput = cast DeskDom.el("textarea");
         textInput.rows = 3;
         textInput.maxLength = 2000;
         for (f in [{text: "Short name", field: (nameInput : Element)}, {text: "Text", field: (textInput : Element)}]) {
-            var l = LightDesk.el("label", null, f.text);
+            var l = DeskDom.el("label", null, f.text);
             l.appendChild(f.field);
             form.appendChild(l);
         }
-        formNote = LightDesk.el("p", "rd-note");
+        formNote = DeskDom.el("p", "rd-note");
         formNote.setAttribute("role", "status");
         form.appendChild(formNote);
-        var tools = LightDesk.el("div", "rd-tools");
-        saveButton = LightDesk.button("Add reply");
+        var tools = DeskDom.el("div", "rd-tools");
+        saveButton = DeskDom.button("Add reply");
         saveButton.type = "submit";
-        cancelButton = LightDesk.button("Cancel");
+        cancelButton = DeskDom.button("Cancel");
         cancelButton.addEventListener("click", function(_) edit(null));
         tools.appendChild(saveButton);
         tools.appendChild(cancelButton);
@@ -247,16 +247,16 @@ class DeskCanned {
         while (ul.firstChild != null)
             ul.removeChild(ul.firstChild);
         for (r in replies) {
-            var li = LightDesk.el("li", "rd-canned-row");
+            var li = DeskDom.el("li", "rd-canned-row");
             li.setAttribute("data-canned", r.name);
-            var what = LightDesk.el("div", "rd-canned-what");
-            what.appendChild(LightDesk.el("span", "rd-name", "/" + r.name));
-            what.appendChild(LightDesk.el("span", "rd-preview", LightDesk.oneLine(r.text, 120)));
+            var what = DeskDom.el("div", "rd-canned-what");
+            what.appendChild(DeskDom.el("span", "rd-name", "/" + r.name));
+            what.appendChild(DeskDom.el("span", "rd-preview", DeskDom.oneLine(r.text, 120)));
             li.appendChild(what);
-            var change = LightDesk.button("Change");
+            var change = DeskDom.button("Change");
             change.setAttribute("aria-label", "Change /" + r.name);
             change.addEventListener("click", function(_) edit(r));
-            var remove = LightDesk.button("Delete");
+            var remove = DeskDom.button("Delete");
             remove.setAttribute("aria-label", "Delete /" + r.name);
             remove.addEventListener("click", function(_) session.deleteCanned(r.id, function(list) {
                 show(list);

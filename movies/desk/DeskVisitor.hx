@@ -48,48 +48,48 @@ class DeskVisitor {
     }
 
     function build():Void {
-        element = LightDesk.el("aside", "rd-info");
+        element = DeskDom.el("aside", "rd-info");
         element.setAttribute("aria-labelledby", "rd-info-head");
-        var head = LightDesk.el("h2", null, "About the visitor");
+        var head = DeskDom.el("h2", null, "About the visitor");
         head.id = "rd-info-head";
         element.appendChild(head);
-        placeholder = LightDesk.el("p", "rd-empty", "Pick a chat to see who the visitor is.");
+        placeholder = DeskDom.el("p", "rd-empty", "Pick a chat to see who the visitor is.");
         element.appendChild(placeholder);
-        facts = LightDesk.el("dl", "rd-facts");
+        facts = DeskDom.el("dl", "rd-facts");
         for (f in [["page", "Page"], ["referrer", "Came from"], ["language", "Language"], ["time", "Local time"],
             ["started", "Chat started"], ["addr", "Address"]]) {
-            facts.appendChild(LightDesk.el("dt", null, f[1]));
-            var dd = LightDesk.el("dd");
+            facts.appendChild(DeskDom.el("dt", null, f[1]));
+            var dd = DeskDom.el("dd");
             dd.setAttribute("data-about", f[0]);
             facts.appendChild(dd);
             values.set(f[0], dd);
         }
         element.appendChild(facts);
-        earlierHead = LightDesk.el("h3", null, "Earlier chats");
+        earlierHead = DeskDom.el("h3", null, "Earlier chats");
         element.appendChild(earlierHead);
-        earlierList = LightDesk.el("ul", "rd-earlier");
+        earlierList = DeskDom.el("ul", "rd-earlier");
         earlierList.setAttribute("aria-label", "Earlier chats of this visitor");
         element.appendChild(earlierList);
 
-        var tools = LightDesk.el("div", "rd-tools");
-        exportButton = LightDesk.button("Export this visitor's chats",
+        var tools = DeskDom.el("div", "rd-tools");
+        exportButton = DeskDom.button("Export this visitor's chats",
             "Save every chat of this visitor, with all their messages, as one text file");
         exportButton.addEventListener("click", function(_) exportChats());
-        eraseButton = LightDesk.button("Erase this visitor's chats",
+        eraseButton = DeskDom.button("Erase this visitor's chats",
             "Delete every chat of this visitor from the chat server for good");
         eraseButton.addEventListener("click", function(_) confirmBar.hidden = false);
         tools.appendChild(exportButton);
         tools.appendChild(eraseButton);
         element.appendChild(tools);
 
-        confirmBar = LightDesk.el("div", "rd-confirm");
+        confirmBar = DeskDom.el("div", "rd-confirm");
         confirmBar.setAttribute("role", "group");
         confirmBar.setAttribute("aria-label", "Erase for good?");
-        confirmBar.appendChild(LightDesk.el("p", null,
+        confirmBar.appendChild(DeskDom.el("p", null,
             "Erase every chat of this visitor from the chat server? This cannot be undone."));
-        var yes = LightDesk.button("Erase for good");
+        var yes = DeskDom.button("Erase for good");
         yes.addEventListener("click", function(_) erase());
-        var no = LightDesk.button("Keep them");
+        var no = DeskDom.button("Keep them");
         no.addEventListener("click", function(_) {
             confirmBar.hidden = true;
             eraseButton.focus();
@@ -146,9 +146,9 @@ class DeskVisitor {
             return;
         }
         if (title != "")
-            e.appendChild(LightDesk.el("span", "rd-page-title", title));
+            e.appendChild(DeskDom.el("span", "rd-page-title", title));
         if (url != "")
-            e.appendChild(LightDesk.el("span", "rd-page-url", url));
+            e.appendChild(DeskDom.el("span", "rd-page-url", url));
     }
 
     function showEarlier(about:Dynamic):Void {
@@ -162,17 +162,17 @@ class DeskVisitor {
         while (earlierList.firstChild != null)
             earlierList.removeChild(earlierList.firstChild);
         if (about.known != true) {
-            earlierList.appendChild(LightDesk.el("li", "rd-empty", "Not known: this chat came without a visitor id."));
+            earlierList.appendChild(DeskDom.el("li", "rd-empty", "Not known: this chat came without a visitor id."));
             return;
         }
         if (earlier.length == 0) {
-            earlierList.appendChild(LightDesk.el("li", "rd-empty", "None."));
+            earlierList.appendChild(DeskDom.el("li", "rd-empty", "None."));
             return;
         }
         for (c in earlier) {
-            var li = LightDesk.el("li");
-            var b = LightDesk.button(DeskText.when(c.started) + " - " + (c.msgs == 1 ? "1 message" : c.msgs + " messages")
-                + (c.lastText != "" ? " - " + LightDesk.oneLine(c.lastText, 60) : ""));
+            var li = DeskDom.el("li");
+            var b = DeskDom.button(DeskText.when(c.started) + " - " + (c.msgs == 1 ? "1 message" : c.msgs + " messages")
+                + (c.lastText != "" ? " - " + DeskDom.oneLine(c.lastText, 60) : ""));
             b.className = "rd-earlier-chat";
             b.setAttribute("data-conv", Std.string(c.conv));
             var id:Int = c.conv;

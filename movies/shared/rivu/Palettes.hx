@@ -1,4 +1,4 @@
-package;
+package rivu;
 
 /** The ready-made snippets of the two palettes, first item shown on the closed palette. */
 class Palettes {

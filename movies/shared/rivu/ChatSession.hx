@@ -36,6 +36,7 @@ class ChatSession {
     public var onConversation:(conv:Int, token:String) -> Void = function(_, _) {};
 
     var server:Server;
+    var clock:Clock;
     var welcome:String;
     var unavailable:String;
     var say:String->Void;
@@ -52,17 +53,18 @@ class ChatSession {
     var attempts = 0; // of the first queued message
     var keptSaid = false; // the visitor was told the conversation's messages are kept
     var unsent:{text:String, sid:String} = null; // the message last given back to the window
-    var pollTimer:haxe.Timer;
-    var statusTimer:haxe.Timer;
+    var stopPolls:Void->Void = null;
     var typedAt = 0.0; // when the visitor last typed, for the next typing note
     var notedAt = 0.0; // when the last typing note went out
     var operatorTyping = false;
     var sentPage = ""; // the page (address and title) the script was last told of
     var resuming = false;
 
+    /** `clock` gives the time and runs the timers: the player's own unless given. */
     public function new(server:Server, welcome:String, unavailable:String, say:String->Void, status:String->Void,
-            restore:String->Void) {
+            restore:String->Void, ?clock:Clock) {
         this.server = server;
+        this.clock = clock != null ? clock : new Clock();
         this.welcome = welcome;
         this.unavailable = unavailable;
         this.say = say;
@@ -72,8 +74,7 @@ class ChatSession {
 
     public function start():Void {
         status("Connecting...");
-        statusTimer = new haxe.Timer(STATUS_MS);
-        statusTimer.run = checkStatus;
+        clock.every(STATUS_MS, checkStatus);
         checkStatus();
     }
 
@@ -90,7 +91,7 @@ class ChatSession {
 
     /** The visitor typed: the operator is told with the next poll. */
     public function typing():Void {
-        typedAt = now();
+        typedAt = clock.now();
     }
 
     /**
@@ -109,10 +110,6 @@ class ChatSession {
         poll();
     }
 
-    static function now():Float {
-        return Date.now().getTime();
-    }
-
     function contextNow():Dynamic {
         return context == null ? null : context();
     }
@@ -124,7 +121,7 @@ class ChatSession {
 
     /** Whether the next poll carries a typing note. */
     function typingNoteDue():Bool {
-        var t = now();
+        var t = clock.now();
         if (typedAt == 0 || t - typedAt > TYPING_NOTE_MS || t - notedAt < TYPING_NOTE_MS)
             return false;
         notedAt = t;
@@ -149,14 +146,13 @@ class ChatSession {
 
     function startPolling():Void {
         stopPolling();
-        pollTimer = new haxe.Timer(POLL_MS);
-        pollTimer.run = poll;
+        stopPolls = clock.every(POLL_MS, poll);
     }
 
     function stopPolling():Void {
-        if (pollTimer != null)
-            pollTimer.stop();
-        pollTimer = null;
+        if (stopPolls != null)
+            stopPolls();
+        stopPolls = null;
     }
 
     function showPresence(now:Bool):Void {
@@ -231,10 +227,10 @@ class ChatSession {
                 // answer hid a message that arrived.
                 attempts++;
                 busy = true;
-                haxe.Timer.delay(function() {
+                clock.after(Protocol.retryDelay(r, attempts), function() {
                     busy = false;
                     flush();
-                }, Protocol.retryDelay(r, attempts));
+                });
             } else {
                 failed(r);
             }

@@ -80,7 +80,7 @@ class Server {
         } catch (e:Dynamic) {
             unreachable();
         }
-        #else
+        #elseif js
         // The same form fields a movie posts, encoded the same way.
         var body = [];
         for (name in Reflect.fields(fields))
@@ -102,6 +102,10 @@ class Server {
         } catch (e:Dynamic) {
             unreachable();
         }
+        #else
+        // No transport of its own on other targets: the sessions' tests on
+        // Haxe's interpreter put theirs in place by overriding call.
+        unreachable();
         #end
     }
 

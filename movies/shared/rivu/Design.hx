@@ -1,4 +1,4 @@
-package;
+package rivu;
 
 /** The look of one text: font face, size, colour, weight and style. */
 typedef TextLook = {
