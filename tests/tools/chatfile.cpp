@@ -7,12 +7,15 @@
 //                                        chat, as a site that turned it off
 //   chatfile adminpage FILE OUT [PHPPATH]  the operator page of FILE's chat
 //                                          (login from the script beside FILE)
+//   chatfile fields                      the attributes the chat file's writer
+//                                        puts, "element<TAB>attribute" a line
 // Messages the program would show go to standard error; a failure ends with a
 // non-zero exit code and its message.
 #include "common/programFolders.h"
 #include "embed.h"
 #include "errors.h"
 #include "chatDesign.h"
+#include "designFields.h"
 #include "lib.h"
 #include "lightChat.h"
 #include "publish.h"
@@ -30,7 +33,7 @@ namespace {
 int usage()
 {
     std::fputs("usage: chatfile new | roundtrip FILE | publish FILE OUTDIR [--preview] [--plain]"
-               " | adminpage FILE OUT [PHPPATH]\n",
+               " | adminpage FILE OUT [PHPPATH] | fields\n",
                stderr);
     return 2;
 }
@@ -86,6 +89,18 @@ int main(int argc, char **argv)
             QDir().mkpath(args.at(2));
             const QString out = addBackslash(QDir::toNativeSeparators(QFileInfo(args.at(2)).absoluteFilePath()));
             publishFiles(design, out, fileBaseName(file), preview);
+            return;
+        } else if (command == QLatin1String("fields") && args.size() == 1) {
+            QString lines;
+            for (const QString &attribute : designAttributes())
+                lines += QStringLiteral("marrowindchat\t%1\n").arg(attribute);
+            for (const KindTable &kind : kindTables())
+                for (const QString &attribute : kind.attributes)
+                    lines += QStringLiteral("%1\t%2\n")
+                                 .arg(kind.element ? QString::fromLatin1(kind.element) : QStringLiteral("marrowindchat"),
+                                      attribute);
+            const QByteArray bytes = lines.toUtf8();
+            std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
             return;
         } else if (command == QLatin1String("adminpage") && (args.size() == 3 || args.size() == 4)) {
             const QString file = QFileInfo(args.at(1)).absoluteFilePath();
