@@ -2,6 +2,7 @@
 # The browser journeys come first: the window tests and the benchmarks use
 # the browser driver they install.
 include(${CMAKE_CURRENT_LIST_DIR}/e2e/tests.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/php/tests.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/tools/tests.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/core/tests.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/document/tests.cmake)

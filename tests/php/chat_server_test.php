@@ -1518,6 +1518,55 @@ foreach ([
 }
 
 // ---------------------------------------------------------------------------
+$t->start('each request runs its own action only: one answer, and no visitor\'s request counts as a failed login');
+// A budget of one failed login for all addresses: one counted anywhere and
+// the operator's own login would have to wait.
+$jurl = publish('J', ['TRUSTED_PROXIES' => '127.0.0.1', 'MAX_LOGIN_FAILURES' => 1]);
+$visitor = ['X-Forwarded-For: 192.0.2.50'];
+// One request: its answer must be one JSON object with exactly these fields.
+$alone = function (string $case, array $fields, array $answerFields) use ($t, $jurl, $visitor) {
+    [$r, $raw] = http_call($jurl, $fields, 'POST', $visitor);
+    $t->same($answerFields, is_array($r) ? array_keys($r) : $raw, "$case: one answer, its own fields");
+    return $r ?? [];
+};
+$jc = $alone('open', ['a' => 'open', 'name' => 'Solo'], ['ok', 'conv', 'token', 'online']);
+$mine = ['conv' => $jc['conv'] ?? 0, 'token' => $jc['token'] ?? ''];
+foreach ([
+    'status' => [['a' => 'status'], ['ok', 'online']],
+    'send' => [['a' => 'send', 'text' => 'Is anybody there?'] + $mine, ['ok', 'id', 'kept']],
+    'poll' => [['a' => 'poll'] + $mine, ['ok', 'online', 'state', 'messages', 'typing']],
+    'email' => [['a' => 'email', 'email' => 'solo@example.com'] + $mine, ['ok', 'email']],
+    'email without an address' => [['a' => 'email', 'email' => ''] + $mine, ['ok', 'email']],
+    'a send refused' => [['a' => 'send', 'text' => ''] + $mine, ['ok', 'error', 'message']],
+    'an e-mail address refused' => [['a' => 'email', 'email' => 'solo at example'] + $mine, ['ok', 'error', 'message']],
+    'a conversation not the visitor\'s' => [['a' => 'email', 'email' => 'solo@example.com', 'token' => 'x'] + $mine,
+        ['ok', 'error', 'message']],
+] as $case => [$fields, $answerFields]) {
+    $alone($case, $fields, $answerFields);
+}
+$jdb = database('J');
+$t->same(0, (int)sql($jdb, 'SELECT COUNT(*) FROM failures WHERE count > 0'), 'no failed login was counted');
+$jkey = login($jurl, $user, $pass, $visitor)['key'] ?? '';
+$t->check($jkey !== '', 'the operator logs in at once, from the visitor\'s address too');
+$desk = ['key' => $jkey, 'conv' => $mine['conv']];
+foreach ([
+    'list' => ['a' => 'list'] + $desk, 'read' => ['a' => 'read'] + $desk,
+    'answer' => ['a' => 'answer', 'text' => 'Here I am'] + $desk, 'closeempty' => ['a' => 'closeempty'] + $desk,
+    'block' => ['a' => 'block'] + $desk, 'blocked' => ['a' => 'blocked'] + $desk,
+    'unblock' => ['a' => 'unblock', 'addr' => '192.0.2.50'] + $desk, 'canned' => ['a' => 'canned'] + $desk,
+    'cannedsave' => ['a' => 'cannedsave', 'name' => 'hi', 'text' => 'Hello!'] + $desk,
+    'canneddelete' => ['a' => 'canneddelete', 'id' => '1'] + $desk, 'search' => ['a' => 'search', 'q' => 'anybody'] + $desk,
+    'export' => ['a' => 'export'] + $desk, 'presence' => ['a' => 'presence', 'status' => 'online'] + $desk,
+    'close' => ['a' => 'close'] + $desk, 'closed' => ['a' => 'closed'] + $desk, 'erase' => ['a' => 'erase'] + $desk,
+    'logout' => ['a' => 'logout'] + $desk,
+] as $case => $fields) {
+    [$r, $raw] = http_call($jurl, $fields, 'POST', $visitor);
+    $t->check(($r['ok'] ?? null) === true, "the desk's $case: one answer, and it is its own", $raw);
+}
+$t->same([false, 'nologin'], refused(api($jurl, ['a' => 'list', 'key' => $jkey], $visitor)),
+    'after the logout the key is gone');
+
+// ---------------------------------------------------------------------------
 $t->start('concurrent posts, each sent twice, are all kept once while the console keeps working');
 $curl = publish('C', ['SEND_BURST' => 1000, 'SEND_RATE' => 1000, 'ADDRESS_BURST' => 1000, 'ADDRESS_RATE' => 1000]);
 $ckey = login($curl, $user, $pass)['key'] ?? '';
