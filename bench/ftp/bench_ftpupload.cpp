@@ -77,12 +77,12 @@ qint64 runCurl(int port, const QString &remoteFolder, const QStringList &paths, 
 qint64 runTransfer(int port, const QString &remoteFolder, const QStringList &paths, bool passive)
 {
     FtpTransfer t;
-    t.Passive = passive;
-    t.Hostname = QStringLiteral("127.0.0.1");
-    t.Login = QStringLiteral("user");
-    t.Password = QStringLiteral("secret");
-    t.Port = port;
-    t.Timeout = 30;
+    t.passive = passive;
+    t.host = QStringLiteral("127.0.0.1");
+    t.login = QStringLiteral("user");
+    t.password = QStringLiteral("secret");
+    t.port = port;
+    t.timeout = 30;
     int done = 0, failures = 0;
     QObject::connect(&t, &FtpTransfer::done, [&](int code, const QString &text) {
         ++done;
@@ -105,21 +105,21 @@ qint64 runTransfer(int port, const QString &remoteFolder, const QStringList &pat
         QObject::disconnect(c);
     };
     try {
-        t.Connect();
+        t.connectToHost();
     } catch (const FtpError &e) {
         std::fprintf(stderr, "connect failed: %s\n", qPrintable(e.text()));
         return -1;
     }
-    t.OpenFolder(remoteFolder);
+    t.openFolder(remoteFolder);
     wait(1);
     for (int i = 0; i < paths.size(); ++i) {
-        t.SendFile(paths[i], QFileInfo(paths[i]).fileName());
+        t.sendFile(paths[i], QFileInfo(paths[i]).fileName());
         wait(2 + i);
     }
-    t.FinishTransfers();
+    t.finishTransfers();
     bool closed = false;
     QObject::connect(&t, &FtpTransfer::disconnected, [&] { closed = true; });
-    t.Disconnect();
+    t.disconnectFromHost();
     QEventLoop loop;
     QObject::connect(&t, &FtpTransfer::disconnected, &loop, &QEventLoop::quit);
     if (!closed)

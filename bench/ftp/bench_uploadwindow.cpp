@@ -15,9 +15,9 @@
 #include "flashDoc.h"
 #include "ftpTransfer.h"
 #include "ftp/loopbackServer.h"
-#include "ui_wFTP.h"
-#include "upload/wFTP.h"
-#include "upload/wServers.h"
+#include "ui_uploadWindow.h"
+#include "upload/uploadWindow.h"
+#include "upload/serverManager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,16 +49,16 @@ QStringList makeFiles(const QString &folder, int count)
     return names;
 }
 
-VornServerData profileFor(int port)
+ServerProfile profileFor(int port)
 {
-    VornServerData p;
-    p.ItemName = QStringLiteral("bench");
-    p.HostName = QStringLiteral("127.0.0.1");
-    p.Username = QStringLiteral("user");
-    p.Password = QStringLiteral("secret");
-    p.Port = port;
-    p.Timeout = 30;
-    p.HostDirName = QStringLiteral("up");
+    ServerProfile p;
+    p.name = QStringLiteral("bench");
+    p.host = QStringLiteral("127.0.0.1");
+    p.user = QStringLiteral("user");
+    p.password = QStringLiteral("secret");
+    p.port = port;
+    p.timeout = 30;
+    p.hostFolder = QStringLiteral("up");
     return p;
 }
 
@@ -68,47 +68,47 @@ VornServerData profileFor(int port)
 qint64 runEngine(int port, const QString &folder, const QStringList &names)
 {
     FtpTransfer t;
-    const VornServerData p = profileFor(port);
-    t.Hostname = p.HostName;
-    t.Login = p.Username;
-    t.Password = p.Password;
-    t.Port = p.Port;
-    t.Timeout = p.Timeout;
+    const ServerProfile p = profileFor(port);
+    t.host = p.host;
+    t.login = p.user;
+    t.password = p.password;
+    t.port = p.port;
+    t.timeout = p.timeout;
     int failures = 0;
     QObject::connect(&t, &FtpTransfer::done, [&](int code, const QString &) { failures += code != 0; });
     try {
-        t.Connect();
+        t.connectToHost();
     } catch (const FtpError &) {
         return -1;
     }
-    t.OpenFolder(p.HostDirName);
-    t.FinishTransfers();
+    t.openFolder(p.hostFolder);
+    t.finishTransfers();
     QElapsedTimer clock;
     clock.start();
     for (const QString &name : names) {
-        t.SendFile(folder + name, name);
-        t.SendCommand(QStringLiteral("SITE CHMOD 644 ") + name + QStringLiteral("\r\n"));
+        t.sendFile(folder + name, name);
+        t.sendCommand(QStringLiteral("SITE CHMOD 644 ") + name + QStringLiteral("\r\n"));
     }
-    t.FinishTransfers();
+    t.finishTransfers();
     const qint64 ns = clock.nsecsElapsed();
-    t.Disconnect();
+    t.disconnectFromHost();
     return failures == 0 ? ns : -1;
 }
 
 // The same through the window, as the user's "Upload Files Here" does it.
 qint64 runWindow(int port, const QStringList &names)
 {
-    TwinFTP *w = ftpWindow();
+    UploadWindow *w = uploadWindow();
     w->show();
     uploadList = std::make_unique<QStringList>(names);
     uploadListFolder = currentMovie->folder;
-    const VornServerData p = profileFor(port);
-    if (!w->connectSite(p.HostName, p.Username, p.Password, p, p.Port))
+    const ServerProfile p = profileFor(port);
+    if (!w->connectSite(p.host, p.user, p.password, p, p.port))
         return -1;
     // Wait for the folder to be current, as a user does before pressing the button.
     QElapsedTimer wait;
     wait.start();
-    while (w->ui->Label1->text() != QLatin1String("Remote Path: /up") && wait.elapsed() < 10000)
+    while (w->ui->remotePathLabel->text() != QLatin1String("Remote Path: /up") && wait.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QElapsedTimer clock;
     int dones = 0;
@@ -118,7 +118,7 @@ qint64 runWindow(int port, const QStringList &names)
             lastAnswer = clock.nsecsElapsed();
     });
     clock.start();
-    w->RzBitBtn1Click();
+    w->uploadFiles();
     const qint64 ns = clock.nsecsElapsed();
     QObject::disconnect(c);
     if (qEnvironmentVariableIsSet("RIVU_BENCH_DETAIL"))
@@ -129,9 +129,9 @@ qint64 runWindow(int port, const QStringList &names)
 // Nanoseconds per line for `batch` lines appended once the log holds `before` lines.
 double appendCost(int before, int batch)
 {
-    TwinFTP *w = ftpWindow();
-    w->ui->loglistview->clear();
-    w->ui->RzPageControl1->setCurrentIndex(1); // the log on screen
+    UploadWindow *w = uploadWindow();
+    w->ui->logView->clear();
+    w->ui->viewTabs->setCurrentIndex(1); // the log on screen
     w->show();
     const QString line = QStringLiteral("226 Transfer complete, 123456 bytes sent to the server.");
     for (int i = 0; i < before; ++i) {
@@ -210,7 +210,7 @@ int main(int argc, char **argv)
     if (part != QLatin1String("upload"))
         std::printf("log line %d: %.1f us, line 100: %.1f us, ratio %.2f (goal <= 2)\n", far, late / 1e3, early / 1e3,
                 logRatio);
-    delete existingFtpWindow();
+    delete existingUploadWindow();
     movie->closeDocument();
     if (quick)
         return 0;

@@ -17,9 +17,9 @@
 #include "common/unscriptedDialogs.h"
 #include "../benchQuick.h"
 #include "flashDoc.h"
-#include "designer/main.h"
-#include "ui_main.h"
-#include "publish/wPreview.h"
+#include "designer/mainWindow.h"
+#include "ui_mainWindow.h"
+#include "publish/previewWindow.h"
 #include "webView.h"
 
 #include <QApplication>
@@ -75,10 +75,10 @@ int previewRole(bool bare)
     answerUnscriptedDialogs();
     tempDir = own.path() + QStringLiteral("/temp/");
     QDir().mkpath(tempDir);
-    TwMain w;
+    MainWindow w;
     w.show();
     // The program starts without a chat; these rounds work on a new one.
-    w.actionNewExecute();
+    w.newChat();
     if (!QTest::qWaitForWindowExposed(&w))
         return 1;
     const QString page = tempDir + QStringLiteral("temp.html");
@@ -101,7 +101,7 @@ int previewRole(bool bare)
             w.ui->actionPreview->trigger();
             if (!previewWindow())
                 return 1;
-            view = qobject_cast<QWebEngineView *>(previewWindow()->WebBrowser1->engineView());
+            view = qobject_cast<QWebEngineView *>(previewWindow()->browser->engineView());
             if (!view)
                 return 1;
         }

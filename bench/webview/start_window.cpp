@@ -6,11 +6,11 @@
 // module is not loaded here either.
 #include "common/programFolders.h"
 #include "common/unscriptedDialogs.h"
-#include "designer/main.h"
+#include "designer/mainWindow.h"
 #include "webView.h"
-#include "start/wNewOpen.h"
-#include "publish/wsave.h"
-#include "start/wsetup.h"
+#include "start/startDialog.h"
+#include "publish/saveWizard.h"
+#include "start/setupWizard.h"
 
 #include <QApplication>
 #include <QTest>
@@ -23,11 +23,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     useBuildProgramFolder();
     answerUnscriptedDialogs();
-    TwMain mainWindow;
-    TsetupWin setupWindow(&mainWindow);
-    TwinNewOpen startDialog(&mainWindow);
-    TsaveWin saveWindow(&mainWindow);
-    mainWindow.admibToolButton8Click();
+    MainWindow mainWindow;
+    SetupWizard setupWindow(&mainWindow);
+    StartDialog startDialog(&mainWindow);
+    SaveWizard saveWindow(&mainWindow);
+    mainWindow.showOperatorView();
     mainWindow.show();
     if (!QTest::qWaitForWindowExposed(&mainWindow))
         return 1;

@@ -1,10 +1,10 @@
 #include "commands.h"
-#include "designer/main.h"
+#include "designer/mainWindow.h"
 #include "lib.h"
-#include "publish/wsave.h"
+#include "publish/saveWizard.h"
 #include "singleInstance.h"
-#include "start/wNewOpen.h"
-#include "start/wsetup.h"
+#include "start/startDialog.h"
+#include "start/setupWizard.h"
 #include "startup.h"
 #include "webView.h"
 
@@ -27,15 +27,15 @@ int main(int argc, char **argv)
     // A sub-folder that cannot be made stops start-up before any window exists.
     if (!runCommand([] { resolveProgramFolders(getAppDir()); }))
         return 1;
-    TwMain mainWindow;
+    MainWindow mainWindow;
     // The long-lived windows, in the order they are made; the start dialog
     // stores its recent list when it ends with the program.
-    TsetupWin setupWindow(&mainWindow);
-    TwinNewOpen startDialog(&mainWindow);
-    TsaveWin saveWindow(&mainWindow);
+    SetupWizard setupWindow(&mainWindow);
+    StartDialog startDialog(&mainWindow);
+    SaveWizard saveWindow(&mainWindow);
     // The program opens in the operator view; the start dialog chooses what comes next.
-    mainWindow.admibToolButton8Click();
-    QObject::connect(&guard, &SingleInstance::activationRequested, &mainWindow, &TwMain::bringToFront);
+    mainWindow.showOperatorView();
+    QObject::connect(&guard, &SingleInstance::activationRequested, &mainWindow, &MainWindow::bringToFront);
     mainWindow.show();
     return app.exec();
 }

@@ -92,12 +92,12 @@ void FtpSession::run()
             const quint64 id = job.id;
             post([o = owner, id] {
                 o->onConnectResult(id, FtpTransfer::ErrorCancelled,
-                                   FtpTransfer::DescribeError(FtpTransfer::ErrorCancelled), QString());
+                                   FtpTransfer::describeError(FtpTransfer::ErrorCancelled), QString());
             });
             continue;
         }
         if (job.kind != JobKind::Close && cancelled()) {
-            finish(FtpTransfer::ErrorCancelled, FtpTransfer::DescribeError(FtpTransfer::ErrorCancelled), false);
+            finish(FtpTransfer::ErrorCancelled, FtpTransfer::describeError(FtpTransfer::ErrorCancelled), false);
             continue;
         }
         switch (job.kind) {
@@ -158,7 +158,7 @@ bool FtpSession::ready()
 {
     if (curl)
         return true;
-    finish(FtpTransfer::ErrorNotConnected, FtpTransfer::DescribeError(FtpTransfer::ErrorNotConnected), false);
+    finish(FtpTransfer::ErrorNotConnected, FtpTransfer::describeError(FtpTransfer::ErrorNotConnected), false);
     return false;
 }
 
@@ -286,7 +286,7 @@ int FtpSession::perform()
 
 QString FtpSession::errorText(int code) const
 {
-    QString text = FtpTransfer::DescribeError(code);
+    QString text = FtpTransfer::describeError(code);
     if (code < 1000 && errorBuffer[0] && QString::fromUtf8(errorBuffer) != text)
         text += QStringLiteral(" (") + QString::fromUtf8(errorBuffer) + QLatin1Char(')');
     return text;
@@ -400,7 +400,7 @@ void FtpSession::upload(const Job &job)
     QFile file(job.a);
     if (!file.open(QIODevice::ReadOnly)) {
         finish(FtpTransfer::ErrorLocalFile,
-               FtpTransfer::DescribeError(FtpTransfer::ErrorLocalFile) + QLatin1Char(' ') + job.a, false);
+               FtpTransfer::describeError(FtpTransfer::ErrorLocalFile) + QLatin1Char(' ') + job.a, false);
         return;
     }
     const QString remote = resolvePath(folder, job.b);
@@ -447,7 +447,7 @@ void FtpSession::command(const Job &job)
         if (quote.isEmpty()) {
             sftpReply(502, QStringLiteral("502 Command not implemented over SFTP."));
             finish(FtpTransfer::ErrorCommandNotSupported,
-                   FtpTransfer::DescribeError(FtpTransfer::ErrorCommandNotSupported), false);
+                   FtpTransfer::describeError(FtpTransfer::ErrorCommandNotSupported), false);
             return;
         }
         commands = curl_slist_append(commands, quote.toUtf8().constData());
@@ -515,7 +515,7 @@ QString FtpSession::sftpQuote(const QString &line) const
 void FtpSession::sftpCommand(const QString &line)
 {
     lastCommand = line;
-    post([o = owner, line] { emit o->preTranslateCommand(line); });
+    post([o = owner, line] { emit o->commandSent(line); });
 }
 
 void FtpSession::sftpReply(int code, const QString &text)
@@ -585,7 +585,7 @@ void FtpSession::relayDialogue(curl_infotype type, const QString &text)
         static const QRegularExpression password(QStringLiteral("(://[^/@:]*):[^/@]*@"));
         line.replace(password, QStringLiteral("\\1@"));
         lastCommand = line;
-        post([o = owner, line] { emit o->preTranslateCommand(line); });
+        post([o = owner, line] { emit o->commandSent(line); });
     } else if (type == CURLINFO_HEADER_IN && text.startsWith(QLatin1String("HTTP/"))) {
         const QString line = text.trimmed();
         const int code = line.section(QLatin1Char(' '), 1, 1).toInt();
@@ -608,7 +608,7 @@ int FtpSession::onDebug(CURL *, curl_infotype type, char *data, size_t size, voi
         while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         w->lastCommand = line;
-        w->post([o = w->owner, line] { emit o->preTranslateCommand(line); });
+        w->post([o = w->owner, line] { emit o->commandSent(line); });
     } else if (type == CURLINFO_HEADER_IN && !w->s.sftp()) {
         QString line = QString::fromUtf8(data, qsizetype(size));
         while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))

@@ -17,7 +17,7 @@
 
 class FtpTransfer;
 
-// What a connection is made with, copied when Connect starts so that later
+// What a connection is made with, copied when connectToHost starts so that later
 // writes to the transfer's properties do not reach a running session.
 struct ConnectionSettings
 {

@@ -25,32 +25,32 @@ quint64 FtpTransfer::submitJob(JobKind kind, const QString &a, const QString &b)
     job.a = a;
     job.b = b;
     if (kind == JobKind::Connect) {
-        job.settings.host = Hostname.trimmed();
-        job.settings.login = Login;
-        job.settings.password = Password;
-        job.settings.port = Port;
-        job.settings.protocol = Protocol;
-        job.settings.passive = Passive;
-        job.settings.timeout = Timeout;
-        job.settings.proxyType = ProxyType;
-        job.settings.proxyHost = ProxyHostname;
-        job.settings.proxyPort = ProxyPort;
-        job.settings.proxyLogin = ProxyLogin;
-        job.settings.proxyPassword = ProxyPassword;
+        job.settings.host = host.trimmed();
+        job.settings.login = login;
+        job.settings.password = password;
+        job.settings.port = port;
+        job.settings.protocol = protocol;
+        job.settings.passive = passive;
+        job.settings.timeout = timeout;
+        job.settings.proxyType = proxyType;
+        job.settings.proxyHost = proxyHost;
+        job.settings.proxyPort = proxyPort;
+        job.settings.proxyLogin = proxyLogin;
+        job.settings.proxyPassword = proxyPassword;
     }
     if (kind != JobKind::Close && kind != JobKind::Connect)
         ++pendingJobs;
     return session->submit(std::move(job));
 }
 
-void FtpTransfer::Connect()
+void FtpTransfer::connectToHost()
 {
     if (state != StateDisconnected)
-        Disconnect();
-    if (Protocol < ProtocolFtp || Protocol > ProtocolFtpImplicit) {
+        disconnectFromHost();
+    if (protocol < ProtocolFtp || protocol > ProtocolFtpImplicit) {
         lastError = ErrorBadProtocol;
-        emit connected(lastError, DescribeError(lastError));
-        throw FtpError(lastError, DescribeError(lastError));
+        emit connected(lastError, describeError(lastError));
+        throw FtpError(lastError, describeError(lastError));
     }
     state = StateConnecting;
     connectFinished = false;
@@ -64,14 +64,14 @@ void FtpTransfer::Connect()
     if (!connectFinished)
         loop.exec();
     if (!self)
-        throw FtpError(ErrorCancelled, DescribeError(ErrorCancelled));
+        throw FtpError(ErrorCancelled, describeError(ErrorCancelled));
     if (!connectFinished || lastConnectError != 0) {
         const int code = connectFinished ? lastConnectError : int(ErrorCancelled);
-        throw FtpError(code, connectFinished ? connectText : DescribeError(code));
+        throw FtpError(code, connectFinished ? connectText : describeError(code));
     }
 }
 
-void FtpTransfer::Disconnect()
+void FtpTransfer::disconnectFromHost()
 {
     trust.endSession();
     closedUpTo = session->cancelAll();
@@ -79,27 +79,27 @@ void FtpTransfer::Disconnect()
     submitJob(JobKind::Close);
 }
 
-void FtpTransfer::OpenFolder(const QString &path)
+void FtpTransfer::openFolder(const QString &path)
 {
     submitJob(JobKind::List, path);
 }
 
-void FtpTransfer::SendFile(const QString &localPath, const QString &remoteName)
+void FtpTransfer::sendFile(const QString &localPath, const QString &remoteName)
 {
     submitJob(JobKind::Upload, localPath, remoteName);
 }
 
-void FtpTransfer::SendCommand(const QString &line)
+void FtpTransfer::sendCommand(const QString &line)
 {
     submitJob(JobKind::Command, line);
 }
 
-void FtpTransfer::Cancel()
+void FtpTransfer::cancel()
 {
     session->cancelAll();
 }
 
-void FtpTransfer::FinishTransfers()
+void FtpTransfer::finishTransfers()
 {
     if (pendingJobs == 0)
         return;
@@ -114,7 +114,7 @@ void FtpTransfer::FinishTransfers()
     loop.exec();
 }
 
-QString FtpTransfer::DescribeError(int code)
+QString FtpTransfer::describeError(int code)
 {
     switch (code) {
     case ErrorNone:
@@ -168,11 +168,11 @@ void FtpTransfer::onConnectResult(quint64 id, int code, QString text, const QStr
 {
     if (id != connectJobId)
         return;
-    // A login that succeeded after Disconnect was asked for does not count:
+    // A login that succeeded after disconnectFromHost was asked for does not count:
     // the session is closed, and the caller must not take it as connected.
     if (code == 0 && id <= closedUpTo) {
         code = ErrorCancelled;
-        text = DescribeError(ErrorCancelled);
+        text = describeError(ErrorCancelled);
     }
     connectFinished = true;
     lastConnectError = code;

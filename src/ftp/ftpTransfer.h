@@ -14,7 +14,7 @@
 class FtpSession;
 enum class JobKind;
 
-// A failed connection attempt; code() is the transfer's LastError.
+// A failed connection attempt; code() is the transfer's lastErrorCode().
 class FtpError : public RivuError
 {
 public:
@@ -31,7 +31,7 @@ private:
 // window never freezes; everything the object reports arrives as signals on
 // the thread that owns it, in the order it happened on the wire.
 //
-// Every operation started here ends with exactly one done() signal (Connect
+// Every operation started here ends with exactly one done() signal (connectToHost
 // with connected()), also when it fails, times out or is cancelled.
 //
 // TLS certificates and SSH host keys are checked. A certificate that a system
@@ -74,52 +74,52 @@ public:
     explicit FtpTransfer(QObject *parent = nullptr);
     ~FtpTransfer() override;
 
-    // Written before each connection; read when Connect starts.
-    QString Hostname;
-    QString Login;
-    QString Password;
-    int Port = 21;
-    int Protocol = ProtocolFtp;
-    bool Passive = true;
-    int Timeout = 60; // seconds any single wait on the server may last
+    // Written before each connection; read when connectToHost starts.
+    QString host;
+    QString login;
+    QString password;
+    int port = 21;
+    int protocol = ProtocolFtp;
+    bool passive = true;
+    int timeout = 60; // seconds any single wait on the server may last
 
     // The proxy the connection goes through: type "Socks4", "Socks5",
     // "Web Standard" (an HTTP proxy that tunnels), "Relay" (an HTTP proxy that
     // carries FTP itself) or "Socks4a"; no proxy when the type or host is empty.
-    QString ProxyType;
-    QString ProxyHostname;
-    int ProxyPort = 0;
-    QString ProxyLogin;
-    QString ProxyPassword;
+    QString proxyType;
+    QString proxyHost;
+    int proxyPort = 0;
+    QString proxyLogin;
+    QString proxyPassword;
 
     // Zero when not connected.
-    int State() const { return state; }
-    int LastError() const { return lastError; }
+    int connectionState() const { return state; }
+    int lastErrorCode() const { return lastError; }
     // The current remote folder, an absolute path on the server.
-    QString RemotePath() const { return remotePath; }
+    QString currentFolder() const { return remotePath; }
 
     // Connects and logs in. Events keep being handled while it waits; the
     // wait ends by itself after the time-out. Throws FtpError when the
     // connection could not be made (after the connected() signal).
-    void Connect();
+    void connectToHost();
     // Closes the connection, cancelling whatever runs; harmless when not connected.
-    void Disconnect();
+    void disconnectFromHost();
     // Makes the folder current (relative to the current one, or absolute) and lists it.
-    void OpenFolder(const QString &path);
+    void openFolder(const QString &path);
     // Uploads a local file byte for byte into the current remote folder.
-    void SendFile(const QString &localPath, const QString &remoteName);
+    void sendFile(const QString &localPath, const QString &remoteName);
     // Sends one raw command line ("SITE CHMOD 644 name\r\n"). On SFTP the
     // usual commands (SITE CHMOD, MKD, RMD, DELE) are carried out as their
     // SFTP requests.
-    void SendCommand(const QString &line);
+    void sendCommand(const QString &line);
     // Ends the running operation and drops the queued ones; each ends with a
     // done() carrying ErrorCancelled (or the error that came first).
-    void Cancel();
+    void cancel();
     // Waits, handling events, until every queued operation has ended.
-    void FinishTransfers();
+    void finishTransfers();
     // The message for an error code; "Host not found." for a host name that
     // cannot be resolved.
-    static QString DescribeError(int code);
+    static QString describeError(int code);
 
     // Who answers trust questions; called on the owner's thread while the
     // connection waits.
@@ -132,7 +132,7 @@ signals:
     void listItems(const QList<FtpItem> &items);
     void done(int errorCode, const QString &errorText);
     void ftpReply(const QString &command, int replyCode, const QString &replyText);
-    void preTranslateCommand(const QString &command);
+    void commandSent(const QString &command);
 
 private:
     friend class FtpSession;
@@ -157,5 +157,5 @@ private:
     int lastConnectError = 0;
     QString connectText;
     quint64 connectJobId = 0;
-    quint64 closedUpTo = 0; // operations up to this one were ended by Disconnect
+    quint64 closedUpTo = 0; // operations up to this one were ended by disconnectFromHost
 };

@@ -3,7 +3,7 @@
 #include "serverProfiles.h"
 #include "settingsKey.h"
 
-ProxyValues ProxySettings;
+ProxyValues proxySettings;
 const QString proxyKeyPath = QStringLiteral("Software\\Marrowind Software\\Internet\\Proxy");
 
 namespace {
@@ -32,11 +32,11 @@ bool loadProxy(QString *why)
         return false;
     }
     const SettingsKey key(*settings, proxyKeyPath);
-    ProxySettings.hostName = key.value(hostValue);
-    ProxySettings.login = key.value(loginValue);
-    ProxySettings.password = readPassword(key, passwordValue, inKeychainValue);
-    ProxySettings.port = key.value(portValue);
-    ProxySettings.type = key.value(typeValue);
+    proxySettings.hostName = key.value(hostValue);
+    proxySettings.login = key.value(loginValue);
+    proxySettings.password = readPassword(key, passwordValue, inKeychainValue);
+    proxySettings.port = key.value(portValue);
+    proxySettings.type = key.value(typeValue);
     return true;
 }
 
@@ -50,11 +50,11 @@ bool saveProxy(QString *why)
         return false;
     }
     SettingsKey key(*settings, proxyKeyPath);
-    key.setValue(hostValue, ProxySettings.hostName);
-    key.setValue(loginValue, ProxySettings.login);
-    key.setValue(typeValue, ProxySettings.type);
-    key.setValue(portValue, ProxySettings.port);
-    writePassword(key, passwordValue, inKeychainValue, ProxySettings.password);
+    key.setValue(hostValue, proxySettings.hostName);
+    key.setValue(loginValue, proxySettings.login);
+    key.setValue(typeValue, proxySettings.type);
+    key.setValue(portValue, proxySettings.port);
+    writePassword(key, passwordValue, inKeychainValue, proxySettings.password);
     settings->sync();
     if (!storeUsable(*settings)) {
         if (why)

@@ -13,10 +13,10 @@ struct ProxyValues
     QString type;     // "Socks4", "Socks5", "Web Standard", "Relay", "Socks4a" or empty
 };
 
-extern ProxyValues ProxySettings;
+extern ProxyValues proxySettings;
 extern const QString proxyKeyPath;
 
-// Read and write ProxySettings. On failure they return false with "Error 4:
+// Read and write proxySettings. On failure they return false with "Error 4:
 // Could not open the proxy data." or "Error 2: Could not save the proxy data."
 // in why.
 bool loadProxy(QString *why = nullptr);

@@ -118,7 +118,7 @@ QString decryptText(const QString &text)
 
 const QString saveProfilesError = QStringLiteral("Error 1: Could not save the server profiles.");
 
-bool loadProfiles(QList<VornServerData> &profileList, QString *why)
+bool loadProfiles(QList<ServerProfile> &profileList, QString *why)
 {
     auto settings = openUserSettings();
     const SettingsKey profiles(*settings, profilesKeyPath);
@@ -126,23 +126,23 @@ bool loadProfiles(QList<VornServerData> &profileList, QString *why)
         return true;
     for (const QString &name : profiles.subKeys()) {
         const SettingsKey key = profiles.subKey(name);
-        VornServerData p;
+        ServerProfile p;
         try {
-            p.HostName = key.value(QStringLiteral("HostName"));
-            p.ItemName = key.value(QStringLiteral("ItemName"), p.HostName);
-            p.Password = readPassword(key, passwordValue, inKeychainValue);
-            p.HostDirName = key.value(QStringLiteral("HostDirName"));
-            p.LocalDirName = key.value(QStringLiteral("LocalDirName"));
-            p.Username = key.value(QStringLiteral("Username"));
-            p.Comment = key.value(QStringLiteral("Comment"));
-            p.Anonymous = strToBool(key.value(QStringLiteral("Anonymous")));
-            p.PassiveMode = strToBool(key.value(QStringLiteral("PassiveMode")));
-            p.SavePassword = strToBool(key.value(QStringLiteral("SavePassword")));
-            p.Port = readNumber(key, QStringLiteral("port"), QStringLiteral("21"));
-            p.Timeout = readNumber(key, QStringLiteral("Timeout"), QStringLiteral("60"));
-            p.UseNoop = strToBool(key.value(QStringLiteral("UseNoop")));
-            p.Secure = strToBool(key.value(QStringLiteral("Secure")));
-            p.Protocol = readNumber(key, QStringLiteral("Protocol"), QStringLiteral("0"));
+            p.host = key.value(QStringLiteral("HostName"));
+            p.name = key.value(QStringLiteral("ItemName"), p.host);
+            p.password = readPassword(key, passwordValue, inKeychainValue);
+            p.hostFolder = key.value(QStringLiteral("HostDirName"));
+            p.localFolder = key.value(QStringLiteral("LocalDirName"));
+            p.user = key.value(QStringLiteral("Username"));
+            p.comment = key.value(QStringLiteral("Comment"));
+            p.anonymous = strToBool(key.value(QStringLiteral("Anonymous")));
+            p.passiveMode = strToBool(key.value(QStringLiteral("PassiveMode")));
+            p.savePassword = strToBool(key.value(QStringLiteral("SavePassword")));
+            p.port = readNumber(key, QStringLiteral("port"), QStringLiteral("21"));
+            p.timeout = readNumber(key, QStringLiteral("Timeout"), QStringLiteral("60"));
+            p.stayConnected = strToBool(key.value(QStringLiteral("UseNoop")));
+            p.secure = strToBool(key.value(QStringLiteral("Secure")));
+            p.protocol = readNumber(key, QStringLiteral("Protocol"), QStringLiteral("0"));
         } catch (const ConvertError &e) {
             if (why)
                 *why = e.text();
@@ -152,14 +152,14 @@ bool loadProfiles(QList<VornServerData> &profileList, QString *why)
             const QString bookmark = key.value(bookmarkName + QString::number(i));
             if (bookmark.isEmpty())
                 break;
-            p.Bookmarks.append(bookmark);
+            p.bookmarks.append(bookmark);
         }
         profileList.append(p);
     }
     return true;
 }
 
-bool saveProfiles(const QList<VornServerData> &profileList, QString *why)
+bool saveProfiles(const QList<ServerProfile> &profileList, QString *why)
 {
     auto settings = openUserSettings();
     if (!settings->isWritable() || settings->status() != QSettings::NoError) {
@@ -169,8 +169,8 @@ bool saveProfiles(const QList<VornServerData> &profileList, QString *why)
     }
     SettingsKey profiles(*settings, profilesKeyPath);
     for (int i = 0; i < profileList.size(); ++i) {
-        const VornServerData &p = profileList[i];
-        const QString name = p.ItemName.isEmpty() ? QStringLiteral("Untitled ") + QString::number(i) : p.ItemName;
+        const ServerProfile &p = profileList[i];
+        const QString name = p.name.isEmpty() ? QStringLiteral("Untitled ") + QString::number(i) : p.name;
         SettingsKey key = profiles.subKey(name);
 
         // Old bookmarks go first, up to the first gap; values past a gap stay.
@@ -181,23 +181,23 @@ bool saveProfiles(const QList<VornServerData> &profileList, QString *why)
             key.deleteValue(valueName);
         }
 
-        key.setValue(QStringLiteral("ItemName"), p.ItemName);
-        key.setValue(QStringLiteral("HostName"), p.HostName);
-        key.setValue(QStringLiteral("Username"), p.Username);
-        key.setValue(QStringLiteral("Port"), QString::number(p.Port));
-        key.setValue(QStringLiteral("Timeout"), QString::number(p.Timeout));
-        key.setValue(QStringLiteral("LocalDirName"), p.LocalDirName);
-        key.setValue(QStringLiteral("HostDirName"), p.HostDirName);
-        key.setValue(QStringLiteral("Anonymous"), boolToStr(p.Anonymous));
-        key.setValue(QStringLiteral("PassiveMode"), boolToStr(p.PassiveMode));
-        key.setValue(QStringLiteral("SavePassword"), boolToStr(p.SavePassword));
-        key.setValue(QStringLiteral("Secure"), boolToStr(p.Secure));
-        key.setValue(QStringLiteral("Comment"), p.Comment);
-        key.setValue(QStringLiteral("UseNoop"), boolToStr(p.UseNoop));
-        key.setValue(QStringLiteral("Protocol"), QString::number(p.Protocol));
-        writePassword(key, passwordValue, inKeychainValue, p.SavePassword ? p.Password : QString());
-        for (int b = 0; b < p.Bookmarks.size(); ++b)
-            key.setValue(bookmarkName + QString::number(b), p.Bookmarks[b]);
+        key.setValue(QStringLiteral("ItemName"), p.name);
+        key.setValue(QStringLiteral("HostName"), p.host);
+        key.setValue(QStringLiteral("Username"), p.user);
+        key.setValue(QStringLiteral("Port"), QString::number(p.port));
+        key.setValue(QStringLiteral("Timeout"), QString::number(p.timeout));
+        key.setValue(QStringLiteral("LocalDirName"), p.localFolder);
+        key.setValue(QStringLiteral("HostDirName"), p.hostFolder);
+        key.setValue(QStringLiteral("Anonymous"), boolToStr(p.anonymous));
+        key.setValue(QStringLiteral("PassiveMode"), boolToStr(p.passiveMode));
+        key.setValue(QStringLiteral("SavePassword"), boolToStr(p.savePassword));
+        key.setValue(QStringLiteral("Secure"), boolToStr(p.secure));
+        key.setValue(QStringLiteral("Comment"), p.comment);
+        key.setValue(QStringLiteral("UseNoop"), boolToStr(p.stayConnected));
+        key.setValue(QStringLiteral("Protocol"), QString::number(p.protocol));
+        writePassword(key, passwordValue, inKeychainValue, p.savePassword ? p.password : QString());
+        for (int b = 0; b < p.bookmarks.size(); ++b)
+            key.setValue(bookmarkName + QString::number(b), p.bookmarks[b]);
     }
     settings->sync();
     if (settings->status() != QSettings::NoError) {

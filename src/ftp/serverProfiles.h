@@ -6,26 +6,26 @@
 
 // One FTP server profile: where to connect, how to log in and which folders to
 // start in. Profiles live in the user's settings store, one key per profile.
-struct VornServerData
+struct ServerProfile
 {
-    QString HostName;
-    QString Username;
-    QString Password;     // plain in memory; stored only when SavePassword is set (see writePassword)
-    QString HostDirName;  // "Initial Host Folder"
-    QString LocalDirName; // "Initial Local Folder"
-    QString Comment;
-    QString ItemName; // the profile's name, unique among the profiles
-    int Port = 0;
-    int Protocol = 0; // 0 "FTP", 1 "SFTP", 2 "FTP + SSL", 3 "FTP + SSL + Data", 4 "FTP + SSL Implicit"
-    int Timeout = 0;  // seconds
-    bool Anonymous = false;
-    bool PassiveMode = true;
-    bool SavePassword = false;
-    bool Secure = false;  // shown as "SFTP" by the server manager
-    bool UseNoop = false; // "Stay Connected"
-    QStringList Bookmarks;
+    QString host;
+    QString user;
+    QString password;    // plain in memory; stored only when savePassword is set (see writePassword)
+    QString hostFolder;  // "Initial Host Folder"
+    QString localFolder; // "Initial Local Folder"
+    QString comment;
+    QString name; // the profile's name, unique among the profiles
+    int port = 0;
+    int protocol = 0; // 0 "FTP", 1 "SFTP", 2 "FTP + SSL", 3 "FTP + SSL + Data", 4 "FTP + SSL Implicit"
+    int timeout = 0;  // seconds
+    bool anonymous = false;
+    bool passiveMode = true;
+    bool savePassword = false;
+    bool secure = false;        // shown as "SFTP" by the server manager
+    bool stayConnected = false; // "Stay Connected"
+    QStringList bookmarks;
 
-    bool operator==(const VornServerData &) const = default;
+    bool operator==(const ServerProfile &) const = default;
 };
 
 // The key that holds one subkey per profile, below the current user's root.
@@ -35,12 +35,12 @@ extern const QString profilesKeyPath;
 // order the store lists the keys. A port, time-out or protocol that is not a
 // whole number stops the reading at that profile; the profiles read before it
 // stay. Returns false when it stopped that way, with the reason in why.
-bool loadProfiles(QList<VornServerData> &profileList, QString *why = nullptr);
+bool loadProfiles(QList<ServerProfile> &profileList, QString *why = nullptr);
 
 // Writes every profile under its name ("Untitled " and its position when it
 // has none). Returns false when the store cannot be written, with
 // saveProfilesError in why.
-bool saveProfiles(const QList<VornServerData> &profileList, QString *why = nullptr);
+bool saveProfiles(const QList<ServerProfile> &profileList, QString *why = nullptr);
 extern const QString saveProfilesError;
 
 // Removes one profile's key with all its values.

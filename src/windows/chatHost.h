@@ -10,16 +10,16 @@ class ChatHost
 public:
     virtual ~ChatHost() = default;
     // "New": a new chat (the save question first, when the open one has changes).
-    virtual void actionNewExecute() = 0;
+    virtual void newChat() = 0;
     // "Open": a chat file picked in the Open dialog.
-    virtual void actionOpenExecute() = 0;
-    // True when the pending action may go on (see TwMain::confirmSave).
+    virtual void browseForChat() = 0;
+    // True when the pending action may go on (see MainWindow::confirmSave).
     virtual bool confirmSave() = 0;
     // Reads a chat file; only a file that reads replaces the open chat.
     virtual void openChat(const QString &path) = 0;
     // Writes the open chat's operator page and shows it in the operator view.
-    virtual void showAdminPage() = 0;
+    virtual void showOperatorPage() = 0;
     // "RivuVivo with Users" and "Edit Chat".
-    virtual void admibToolButton8Click() = 0;
-    virtual void xddgfdfdgClick() = 0;
+    virtual void showOperatorView() = 0;
+    virtual void showEditingView() = 0;
 };

@@ -5,7 +5,7 @@
 #include "flashDoc.h"
 #include "lib.h"
 #include "publish.h"
-#include "upload/wServers.h"
+#include "upload/serverManager.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // itself, as the program does not.
 #include "common/programFolders.h"
 #include "common/unscriptedDialogs.h"
-#include "designer/main.h"
+#include "designer/mainWindow.h"
 #include "webView.h"
 
 #include <QFile>
@@ -35,12 +35,12 @@ private slots:
 
     void startsWithoutTheEngine()
     {
-        TwMain w;
-        w.admibToolButton8Click();
+        MainWindow w;
+        w.showOperatorView();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(w.operatorView());
-        QVERIFY(!w.adminBrowser);
+        QVERIFY(!w.operatorBrowser);
         QVERIFY(!engineLoaded());
     }
 

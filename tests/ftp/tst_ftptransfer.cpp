@@ -42,7 +42,7 @@ struct Recorder
 
     void attach(FtpTransfer &t)
     {
-        QObject::connect(&t, &FtpTransfer::preTranslateCommand, &t, [this](const QString &c) {
+        QObject::connect(&t, &FtpTransfer::commandSent, &t, [this](const QString &c) {
             commands << c;
             dialogue << QStringLiteral("> ") + c;
         });
@@ -92,27 +92,27 @@ QString rememberedTrust(int port, const QString &valueName)
 
 void configure(FtpTransfer &t, int port, int protocol, int timeout = 15)
 {
-    t.Hostname = QStringLiteral("127.0.0.1");
-    t.Login = QStringLiteral("user");
-    t.Password = QStringLiteral("secret");
-    t.Port = port;
-    t.Protocol = protocol;
-    t.Timeout = timeout;
+    t.host = QStringLiteral("127.0.0.1");
+    t.login = QStringLiteral("user");
+    t.password = QStringLiteral("secret");
+    t.port = port;
+    t.protocol = protocol;
+    t.timeout = timeout;
 }
 
 // Sends the session through the test proxy on 127.0.0.1 as the given type.
 void useProxy(FtpTransfer &t, const QString &type, int port)
 {
-    t.ProxyType = type;
-    t.ProxyHostname = QStringLiteral("127.0.0.1");
-    t.ProxyPort = port;
+    t.proxyType = type;
+    t.proxyHost = QStringLiteral("127.0.0.1");
+    t.proxyPort = port;
 }
 
 // Connects and reports a failure as text, so a test can QVERIFY2 on it.
 QString tryConnect(FtpTransfer &t)
 {
     try {
-        t.Connect();
+        t.connectToHost();
         return QString();
     } catch (const FtpError &e) {
         return QStringLiteral("connect failed: %1 %2").arg(e.code()).arg(e.text());
@@ -193,15 +193,15 @@ void FtpTransferTest::uploadSession()
     FtpTransfer t;
     script.attach(t);
     configure(t, server.port(), protocol);
-    t.Passive = passive;
+    t.passive = passive;
     Recorder rec;
     rec.attach(t);
 
     const QString failure = tryConnect(t);
     QVERIFY2(failure.isEmpty(), qPrintable(failure + QLatin1Char(' ') + server.errors()));
     QCOMPARE(rec.connects, QList<int>{0});
-    QVERIFY(t.State() != 0);
-    QCOMPARE(t.RemotePath(), QStringLiteral("/"));
+    QVERIFY(t.connectionState() != 0);
+    QCOMPARE(t.currentFolder(), QStringLiteral("/"));
     if (asksTrust) {
         QCOMPARE(script.asked.size(), size_t(1));
         const TrustQuestion &q = script.asked.front();
@@ -211,10 +211,10 @@ void FtpTransferTest::uploadSession()
         QCOMPARE(script.asked.size(), size_t(0));
     }
 
-    t.OpenFolder(QStringLiteral("site"));
+    t.openFolder(QStringLiteral("site"));
     QVERIFY(rec.waitDone(1));
     QCOMPARE(rec.dones[0].first, 0);
-    QCOMPARE(t.RemotePath(), QStringLiteral("/site"));
+    QCOMPARE(t.currentFolder(), QStringLiteral("/site"));
     QCOMPARE(rec.listings.size(), 1);
     QCOMPARE(rec.listings[0].size(), 1);
     QCOMPARE(rec.listings[0][0].name, QStringLiteral("old.txt"));
@@ -227,7 +227,7 @@ void FtpTransferTest::uploadSession()
         const QString path = local.filePath(names[i]);
         QVERIFY(writeFile(path, randomBytes(sizes[i])));
         rec.progress.clear();
-        t.SendFile(path, names[i]);
+        t.sendFile(path, names[i]);
         QVERIFY(rec.waitDone(2 + i));
         QVERIFY2(rec.dones.last().first == 0, qPrintable(rec.dones.last().second));
         QVERIFY(!rec.progress.isEmpty());
@@ -239,17 +239,17 @@ void FtpTransferTest::uploadSession()
         QVERIFY2(readFile(root.filePath(QStringLiteral("site/") + names[i])) == readFile(local.filePath(names[i])),
                  qPrintable(names[i]));
 
-    t.SendCommand(QStringLiteral("SITE CHMOD 640 with blank.bin\r\n"));
+    t.sendCommand(QStringLiteral("SITE CHMOD 640 with blank.bin\r\n"));
     QVERIFY(rec.waitDone(5));
     QVERIFY2(rec.dones.last().first == 0, qPrintable(rec.dones.last().second));
     const QFileDevice::Permissions mode640 = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                              QFileDevice::WriteUser | QFileDevice::ReadGroup;
     QCOMPARE(QFile::permissions(root.filePath(QStringLiteral("site/with blank.bin"))), mode640);
 
-    t.FinishTransfers();
-    t.Disconnect();
+    t.finishTransfers();
+    t.disconnectFromHost();
     QVERIFY(QTest::qWaitFor([&] { return rec.disconnects == 1; }, 10000));
-    QCOMPARE(t.State(), 0);
+    QCOMPARE(t.connectionState(), 0);
 
     // The dialogue: one login for the whole session, the password command
     // sent as it is, each reply after the command it answers.
@@ -299,25 +299,25 @@ void FtpTransferTest::strictServer()
 
     // The drop folder is entered but its listing refused: the open fails, and
     // the folder is current all the same.
-    t.OpenFolder(QStringLiteral("dropbox"));
+    t.openFolder(QStringLiteral("dropbox"));
     QVERIFY(rec.waitDone(1));
     QVERIFY(rec.dones[0].first != 0);
-    QCOMPARE(t.RemotePath(), QStringLiteral("/dropbox"));
-    QVERIFY(t.State() != 0);
+    QCOMPARE(t.currentFolder(), QStringLiteral("/dropbox"));
+    QVERIFY(t.connectionState() != 0);
     const QString path = local.filePath(QStringLiteral("a.txt"));
     QVERIFY(writeFile(path, "dropped"));
-    t.SendFile(path, QStringLiteral("a.txt"));
+    t.sendFile(path, QStringLiteral("a.txt"));
     QVERIFY(rec.waitDone(2));
     QVERIFY2(rec.dones[1].first == 0, qPrintable(rec.dones[1].second));
     QCOMPARE(readFile(root.filePath(QStringLiteral("dropbox/a.txt"))), QByteArray("dropped"));
     QVERIFY(!QFile::exists(root.filePath(QStringLiteral("a.txt"))));
 
     // A folder the server will not let us into changes nothing.
-    t.OpenFolder(QStringLiteral("/"));
+    t.openFolder(QStringLiteral("/"));
     QVERIFY(rec.waitDone(3));
     QVERIFY(rec.dones[2].first != 0);
-    QCOMPARE(t.RemotePath(), QStringLiteral("/dropbox"));
-    t.Disconnect();
+    QCOMPARE(t.currentFolder(), QStringLiteral("/dropbox"));
+    t.disconnectFromHost();
 }
 
 // A relay proxy speaks HTTP and does the FTP work itself: files and listings
@@ -338,7 +338,7 @@ void FtpTransferTest::throughRelay()
     rec.attach(t);
     const QString failure = tryConnect(t);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    t.OpenFolder(QStringLiteral("site"));
+    t.openFolder(QStringLiteral("site"));
     QVERIFY(rec.waitDone(1));
     QVERIFY2(rec.dones[0].first == 0, qPrintable(rec.dones[0].second));
     QCOMPARE(rec.listings.size(), 1);
@@ -346,13 +346,13 @@ void FtpTransferTest::throughRelay()
     QCOMPARE(rec.listings[0][0].name, QStringLiteral("old.txt"));
     const QByteArray data = randomBytes(20000);
     QVERIFY(writeFile(local.filePath(QStringLiteral("p.bin")), data));
-    t.SendFile(local.filePath(QStringLiteral("p.bin")), QStringLiteral("p.bin"));
+    t.sendFile(local.filePath(QStringLiteral("p.bin")), QStringLiteral("p.bin"));
     QVERIFY(rec.waitDone(2));
     QVERIFY2(rec.dones[1].first == 0, qPrintable(rec.dones[1].second));
     QCOMPARE(readFile(root.filePath(QStringLiteral("site/p.bin"))), data);
     const QStringList relayed = proxy.output();
     QVERIFY2(relayed.contains(QStringLiteral("RELAY PUT /site/p.bin")), qPrintable(relayed.join(QLatin1Char('|'))));
-    t.SendCommand(QStringLiteral("SITE CHMOD 640 p.bin\r\n"));
+    t.sendCommand(QStringLiteral("SITE CHMOD 640 p.bin\r\n"));
     QVERIFY(rec.waitDone(3));
     QCOMPARE(rec.dones[2].first, int(FtpTransfer::ErrorCommandNotSupported));
     QCOMPARE(rec.dones[2].second, QStringLiteral("The command cannot be sent through a relay proxy."));
@@ -364,7 +364,7 @@ void FtpTransferTest::throughRelay()
     QVERIFY(std::any_of(rec.replies.begin(), rec.replies.end(), [](const Reply &r) {
         return r.command.startsWith(QLatin1String("PUT ")) && r.code == 201;
     }));
-    t.Disconnect();
+    t.disconnectFromHost();
 }
 
 void FtpTransferTest::throughProxy_data()
@@ -394,7 +394,7 @@ void FtpTransferTest::throughProxy()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const QByteArray data = randomBytes(20000);
     QVERIFY(writeFile(local.filePath(QStringLiteral("p.bin")), data));
-    t.SendFile(local.filePath(QStringLiteral("p.bin")), QStringLiteral("p.bin"));
+    t.sendFile(local.filePath(QStringLiteral("p.bin")), QStringLiteral("p.bin"));
     QVERIFY(rec.waitDone(1));
     QCOMPARE(rec.dones[0].first, 0);
     QCOMPARE(readFile(root.filePath(QStringLiteral("p.bin"))), data);
@@ -455,8 +455,8 @@ void FtpTransferTest::connectFails()
     FtpTransfer t;
     script.attach(t);
     configure(t, port, protocol, timeout);
-    t.Hostname = host;
-    t.Password = password;
+    t.host = host;
+    t.password = password;
     Recorder rec;
     rec.attach(t);
 
@@ -464,20 +464,20 @@ void FtpTransferTest::connectFails()
     clock.start();
     int thrown = -1;
     try {
-        t.Connect();
+        t.connectToHost();
     } catch (const FtpError &e) {
         thrown = e.code();
     }
     const qint64 ms = clock.elapsed();
     QCOMPARE(thrown, code);
-    QCOMPARE(t.LastError(), code);
+    QCOMPARE(t.lastErrorCode(), code);
     QCOMPARE(rec.connects, QList<int>{code});
-    QCOMPARE(t.State(), 0);
+    QCOMPARE(t.connectionState(), 0);
     QVERIFY2(ms < (timeout + 5) * 1000, qPrintable(QString::number(ms)));
     if (code == 28)
         QVERIFY2(ms >= timeout * 1000 - 500, qPrintable(QString::number(ms)));
     if (code == FtpTransfer::ErrorHostNotFound)
-        QCOMPARE(FtpTransfer::DescribeError(t.LastError()), QStringLiteral("Host not found."));
+        QCOMPARE(FtpTransfer::describeError(t.lastErrorCode()), QStringLiteral("Host not found."));
     if (replyCode)
         QVERIFY(std::any_of(rec.replies.begin(), rec.replies.end(),
                             [replyCode](const Reply &r) { return r.code == replyCode; }));
@@ -509,10 +509,10 @@ void FtpTransferTest::failedRequestsKeepSession()
     rec.attach(t);
     QVERIFY(tryConnect(t).isEmpty());
 
-    t.SendFile(local.filePath(QStringLiteral("absent.bin")), QStringLiteral("absent.bin"));
-    t.SendCommand(QStringLiteral("SITE CHMOD 644 nothere.bin\r\n"));
+    t.sendFile(local.filePath(QStringLiteral("absent.bin")), QStringLiteral("absent.bin"));
+    t.sendCommand(QStringLiteral("SITE CHMOD 644 nothere.bin\r\n"));
     QVERIFY(writeFile(local.filePath(QStringLiteral("real.bin")), "real"));
-    t.SendFile(local.filePath(QStringLiteral("real.bin")), QStringLiteral("real.bin"));
+    t.sendFile(local.filePath(QStringLiteral("real.bin")), QStringLiteral("real.bin"));
     QVERIFY(rec.waitDone(3));
     QCOMPARE(rec.dones[0].first, int(FtpTransfer::ErrorLocalFile));
     QVERIFY(rec.dones[1].first != 0);
@@ -521,7 +521,7 @@ void FtpTransferTest::failedRequestsKeepSession()
     }));
     QCOMPARE(rec.dones[2].first, 0);
     QCOMPARE(readFile(root.filePath(QStringLiteral("real.bin"))), QByteArray("real"));
-    QVERIFY(t.State() != 0);
+    QVERIFY(t.connectionState() != 0);
     QCOMPARE(rec.disconnects, 0);
     QCOMPARE(rec.commands.filter(QRegularExpression(QStringLiteral("^USER "))).size(), 1);
     QVERIFY(!QFile::exists(root.filePath(QStringLiteral("absent.bin"))));
@@ -542,15 +542,15 @@ void FtpTransferTest::droppedInTransfer()
     QVERIFY(writeFile(local.filePath(QStringLiteral("big.bin")), randomBytes(4 << 20)));
     QElapsedTimer clock;
     clock.start();
-    t.SendFile(local.filePath(QStringLiteral("big.bin")), QStringLiteral("big.bin"));
+    t.sendFile(local.filePath(QStringLiteral("big.bin")), QStringLiteral("big.bin"));
     QVERIFY(rec.waitDone(1, 20000));
     QVERIFY(clock.elapsed() < 15000);
     QVERIFY(rec.dones[0].first != 0);
     QVERIFY(QTest::qWaitFor([&] { return rec.disconnects == 1; }, 5000));
-    QCOMPARE(t.State(), 0);
+    QCOMPARE(t.connectionState(), 0);
 
     // Nothing more goes out on a lost connection.
-    t.SendFile(local.filePath(QStringLiteral("big.bin")), QStringLiteral("again.bin"));
+    t.sendFile(local.filePath(QStringLiteral("big.bin")), QStringLiteral("again.bin"));
     QVERIFY(rec.waitDone(2));
     QCOMPARE(rec.dones[1].first, int(FtpTransfer::ErrorNotConnected));
     QVERIFY(!QFile::exists(root.filePath(QStringLiteral("again.bin"))));
@@ -579,7 +579,7 @@ void FtpTransferTest::frozenServer()
     QCOMPARE(::kill(pid_t(server.pid()), SIGSTOP), 0);
     QElapsedTimer clock;
     clock.start();
-    second.SendFile(local.filePath(QStringLiteral("f.bin")), QStringLiteral("f.bin"));
+    second.sendFile(local.filePath(QStringLiteral("f.bin")), QStringLiteral("f.bin"));
     const bool ended = rec.waitDone(1, 15000);
     const qint64 requestMs = clock.elapsed();
     clock.restart();
@@ -613,18 +613,18 @@ void FtpTransferTest::cancel()
         QVERIFY(silent.ready());
         FtpTransfer t;
         configure(t, silent.port(), FtpTransfer::ProtocolFtp, 60);
-        QTimer::singleShot(afterMs, &t, [&t] { t.Cancel(); });
+        QTimer::singleShot(afterMs, &t, [&t] { t.cancel(); });
         QElapsedTimer clock;
         clock.start();
         int thrown = 0;
         try {
-            t.Connect();
+            t.connectToHost();
         } catch (const FtpError &e) {
             thrown = e.code();
         }
         QCOMPARE(thrown, int(FtpTransfer::ErrorCancelled));
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(t.State(), 0);
+        QCOMPARE(t.connectionState(), 0);
         return;
     }
 
@@ -643,12 +643,12 @@ void FtpTransferTest::cancel()
     QVERIFY(writeFile(local.filePath(QStringLiteral("second.bin")), "second"));
     QObject::connect(&t, &FtpTransfer::progress, &t, [&t](qint64 position, qint64) {
         if (position > 0)
-            t.Cancel();
+            t.cancel();
     });
     QElapsedTimer clock;
     clock.start();
-    t.SendFile(local.filePath(QStringLiteral("big.bin")), QStringLiteral("big.bin"));
-    t.SendFile(local.filePath(QStringLiteral("second.bin")), QStringLiteral("second.bin"));
+    t.sendFile(local.filePath(QStringLiteral("big.bin")), QStringLiteral("big.bin"));
+    t.sendFile(local.filePath(QStringLiteral("second.bin")), QStringLiteral("second.bin"));
     QVERIFY(rec.waitDone(2, 20000));
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(rec.dones[0].first, int(FtpTransfer::ErrorCancelled));
@@ -688,7 +688,7 @@ void FtpTransferTest::unknownIdentityRefused()
     rec.attach(t);
     int thrown = 0;
     try {
-        t.Connect();
+        t.connectToHost();
     } catch (const FtpError &e) {
         thrown = e.code();
     }
@@ -731,7 +731,7 @@ void FtpTransferTest::trustIsRemembered()
     for (int i = 0; i < 2; ++i) {
         const QString failure = tryConnect(t);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        t.Disconnect();
+        t.disconnectFromHost();
     }
     QCOMPARE(script.asked.size(), size_t(choice == 1 ? 1 : 2));
     const QString remembered = rememberedTrust(server.port(), valueName);
@@ -776,7 +776,7 @@ void FtpTransferTest::changedIdentityRefused()
     configure(t, server.port(), protocol);
     int thrown = 0;
     try {
-        t.Connect();
+        t.connectToHost();
     } catch (const FtpError &e) {
         thrown = e.code();
     }

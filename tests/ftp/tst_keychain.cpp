@@ -64,37 +64,37 @@ QString stored(const QString &path)
     return openUserSettings()->value(path).toString();
 }
 
-VornServerData profile(const QString &name, const QString &password, bool save = true)
+ServerProfile profile(const QString &name, const QString &password, bool save = true)
 {
-    VornServerData p;
-    p.ItemName = name;
-    p.HostName = QStringLiteral("127.0.0.1");
-    p.Username = QStringLiteral("user");
-    p.Password = password;
-    p.Port = 21;
-    p.Timeout = 15;
-    p.SavePassword = save;
+    ServerProfile p;
+    p.name = name;
+    p.host = QStringLiteral("127.0.0.1");
+    p.user = QStringLiteral("user");
+    p.password = password;
+    p.port = 21;
+    p.timeout = 15;
+    p.savePassword = save;
     return p;
 }
 
 // Connects to the server with what the profile holds, as the upload window
 // does; empty text when the server let us in.
-QString connectWith(const VornServerData &p)
+QString connectWith(const ServerProfile &p)
 {
     FtpTransfer t;
-    t.Hostname = p.HostName;
-    t.Login = p.Username;
-    t.Password = p.Password;
-    t.Port = p.Port;
-    t.Protocol = p.Protocol;
-    t.Timeout = p.Timeout;
+    t.host = p.host;
+    t.login = p.user;
+    t.password = p.password;
+    t.port = p.port;
+    t.protocol = p.protocol;
+    t.timeout = p.timeout;
     try {
-        t.Connect();
+        t.connectToHost();
     } catch (const FtpError &e) {
         return QStringLiteral("connect failed: %1 %2").arg(e.code()).arg(e.text());
     }
-    const bool in = t.State() != 0;
-    t.Disconnect();
+    const bool in = t.connectionState() != 0;
+    t.disconnectFromHost();
     return in ? QString() : QStringLiteral("not connected");
 }
 
@@ -136,8 +136,8 @@ void KeychainTest::init()
 void KeychainTest::passwordsLiveInTheKeychain()
 {
     const QString password = QStringLiteral("Pw-4711 wörd ✓");
-    const QList<VornServerData> profiles{profile(QStringLiteral("Shop Site"), password),
-                                         profile(QStringLiteral("Not Kept"), QStringLiteral("Unsaved-0815"), false)};
+    const QList<ServerProfile> profiles{profile(QStringLiteral("Shop Site"), password),
+                                        profile(QStringLiteral("Not Kept"), QStringLiteral("Unsaved-0815"), false)};
     QVERIFY(saveProfiles(profiles));
 
     const QByteArray file = settingsBytes();
@@ -150,13 +150,13 @@ void KeychainTest::passwordsLiveInTheKeychain()
     QCOMPARE(inKeychain(profilesPath + QStringLiteral("Shop Site")), password);
     QCOMPARE(inKeychain(profilesPath + QStringLiteral("Not Kept")), none);
 
-    QList<VornServerData> loaded;
+    QList<ServerProfile> loaded;
     QVERIFY(loadProfiles(loaded));
     QCOMPARE(loaded.size(), 2);
-    if (loaded[0].ItemName != profiles[0].ItemName)
+    if (loaded[0].name != profiles[0].name)
         std::swap(loaded[0], loaded[1]);
     QVERIFY(loaded[0] == profiles[0]);
-    QCOMPARE(loaded[1].Password, QString());
+    QCOMPARE(loaded[1].password, QString());
     QCOMPARE(keychain::notice(), QString());
 }
 
@@ -183,10 +183,10 @@ void KeychainTest::oldProfileConnectsAndMoves()
                                             QFileDevice::ReadOther));
     QCOMPARE(fileMode(file), 0644);
 
-    QList<VornServerData> loaded;
+    QList<ServerProfile> loaded;
     QVERIFY(loadProfiles(loaded));
     QCOMPARE(loaded.size(), 1);
-    QCOMPARE(loaded[0].Password, QStringLiteral("secret"));
+    QCOMPARE(loaded[0].password, QStringLiteral("secret"));
     const QString first = connectWith(loaded[0]);
     QVERIFY2(first.isEmpty(), qPrintable(first + QLatin1Char(' ') + server.errors()));
 
@@ -196,7 +196,7 @@ void KeychainTest::oldProfileConnectsAndMoves()
     QCOMPARE(stored(profilesPath + QStringLiteral("Old Site/Password")), QString());
     QCOMPARE(inKeychain(profilesPath + QStringLiteral("Old Site")), QStringLiteral("secret"));
     QCOMPARE(fileMode(file), 0600);
-    QList<VornServerData> again;
+    QList<ServerProfile> again;
     QVERIFY(loadProfiles(again));
     QCOMPARE(again, loaded);
     const QString second = connectWith(again[0]);
@@ -208,12 +208,12 @@ void KeychainTest::proxyPasswordInTheKeychain()
     // Saved the old way first, then as this version saves it.
     const QString old = encryptText(QStringLiteral("proxy-0815"));
     openUserSettings()->setValue(proxyPath + QStringLiteral("/proxypassword"), old);
-    ProxySettings = ProxyValues();
+    proxySettings = ProxyValues();
     QVERIFY(loadProxy());
-    QCOMPARE(ProxySettings.password, QStringLiteral("proxy-0815"));
+    QCOMPARE(proxySettings.password, QStringLiteral("proxy-0815"));
 
-    ProxySettings.hostName = QStringLiteral("127.0.0.1");
-    ProxySettings.login = QStringLiteral("ann");
+    proxySettings.hostName = QStringLiteral("127.0.0.1");
+    proxySettings.login = QStringLiteral("ann");
     QVERIFY(saveProxy());
     const QByteArray file = settingsBytes();
     QVERIFY2(!file.contains("0815") && !file.contains(old.toLatin1()), file.constData());
@@ -221,10 +221,10 @@ void KeychainTest::proxyPasswordInTheKeychain()
     QCOMPARE(inKeychain(proxyPath), QStringLiteral("proxy-0815"));
     QCOMPARE(fileMode(settingsFile()), 0600);
 
-    ProxySettings = ProxyValues();
+    proxySettings = ProxyValues();
     QVERIFY(loadProxy());
-    QCOMPARE(ProxySettings.password, QStringLiteral("proxy-0815"));
-    QCOMPARE(ProxySettings.login, QStringLiteral("ann"));
+    QCOMPARE(proxySettings.password, QStringLiteral("proxy-0815"));
+    QCOMPARE(proxySettings.login, QStringLiteral("ann"));
 }
 
 // A password the user no longer keeps, or a profile erased, leaves nothing
@@ -232,20 +232,20 @@ void KeychainTest::proxyPasswordInTheKeychain()
 void KeychainTest::droppedPasswordLeavesTheKeychain()
 {
     const QString key = profilesPath + QStringLiteral("Site");
-    VornServerData p = profile(QStringLiteral("Site"), QStringLiteral("pw-1"));
+    ServerProfile p = profile(QStringLiteral("Site"), QStringLiteral("pw-1"));
     QVERIFY(saveProfiles({p}));
     QCOMPARE(inKeychain(key), QStringLiteral("pw-1"));
-    p.SavePassword = false;
+    p.savePassword = false;
     QVERIFY(saveProfiles({p}));
     QCOMPARE(inKeychain(key), none);
     QCOMPARE(stored(key + QStringLiteral("/PasswordInKeychain")), QString());
 
-    p.SavePassword = true;
+    p.savePassword = true;
     QVERIFY(saveProfiles({p}));
     QCOMPARE(inKeychain(key), QStringLiteral("pw-1"));
     eraseProfile(QStringLiteral("SITE"));
     QCOMPARE(inKeychain(key), none);
-    QList<VornServerData> loaded;
+    QList<ServerProfile> loaded;
     QVERIFY(loadProfiles(loaded));
     QVERIFY(loaded.isEmpty());
 }

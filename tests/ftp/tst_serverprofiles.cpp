@@ -86,46 +86,46 @@ bool ServerProfilesTest::storedExists(const QString &key, const QString &value)
                               QLatin1Char('/') + value);
 }
 
-static VornServerData fullProfile()
+static ServerProfile fullProfile()
 {
-    VornServerData p;
-    p.HostName = QStringLiteral("ftp.example.com");
-    p.Username = QStringLiteral("jörg");
-    p.Password = QStringLiteral("pä$$ wörd ✓ 日本");
-    p.HostDirName = QStringLiteral("/public_html/chat");
-    p.LocalDirName = QStringLiteral("/home/jörg/chat");
-    p.Comment = QStringLiteral("the shop's site; \"quoted\" = yes");
-    p.ItemName = QStringLiteral("Shop Site");
-    p.Port = 2121;
-    p.Protocol = 3;
-    p.Timeout = 95;
-    p.Anonymous = true;
-    p.PassiveMode = false;
-    p.SavePassword = true;
-    p.Secure = true;
-    p.UseNoop = true;
-    p.Bookmarks = {QStringLiteral("/a"), QStringLiteral("/b c"), QStringLiteral("/ü")};
+    ServerProfile p;
+    p.host = QStringLiteral("ftp.example.com");
+    p.user = QStringLiteral("jörg");
+    p.password = QStringLiteral("pä$$ wörd ✓ 日本");
+    p.hostFolder = QStringLiteral("/public_html/chat");
+    p.localFolder = QStringLiteral("/home/jörg/chat");
+    p.comment = QStringLiteral("the shop's site; \"quoted\" = yes");
+    p.name = QStringLiteral("Shop Site");
+    p.port = 2121;
+    p.protocol = 3;
+    p.timeout = 95;
+    p.anonymous = true;
+    p.passiveMode = false;
+    p.savePassword = true;
+    p.secure = true;
+    p.stayConnected = true;
+    p.bookmarks = {QStringLiteral("/a"), QStringLiteral("/b c"), QStringLiteral("/ü")};
     return p;
 }
 
 void ServerProfilesTest::roundTripOfEveryField()
 {
-    VornServerData second;
-    second.ItemName = QStringLiteral("Other");
-    second.HostName = QStringLiteral("10.1.2.3");
-    second.Port = 22;
-    second.Timeout = 5;
-    second.Protocol = 1;
-    second.SavePassword = true;
-    second.Password = QStringLiteral("x");
-    const QList<VornServerData> profiles{fullProfile(), second};
+    ServerProfile second;
+    second.name = QStringLiteral("Other");
+    second.host = QStringLiteral("10.1.2.3");
+    second.port = 22;
+    second.timeout = 5;
+    second.protocol = 1;
+    second.savePassword = true;
+    second.password = QStringLiteral("x");
+    const QList<ServerProfile> profiles{fullProfile(), second};
     QString why;
     QVERIFY(saveProfiles(profiles, &why));
-    QList<VornServerData> loaded;
+    QList<ServerProfile> loaded;
     QVERIFY(loadProfiles(loaded, &why));
     QCOMPARE(loaded.size(), 2);
     // The store lists keys in its own order; match by name.
-    if (loaded[0].ItemName != profiles[0].ItemName)
+    if (loaded[0].name != profiles[0].name)
         std::swap(loaded[0], loaded[1]);
     QVERIFY(loaded[0] == profiles[0]);
     QVERIFY(loaded[1] == profiles[1]);
@@ -150,44 +150,44 @@ void ServerProfilesTest::storedTexts()
     QCOMPARE(stored(key, QStringLiteral("Bookmark 1")), QStringLiteral("/b c"));
     QVERIFY(!storedExists(key, QStringLiteral("Bookmark 3")));
     const QString password = stored(key, QStringLiteral("Password"));
-    QCOMPARE(password, encryptText(fullProfile().Password));
+    QCOMPARE(password, encryptText(fullProfile().password));
     QVERIFY(!password.contains(QLatin1String("w")));
 }
 
 void ServerProfilesTest::readerDefaults()
 {
     seed(QStringLiteral("k"), {{QStringLiteral("HostName"), QStringLiteral("host.example")}});
-    QList<VornServerData> loaded;
+    QList<ServerProfile> loaded;
     QVERIFY(loadProfiles(loaded));
     QCOMPARE(loaded.size(), 1);
-    const VornServerData &p = loaded[0];
-    QCOMPARE(p.ItemName, QStringLiteral("host.example"));
-    QCOMPARE(p.Port, 21);
-    QCOMPARE(p.Timeout, 60);
-    QCOMPARE(p.Protocol, 0);
-    QVERIFY(!p.PassiveMode); // a new record starts with it on, a stored one without the value has it off
-    QVERIFY(VornServerData().PassiveMode);
-    QVERIFY(!p.Anonymous && !p.SavePassword && !p.Secure && !p.UseNoop);
-    QVERIFY(p.Password.isEmpty() && p.Username.isEmpty() && p.Bookmarks.isEmpty());
+    const ServerProfile &p = loaded[0];
+    QCOMPARE(p.name, QStringLiteral("host.example"));
+    QCOMPARE(p.port, 21);
+    QCOMPARE(p.timeout, 60);
+    QCOMPARE(p.protocol, 0);
+    QVERIFY(!p.passiveMode); // a new record starts with it on, a stored one without the value has it off
+    QVERIFY(ServerProfile().passiveMode);
+    QVERIFY(!p.anonymous && !p.savePassword && !p.secure && !p.stayConnected);
+    QVERIFY(p.password.isEmpty() && p.user.isEmpty() && p.bookmarks.isEmpty());
 }
 
 void ServerProfilesTest::noProfilesKey()
 {
-    QList<VornServerData> loaded;
+    QList<ServerProfile> loaded;
     QVERIFY(loadProfiles(loaded));
     QVERIFY(loaded.isEmpty());
 }
 
 void ServerProfilesTest::untitledNames()
 {
-    VornServerData a, b, c;
-    b.ItemName = QStringLiteral("Named");
-    c.HostName = QStringLiteral("third.example");
+    ServerProfile a, b, c;
+    b.name = QStringLiteral("Named");
+    c.host = QStringLiteral("third.example");
     QVERIFY(saveProfiles({a, b, c}));
     QCOMPARE(stored(QStringLiteral("Untitled 0"), QStringLiteral("ItemName")), QString());
     QCOMPARE(stored(QStringLiteral("Untitled 2"), QStringLiteral("HostName")), QStringLiteral("third.example"));
     QVERIFY(!storedExists(QStringLiteral("Untitled 1"), QStringLiteral("HostName")));
-    QList<VornServerData> loaded;
+    QList<ServerProfile> loaded;
     QVERIFY(loadProfiles(loaded));
     QCOMPARE(loaded.size(), 3);
 }
@@ -199,12 +199,12 @@ void ServerProfilesTest::bookmarkGaps()
                {QStringLiteral("Bookmark 0"), QStringLiteral("/zero")},
                {QStringLiteral("Bookmark 1"), QStringLiteral("/one")},
                {QStringLiteral("Bookmark 3"), QStringLiteral("/three")}});
-    QList<VornServerData> loaded;
+    QList<ServerProfile> loaded;
     QVERIFY(loadProfiles(loaded));
-    QCOMPARE(loaded[0].Bookmarks, QStringList({QStringLiteral("/zero"), QStringLiteral("/one")}));
+    QCOMPARE(loaded[0].bookmarks, QStringList({QStringLiteral("/zero"), QStringLiteral("/one")}));
 
     // Old values go up to the first gap; one past the gap stays untouched.
-    loaded[0].Bookmarks = {QStringLiteral("/new")};
+    loaded[0].bookmarks = {QStringLiteral("/new")};
     QVERIFY(saveProfiles(loaded));
     QCOMPARE(stored(key, QStringLiteral("Bookmark 0")), QStringLiteral("/new"));
     QVERIFY(!storedExists(key, QStringLiteral("Bookmark 1")));
@@ -227,25 +227,25 @@ void ServerProfilesTest::valueNamesIgnoreCase()
     QFETCH(QString, name);
     const bool isPort = name.compare(QLatin1String("port"), Qt::CaseInsensitive) == 0;
     seed(QStringLiteral("k"), {{QStringLiteral("HostName"), QStringLiteral("h")}, {name, isPort ? "2121" : "Mine"}});
-    QList<VornServerData> loaded;
+    QList<ServerProfile> loaded;
     QVERIFY(loadProfiles(loaded));
     QCOMPARE(loaded.size(), 1);
     if (isPort)
-        QCOMPARE(loaded[0].Port, 2121);
+        QCOMPARE(loaded[0].port, 2121);
     else
-        QCOMPARE(loaded[0].ItemName, QStringLiteral("Mine"));
+        QCOMPARE(loaded[0].name, QStringLiteral("Mine"));
 
     if (isPort) {
-        loaded[0].ItemName = QStringLiteral("k");
-        loaded[0].Port = 990;
+        loaded[0].name = QStringLiteral("k");
+        loaded[0].port = 990;
         QVERIFY(saveProfiles(loaded));
         auto settings = openUserSettings();
         const QStringList names = SettingsKey(*settings, profilesKeyPath).subKey(QStringLiteral("k")).valueNames();
         QCOMPARE(names.filter(QRegularExpression(QStringLiteral("^port$"), QRegularExpression::CaseInsensitiveOption)),
                  QStringList{name});
-        QList<VornServerData> again;
+        QList<ServerProfile> again;
         QVERIFY(loadProfiles(again));
-        QCOMPARE(again[0].Port, 990);
+        QCOMPARE(again[0].port, 990);
     }
 }
 
@@ -253,29 +253,29 @@ void ServerProfilesTest::valueNamesIgnoreCase()
 void ServerProfilesTest::keyNamesIgnoreCase()
 {
     seed(QStringLiteral("my site"), {{QStringLiteral("HostName"), QStringLiteral("old.example")}});
-    VornServerData p;
-    p.ItemName = QStringLiteral("My Site");
-    p.HostName = QStringLiteral("new.example");
+    ServerProfile p;
+    p.name = QStringLiteral("My Site");
+    p.host = QStringLiteral("new.example");
     QVERIFY(saveProfiles({p}));
     auto settings = openUserSettings();
     QCOMPARE(SettingsKey(*settings, QStringLiteral("software\\marrowind software\\internet\\profiles")).subKeys(),
              QStringList{QStringLiteral("my site")});
-    QList<VornServerData> loaded;
+    QList<ServerProfile> loaded;
     QVERIFY(loadProfiles(loaded));
     QCOMPARE(loaded.size(), 1);
-    QCOMPARE(loaded[0].HostName, QStringLiteral("new.example"));
+    QCOMPARE(loaded[0].host, QStringLiteral("new.example"));
 }
 
 void ServerProfilesTest::savePasswordOff()
 {
-    VornServerData p = fullProfile();
-    p.SavePassword = false;
+    ServerProfile p = fullProfile();
+    p.savePassword = false;
     QVERIFY(saveProfiles({p}));
-    QVERIFY(storedExists(p.ItemName, QStringLiteral("Password")));
-    QCOMPARE(stored(p.ItemName, QStringLiteral("Password")), QString());
-    QList<VornServerData> loaded;
+    QVERIFY(storedExists(p.name, QStringLiteral("Password")));
+    QCOMPARE(stored(p.name, QStringLiteral("Password")), QString());
+    QList<ServerProfile> loaded;
     QVERIFY(loadProfiles(loaded));
-    QCOMPARE(loaded[0].Password, QString());
+    QCOMPARE(loaded[0].password, QString());
 }
 
 void ServerProfilesTest::badNumberStopsReading_data()
@@ -299,11 +299,11 @@ void ServerProfilesTest::badNumberStopsReading()
     seed(QStringLiteral("A"), {{QStringLiteral("HostName"), QStringLiteral("a")}});
     seed(QStringLiteral("B"), {{QStringLiteral("HostName"), QStringLiteral("b")}, {name, text}});
     seed(QStringLiteral("C"), {{QStringLiteral("HostName"), QStringLiteral("c")}});
-    QList<VornServerData> loaded;
+    QList<ServerProfile> loaded;
     QString why;
     QVERIFY(!loadProfiles(loaded, &why));
     QCOMPARE(loaded.size(), 1);
-    QCOMPARE(loaded[0].HostName, QStringLiteral("a"));
+    QCOMPARE(loaded[0].host, QStringLiteral("a"));
     QVERIFY2(why.contains(text), qPrintable(why));
 }
 
@@ -313,28 +313,28 @@ void ServerProfilesTest::itemNameDiffersFromKey()
 {
     seed(QStringLiteral("Old Key"),
          {{QStringLiteral("ItemName"), QStringLiteral("New Name")}, {QStringLiteral("HostName"), QStringLiteral("h")}});
-    QList<VornServerData> loaded;
+    QList<ServerProfile> loaded;
     QVERIFY(loadProfiles(loaded));
     QVERIFY(saveProfiles(loaded));
-    QList<VornServerData> again;
+    QList<ServerProfile> again;
     QVERIFY(loadProfiles(again));
     QCOMPARE(again.size(), 2);
-    QCOMPARE(again[0].ItemName, QStringLiteral("New Name"));
-    QCOMPARE(again[1].ItemName, QStringLiteral("New Name"));
+    QCOMPARE(again[0].name, QStringLiteral("New Name"));
+    QCOMPARE(again[1].name, QStringLiteral("New Name"));
 }
 
 void ServerProfilesTest::eraseOneProfile()
 {
-    VornServerData a, b;
-    a.ItemName = QStringLiteral("Keep");
-    b.ItemName = QStringLiteral("Drop");
-    b.Bookmarks = {QStringLiteral("/x")};
+    ServerProfile a, b;
+    a.name = QStringLiteral("Keep");
+    b.name = QStringLiteral("Drop");
+    b.bookmarks = {QStringLiteral("/x")};
     QVERIFY(saveProfiles({a, b}));
     eraseProfile(QStringLiteral("DROP"));
-    QList<VornServerData> loaded;
+    QList<ServerProfile> loaded;
     QVERIFY(loadProfiles(loaded));
     QCOMPARE(loaded.size(), 1);
-    QCOMPARE(loaded[0].ItemName, QStringLiteral("Keep"));
+    QCOMPARE(loaded[0].name, QStringLiteral("Keep"));
     QVERIFY(!storedExists(QStringLiteral("Drop"), QStringLiteral("Bookmark 0")));
 }
 
@@ -342,22 +342,22 @@ void ServerProfilesTest::eraseOneProfile()
 // the order of their names in capitals.
 void ServerProfilesTest::namesKeptWholeAndOrdered()
 {
-    QList<VornServerData> saved;
+    QList<ServerProfile> saved;
     for (const char *name : {"zeta", "a/b", "_under", "50%2F", "/", "Alpha"}) {
-        VornServerData p;
-        p.ItemName = QString::fromLatin1(name);
-        p.HostName = QStringLiteral("host of ") + p.ItemName;
-        p.PassiveMode = false;
+        ServerProfile p;
+        p.name = QString::fromLatin1(name);
+        p.host = QStringLiteral("host of ") + p.name;
+        p.passiveMode = false;
         saved << p;
     }
     QVERIFY(saveProfiles(saved));
-    QList<VornServerData> loaded;
+    QList<ServerProfile> loaded;
     QVERIFY(loadProfiles(loaded));
     QStringList names, hosts;
-    for (const VornServerData &p : loaded) {
-        names << p.ItemName;
-        hosts << p.HostName;
-        QVERIFY(!p.PassiveMode);
+    for (const ServerProfile &p : loaded) {
+        names << p.name;
+        hosts << p.host;
+        QVERIFY(!p.passiveMode);
     }
     const QStringList expected{"/", "50%2F", "a/b", "Alpha", "zeta", "_under"};
     QCOMPARE(names, expected);
@@ -368,8 +368,8 @@ void ServerProfilesTest::namesKeptWholeAndOrdered()
     loaded.clear();
     QVERIFY(loadProfiles(loaded));
     names.clear();
-    for (const VornServerData &p : loaded)
-        names << p.ItemName;
+    for (const ServerProfile &p : loaded)
+        names << p.name;
     QCOMPARE(names, (QStringList{"50%2F", "Alpha", "zeta", "_under"}));
 }
 
@@ -425,21 +425,21 @@ void ServerProfilesTest::flags()
 void ServerProfilesTest::noKeychainKeepsTheOldStore()
 {
     QVERIFY(saveProfiles({fullProfile()}));
-    QCOMPARE(stored(QStringLiteral("Shop Site"), QStringLiteral("Password")), encryptText(fullProfile().Password));
+    QCOMPARE(stored(QStringLiteral("Shop Site"), QStringLiteral("Password")), encryptText(fullProfile().password));
     QVERIFY(!storedExists(QStringLiteral("Shop Site"), QStringLiteral("PasswordInKeychain")));
     QCOMPARE(keychain::notice(), QStringLiteral("The desktop's keychain did not answer: passwords are kept in the "
                                                 "program's settings file, enciphered as before."));
     QCOMPARE(keychain::notice(), QString());
 
-    ProxySettings = ProxyValues();
-    ProxySettings.password = QStringLiteral("proxy pw");
+    proxySettings = ProxyValues();
+    proxySettings.password = QStringLiteral("proxy pw");
     QVERIFY(saveProxy());
-    ProxySettings = ProxyValues();
+    proxySettings = ProxyValues();
     QVERIFY(loadProxy());
-    QCOMPARE(ProxySettings.password, QStringLiteral("proxy pw"));
-    QList<VornServerData> loaded;
+    QCOMPARE(proxySettings.password, QStringLiteral("proxy pw"));
+    QList<ServerProfile> loaded;
     QVERIFY(loadProfiles(loaded));
-    QCOMPARE(loaded[0].Password, fullProfile().Password);
+    QCOMPARE(loaded[0].password, fullProfile().password);
     QCOMPARE(keychain::notice(), QString());
 
     const QString file = openUserSettings()->fileName();
@@ -456,14 +456,14 @@ void ServerProfilesTest::keychainEntryKeptWhenNoneAnswers()
                                   {QStringLiteral("SavePassword"), QStringLiteral("1")},
                                   {QStringLiteral("Password"), QString()},
                                   {QStringLiteral("PasswordInKeychain"), QStringLiteral("1")}});
-    QList<VornServerData> loaded;
+    QList<ServerProfile> loaded;
     QVERIFY(loadProfiles(loaded));
-    QCOMPARE(loaded[0].Password, QString());
+    QCOMPARE(loaded[0].password, QString());
     QVERIFY(!keychain::notice().isEmpty());
     QVERIFY(saveProfiles(loaded));
     QCOMPARE(stored(QStringLiteral("Site"), QStringLiteral("PasswordInKeychain")), QStringLiteral("1"));
     // A password typed meanwhile is kept the old way.
-    loaded[0].Password = QStringLiteral("typed");
+    loaded[0].password = QStringLiteral("typed");
     QVERIFY(saveProfiles(loaded));
     QCOMPARE(decryptText(stored(QStringLiteral("Site"), QStringLiteral("Password"))), QStringLiteral("typed"));
     QVERIFY(!storedExists(QStringLiteral("Site"), QStringLiteral("PasswordInKeychain")));

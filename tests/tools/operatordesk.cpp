@@ -15,9 +15,9 @@
 #include "dialogs.h"
 #include "chatDesign.h"
 #include "lib.h"
-#include "designer/main.h"
-#include "ui_main.h"
-#include "publish/wPreview.h"
+#include "designer/mainWindow.h"
+#include "ui_mainWindow.h"
+#include "publish/previewWindow.h"
 #include "webView.h"
 
 #include <QApplication>
@@ -78,11 +78,11 @@ void shoot(QWidget *w, const QString &dir, const QString &name)
 }
 // The preview of the published chat plays it (the light chat, as on a site
 // with its script), which reads its chat file.
-int previewStep(TwMain &w, const QString &shots)
+int previewStep(MainWindow &w, const QString &shots)
 {
-    w.ui->xddgfdfdgAction->trigger();
+    w.ui->editingViewAction->trigger();
     w.ui->actionPreview->trigger();
-    TpreviewWindow *preview = previewWindow();
+    PreviewWindow *preview = previewWindow();
     if (!preview)
         fail(QStringLiteral("no preview window"));
     QString movieStatus;
@@ -90,11 +90,11 @@ int previewStep(TwMain &w, const QString &shots)
     since.start();
     if (!QTest::qWaitFor(
             [&] {
-                movieStatus = webtest::movieText(engineOf(preview->WebBrowser1)->page(), "rivuStatusText");
+                movieStatus = webtest::movieText(engineOf(preview->browser)->page(), "rivuStatusText");
                 if (since.elapsed() > 20000) {
                     since.restart();
                     std::fprintf(stderr, "preview: %s %s\n", qPrintable(movieStatus),
-                                 qPrintable(js(engineOf(preview->WebBrowser1)->page(),
+                                 qPrintable(js(engineOf(preview->browser)->page(),
                                                QStringLiteral("document.readyState"))
                                                 .toString()));
                 }
@@ -102,7 +102,7 @@ int previewStep(TwMain &w, const QString &shots)
             },
             180000))
         fail(QStringLiteral("the preview's movie did not start: \"%1\" at %2")
-                 .arg(movieStatus, preview->WebBrowser1->url().toString()));
+                 .arg(movieStatus, preview->browser->url().toString()));
     say(QStringLiteral("preview: ") + movieStatus);
     shoot(preview, shots, QStringLiteral("preview.png"));
     if (currentMovie)
@@ -151,18 +151,18 @@ int main(int argc, char **argv)
         return reply;
     });
 
-    TwMain w;
+    MainWindow w;
     w.resize(820, 640);
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         fail(QStringLiteral("the main window is not shown"));
     QList<QPair<QString, QString>> alerts;
-    QObject::connect(&w, &TwMain::operatorAlerted,
+    QObject::connect(&w, &MainWindow::operatorAlerted,
                      [&](const QString &title, const QString &text) { alerts.append({title, text}); });
 
     // The preview of the published chat, before any operator is present. The
     // program starts without a chat: a new one reads the published file.
-    w.actionNewExecute();
+    w.newChat();
     currentMovie->readChatFile(chatFile);
     if (previewStep(w, shots) != 0)
         return 1;
@@ -170,9 +170,9 @@ int main(int argc, char **argv)
 
     // Open the published chat: the program shows its operator page.
     w.ui->actionOpen->trigger();
-    if (!w.adminBrowser || !w.operatorView())
+    if (!w.operatorBrowser || !w.operatorView())
         fail(QStringLiteral("the chat did not open in the operator view"));
-    QWebEnginePage *page = engineOf(w.adminBrowser)->page();
+    QWebEnginePage *page = engineOf(w.operatorBrowser)->page();
     QString status;
     if (!QTest::qWaitFor(
             [&] {
@@ -185,7 +185,7 @@ int main(int argc, char **argv)
     say(QStringLiteral("signed-in"));
 
     // The operator designs, then sends the window to the tray.
-    w.ui->xddgfdfdgAction->trigger();
+    w.ui->editingViewAction->trigger();
     w.hide();
     say(QStringLiteral("ready"));
 
@@ -204,7 +204,7 @@ int main(int argc, char **argv)
 
     // The operator comes back to the console.
     w.bringToFront();
-    w.ui->admibToolButton8Action->trigger();
+    w.ui->operatorViewAction->trigger();
     if (!QTest::qWaitForWindowExposed(&w))
         fail(QStringLiteral("the main window is not shown"));
     if (w.visitorWaiting())
@@ -213,9 +213,9 @@ int main(int argc, char **argv)
 
     // By keyboard, as the operator works: the next waiting chat (Alt+N), the
     // answer typed into it, Enter sends it.
-    if (!QTest::qWaitFor([&] { return w.adminBrowser->geometry().top() >= 0; }, 20000))
+    if (!QTest::qWaitFor([&] { return w.operatorBrowser->geometry().top() >= 0; }, 20000))
         fail(QStringLiteral("the desk is not in the view"));
-    QWidget *desk = engineOf(w.adminBrowser);
+    QWidget *desk = engineOf(w.operatorBrowser);
     QWidget *keys = desk->focusProxy() ? desk->focusProxy() : desk;
     keys->setFocus();
     QTest::keyClick(keys, Qt::Key_N, Qt::AltModifier);

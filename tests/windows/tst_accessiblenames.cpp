@@ -3,18 +3,18 @@
 // are made as the program makes them, with a chat open.
 #include "common/programFolders.h"
 #include "common/unscriptedDialogs.h"
-#include "designer/main.h"
+#include "designer/mainWindow.h"
 #include "flashDoc.h"
-#include "publish/wSettings.h"
-#include "publish/wsave.h"
-#include "start/wAbout.h"
-#include "start/wNewOpen.h"
-#include "start/wTips.h"
-#include "start/wsetup.h"
-#include "upload/wFTP.h"
-#include "upload/wProxy.h"
-#include "upload/wServerWizard.h"
-#include "upload/wServers.h"
+#include "publish/settingsWindow.h"
+#include "publish/saveWizard.h"
+#include "start/aboutBox.h"
+#include "start/startDialog.h"
+#include "start/tipsWindow.h"
+#include "start/setupWizard.h"
+#include "upload/uploadWindow.h"
+#include "upload/proxyWindow.h"
+#include "upload/serverWizard.h"
+#include "upload/serverManager.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -104,28 +104,28 @@ private slots:
 
 void TestAccessibleNames::everyWindow()
 {
-    TwMain main;
-    main.actionNewExecute();
+    MainWindow main;
+    main.newChat();
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    TsetupWin setup(&main);
-    TwinNewOpen newOpen(&main);
-    TsaveWin save(&main);
-    TwinTips tips(nullptr, {QStringLiteral("A tip.")}, QString());
-    TwinAbout about(&main);
-    TwSettings settings(currentMovie, &main);
-    TwinServers servers(&main);
-    TwinServerWizard wizard(&servers);
-    TwindowProxy proxy(&servers);
-    TwinFTP upload(&main);
-    const QList<QWidget *> windows{&main, &setup, &newOpen, &save, &tips, &about, &settings,
-                                   &servers, &wizard, &proxy, &upload};
+    SetupWizard setup(&main);
+    StartDialog startDialog(&main);
+    SaveWizard save(&main);
+    TipsWindow tips(nullptr, {QStringLiteral("A tip.")}, QString());
+    AboutBox about(&main);
+    SettingsWindow settings(currentMovie, &main);
+    ServerManager servers(&main);
+    ServerWizard wizard(&servers);
+    ProxyWindow proxy(&servers);
+    UploadWindow upload(&main);
+    const QList<QWidget *> windows{&main,     &setup,   &startDialog, &save,  &tips,  &about,
+                                   &settings, &servers, &wizard,      &proxy, &upload};
     QStringList missing;
     for (QWidget *window : windows)
         for (const QString &control : unnamed(window))
             missing << window->metaObject()->className() + QStringLiteral(": ") + control;
     // The colours of a colour picker's palette, made when it first drops down.
-    auto *picker = main.findChild<QToolButton *>(QStringLiteral("RzColorEdit10"));
+    auto *picker = main.findChild<QToolButton *>(QStringLiteral("backgroundColorPicker"));
     QVERIFY(picker && picker->menu());
     emit picker->menu()->aboutToShow();
     const QList<QToolButton *> cells = picker->menu()->findChildren<QToolButton *>();

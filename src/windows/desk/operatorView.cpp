@@ -1,7 +1,7 @@
 // The main window as the operator's chat desk: the operator view with the
 // console's browser, the editing view, the alerts that tell the operator
 // someone waits, and the commands for the preview and the settings.
-#include "designer/main.h"
+#include "designer/mainWindow.h"
 
 #include "artwork.h"
 #include "commands.h"
@@ -9,10 +9,10 @@
 #include "errors.h"
 #include "flashDoc.h"
 #include "lib.h"
-#include "publish/wPreview.h"
-#include "publish/wSettings.h"
-#include "publish/wsave.h"
-#include "ui_main.h"
+#include "publish/previewWindow.h"
+#include "publish/settingsWindow.h"
+#include "publish/saveWizard.h"
+#include "ui_mainWindow.h"
 #include "deskLink.h"
 #include "publish.h"
 #include "desk/alertText.h"
@@ -72,21 +72,21 @@ QIcon waitingIcon(int count)
 // the browser stops the frames of a view that is hidden, and the console runs
 // on them. While the window is hidden, the browser waits in a window that
 // counts as shown but never reaches the screen.
-class AdminParking : public QObject
+class BrowserParking : public QObject
 {
 public:
-    explicit AdminParking(TwMain *main) : QObject(main), main(main)
+    explicit BrowserParking(MainWindow *main) : QObject(main), main(main)
     {
         main->installEventFilter(this);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != main || !main->adminBrowser)
+        if (watched != main || !main->operatorBrowser)
             return false;
-        if (event->type() == QEvent::Hide && main->adminBrowser->parentWidget() != parking.get())
+        if (event->type() == QEvent::Hide && main->operatorBrowser->parentWidget() != parking.get())
             park();
-        else if (event->type() == QEvent::Show && parking && main->adminBrowser->parentWidget() == parking.get())
+        else if (event->type() == QEvent::Show && parking && main->operatorBrowser->parentWidget() == parking.get())
             bringBack();
         return false;
     }
@@ -97,9 +97,9 @@ private:
         if (!parking) {
             parking = std::make_unique<QWidget>();
             parking->setAttribute(Qt::WA_DontShowOnScreen);
-            parking->setObjectName(QStringLiteral("adminParking"));
+            parking->setObjectName(QStringLiteral("browserParking"));
         }
-        WebView *browser = main->adminBrowser;
+        WebView *browser = main->operatorBrowser;
         const QSize size = browser->size();
         main->ui->centralwidget->layout()->removeWidget(browser);
         parking->resize(size);
@@ -111,37 +111,37 @@ private:
 
     void bringBack()
     {
-        WebView *browser = main->adminBrowser;
+        WebView *browser = main->operatorBrowser;
         browser->setParent(main->ui->centralwidget);
         browser->show();
         parking->hide();
         if (main->operatorView())
-            main->admibToolButton8Click();
+            main->showOperatorView();
         else
             browser->move(0, outOfSight);
     }
 
-    TwMain *main;
+    MainWindow *main;
     std::unique_ptr<QWidget> parking;
 };
 } // namespace
 
-const QString TwMain::deskSettingsPath = QStringLiteral("Software\\Marrowind Software\\Rivu Vivo\\Desk");
+const QString MainWindow::deskSettingsPath = QStringLiteral("Software\\Marrowind Software\\Rivu Vivo\\Desk");
 
-void TwMain::createAdminView()
+void MainWindow::createOperatorView()
 {
-    connect(ui->admibToolButton8Action, &QAction::triggered, this, &TwMain::admibToolButton8Click);
-    connect(ui->xddgfdfdgAction, &QAction::triggered, this, &TwMain::xddgfdfdgClick);
-    connect(ui->actionPreview, &QAction::triggered, this, &TwMain::actionPreviewExecute);
-    connect(ui->ActionDoruZezoSettings, &QAction::triggered, this, &TwMain::ActionDoruZezoSettingsExecute);
-    connect(CoolTrayIcon1, &QSystemTrayIcon::messageClicked, this, [this] {
+    connect(ui->operatorViewAction, &QAction::triggered, this, &MainWindow::showOperatorView);
+    connect(ui->editingViewAction, &QAction::triggered, this, &MainWindow::showEditingView);
+    connect(ui->actionPreview, &QAction::triggered, this, &MainWindow::preview);
+    connect(ui->actionSettings, &QAction::triggered, this, &MainWindow::showSettings);
+    connect(trayIcon, &QSystemTrayIcon::messageClicked, this, [this] {
         bringToFront();
-        ui->admibToolButton8Action->setChecked(true);
-        admibToolButton8Click();
+        ui->operatorViewAction->setChecked(true);
+        showOperatorView();
     });
 
     // The operator's status, from the tray (and the desk, which reports it back).
-    PopupMenu2->insertSeparator(PopupMenu2->actions().value(0));
+    trayMenu->insertSeparator(trayMenu->actions().value(0));
     auto *status = new QActionGroup(this);
     operatorOnline = new QAction(QStringLiteral("Online"), status);
     operatorOnline->setObjectName(QStringLiteral("operatorOnline"));
@@ -166,32 +166,32 @@ void TwMain::createAdminView()
         SettingsKey(*settings, deskSettingsPath).setValue(QStringLiteral("Flash"), on ? QStringLiteral("1")
                                                                                       : QStringLiteral("0"));
     });
-    QAction *first = PopupMenu2->actions().value(0);
-    PopupMenu2->insertActions(first, {operatorOnline, operatorAway, flashAlerts});
+    QAction *first = trayMenu->actions().value(0);
+    trayMenu->insertActions(first, {operatorOnline, operatorAway, flashAlerts});
     flashTimer = new QTimer(this);
     flashTimer->setInterval(500);
     connect(flashTimer, &QTimer::timeout, this, [this] {
         flashOn = !flashOn;
-        CoolTrayIcon1->setIcon(flashOn ? waitingIcon(waitingChats) : artwork::trayIcon());
+        trayIcon->setIcon(flashOn ? waitingIcon(waitingChats) : artwork::trayIcon());
         if (flashOn)
             QApplication::alert(this, 400);
     });
     // A new address or login (Settings) reaches the desk with the next save.
-    setChatSavedListener([self = QPointer<TwMain>(this)](const FflashMovie &movie) {
+    setChatSavedListener([self = QPointer<MainWindow>(this)](const FflashMovie &movie) {
         if (self && &movie == currentMovie)
             self->handDeskTheChat(true);
     });
 
-    adminPlaceholder = new QLabel(QStringLiteral("The chat desk appears here once a chat is opened or saved."),
-                                  ui->centralwidget);
-    adminPlaceholder->setObjectName(QStringLiteral("adminPlaceholder"));
-    adminPlaceholder->setAlignment(Qt::AlignCenter);
-    adminPlaceholder->setStyleSheet(QStringLiteral("background: #c0c0c0; color: #404040;"));
-    adminPlaceholder->hide();
-    new AdminParking(this);
+    operatorPlaceholder =
+        new QLabel(QStringLiteral("The chat desk appears here once a chat is opened or saved."), ui->centralwidget);
+    operatorPlaceholder->setObjectName(QStringLiteral("operatorPlaceholder"));
+    operatorPlaceholder->setAlignment(Qt::AlignCenter);
+    operatorPlaceholder->setStyleSheet(QStringLiteral("background: #c0c0c0; color: #404040;"));
+    operatorPlaceholder->hide();
+    new BrowserParking(this);
 }
 
-QString TwMain::adminPageFolder(bool programFolderWritable)
+QString MainWindow::operatorPageFolder(bool programFolderWritable)
 {
     if (programFolderWritable)
         return swfDir;
@@ -202,7 +202,7 @@ QString TwMain::adminPageFolder(bool programFolderWritable)
     return own;
 }
 
-void TwMain::showAdminPage()
+void MainWindow::showOperatorPage()
 {
     if (!currentMovie)
         return;
@@ -211,7 +211,7 @@ void TwMain::showAdminPage()
     bool inProgram = folder.isDir() && folder.isWritable();
     if (inProgram) {
         // The folder may let nobody replace the page even where it looks writable.
-        page = adminPageFolder(true) + QStringLiteral("admin.html");
+        page = operatorPageFolder(true) + QStringLiteral("admin.html");
         try {
             writeAdminPage(*currentMovie, page);
         } catch (const IoError &) {
@@ -219,87 +219,87 @@ void TwMain::showAdminPage()
         }
     }
     if (!inProgram) {
-        page = adminPageFolder(false) + QStringLiteral("admin.html");
+        page = operatorPageFolder(false) + QStringLiteral("admin.html");
         writeAdminPage(*currentMovie, page);
     }
-    if (!adminBrowser) {
-        adminBrowser = new WebView(ui->centralwidget);
-        adminBrowser->setObjectName(QStringLiteral("adminBrowser"));
-        adminBrowser->move(0, outOfSight);
-        adminBrowser->setEnabled(false);
-        connect(adminBrowser, &WebView::consoleEvent, this, &TwMain::consoleEvent);
+    if (!operatorBrowser) {
+        operatorBrowser = new WebView(ui->centralwidget);
+        operatorBrowser->setObjectName(QStringLiteral("operatorBrowser"));
+        operatorBrowser->move(0, outOfSight);
+        operatorBrowser->setEnabled(false);
+        connect(operatorBrowser, &WebView::consoleEvent, this, &MainWindow::consoleEvent);
     }
     handDeskTheChat(false);
-    adminBrowser->openFile(page);
-    admibToolButton8Click();
-    ui->admibToolButton8Action->setChecked(true);
+    operatorBrowser->openFile(page);
+    showOperatorView();
+    ui->operatorViewAction->setChecked(true);
 }
 
-void TwMain::fillWithAdminArea(QWidget *area)
+void MainWindow::fillWithOperatorArea(QWidget *area)
 {
     auto *grid = qobject_cast<QGridLayout *>(ui->centralwidget->layout());
     grid->addWidget(area, 0, 0, 2, grid->columnCount());
     area->show();
 }
 
-void TwMain::admibToolButton8Click()
+void MainWindow::showOperatorView()
 {
     if (currentMovie && currentMovie->modified) {
         // Unsaved changes are offered the save window (the chat's Save As for a
         // main window made without it); whatever the user does there, the view changes.
-        if (saveWin)
-            saveWin->execute();
+        if (theSaveWizard)
+            theSaveWizard->execute();
         else
             runCommand([] { saveAs(*currentMovie); });
     }
     inOperatorView = true;
-    ui->admibToolButton8Action->setChecked(true);
-    ui->RzPageControl2->hide();
-    ui->moviePanel->hide();
-    if (adminBrowser) {
-        adminPlaceholder->hide();
-        adminBrowser->setEnabled(true);
-        fillWithAdminArea(adminBrowser);
+    ui->operatorViewAction->setChecked(true);
+    ui->propertyTabs->hide();
+    ui->canvasArea->hide();
+    if (operatorBrowser) {
+        operatorPlaceholder->hide();
+        operatorBrowser->setEnabled(true);
+        fillWithOperatorArea(operatorBrowser);
     } else {
-        fillWithAdminArea(adminPlaceholder);
+        fillWithOperatorArea(operatorPlaceholder);
     }
-    for (QAction *a : {ui->RzToolButton1Action, ui->RzToolButton2Action, ui->RzToolButton6Action,
-                       ui->RzToolButton7Action, ui->RzToolButton12Action})
+    for (QAction *a : {ui->toolbarAddTextAction, ui->toolbarAddImageAction, ui->toolbarPreviewAction,
+                       ui->toolbarEmoticonsAction, ui->toolbarSaveAction})
         a->setVisible(false);
-    for (QAction *a : {ui->actionAddLabel, ui->actionAddImage, ui->actionAddEmoticons, ui->actionAddAcronyms})
+    for (QAction *a : {ui->actionAddText, ui->actionAddImage, ui->actionAddEmoticons, ui->actionAddAcronyms})
         a->setEnabled(false);
     checkOperatorSeen();
 }
 
-void TwMain::xddgfdfdgClick()
+void MainWindow::showEditingView()
 {
     inOperatorView = false;
-    ui->xddgfdfdgAction->setChecked(true);
+    ui->editingViewAction->setChecked(true);
     auto *grid = qobject_cast<QGridLayout *>(ui->centralwidget->layout());
-    grid->removeWidget(adminPlaceholder);
-    adminPlaceholder->hide();
-    if (adminBrowser) {
+    grid->removeWidget(operatorPlaceholder);
+    operatorPlaceholder->hide();
+    if (operatorBrowser) {
         // Out of sight but alive: the desk stays signed in and keeps polling.
         // It takes no keys there: what the user types while designing never
         // reaches a visitor.
-        const bool hadFocus = adminBrowser->isAncestorOf(QApplication::focusWidget());
-        grid->removeWidget(adminBrowser);
-        adminBrowser->move(adminBrowser->x(), outOfSight);
-        adminBrowser->setEnabled(false);
+        const bool hadFocus = operatorBrowser->isAncestorOf(QApplication::focusWidget());
+        grid->removeWidget(operatorBrowser);
+        operatorBrowser->move(operatorBrowser->x(), outOfSight);
+        operatorBrowser->setEnabled(false);
         if (hadFocus)
-            ui->moviePanel->setFocus(Qt::OtherFocusReason);
+            ui->canvasArea->setFocus(Qt::OtherFocusReason);
     }
-    ui->RzPageControl2->show();
-    ui->moviePanel->show();
-    for (QAction *a : {ui->RzToolButton1Action, ui->RzToolButton2Action, ui->RzToolButton6Action,
-                       ui->RzToolButton7Action, ui->RzToolButton12Action})
+    ui->propertyTabs->show();
+    ui->canvasArea->show();
+    for (QAction *a : {ui->toolbarAddTextAction, ui->toolbarAddImageAction, ui->toolbarPreviewAction,
+                       ui->toolbarEmoticonsAction, ui->toolbarSaveAction})
         a->setVisible(true);
-    for (QAction *a : {ui->actionAddLabel, ui->actionAddImage, ui->actionAddEmoticons, ui->actionAddAcronyms})
+    for (QAction *a : {ui->actionAddText, ui->actionAddImage, ui->actionAddEmoticons, ui->actionAddAcronyms})
         a->setEnabled(true);
     layoutCanvas();
 }
 
-void TwMain::actionPreviewExecute()
+void MainWindow::preview()
 {
     runCommand([] {
         if (currentMovie)
@@ -307,18 +307,18 @@ void TwMain::actionPreviewExecute()
     });
 }
 
-void TwMain::ActionDoruZezoSettingsExecute()
+void MainWindow::showSettings()
 {
     if (!currentMovie)
         return;
-    if (findChild<TwSettings *>())
+    if (findChild<SettingsWindow *>())
         return;
-    auto *settings = new TwSettings(currentMovie, this);
+    auto *settings = new SettingsWindow(currentMovie, this);
     settings->setAttribute(Qt::WA_DeleteOnClose);
     settings->open();
 }
 
-void TwMain::consoleEvent(const QString &kind, const QString &name, const QString &text)
+void MainWindow::consoleEvent(const QString &kind, const QString &name, const QString &text)
 {
     if (kind == QLatin1String("waiting")) {
         showWaitingChats(name.toInt());
@@ -349,13 +349,13 @@ void TwMain::consoleEvent(const QString &kind, const QString &name, const QStrin
         return;
     }
     waiting = true;
-    CoolTrayIcon1->setIcon(waitingIcon(waitingChats));
+    trayIcon->setIcon(waitingIcon(waitingChats));
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        CoolTrayIcon1->show();
-        CoolTrayIcon1->showMessage(title, body, QSystemTrayIcon::Information, 15000);
+        trayIcon->show();
+        trayIcon->showMessage(title, body, QSystemTrayIcon::Information, 15000);
     }
-    if (adminBrowser)
-        adminBrowser->playAlertSound();
+    if (operatorBrowser)
+        operatorBrowser->playAlertSound();
     // Flagged until the window is looked at.
     QApplication::alert(this, 0);
     if (flashAlerts->isChecked())
@@ -363,7 +363,7 @@ void TwMain::consoleEvent(const QString &kind, const QString &name, const QStrin
     emit operatorAlerted(title, body);
 }
 
-void TwMain::saveDeskText(const QString &name, const QString &text)
+void MainWindow::saveDeskText(const QString &name, const QString &text)
 {
     // Only a plain file name is offered; the user picks the folder.
     const QString plain = cleanFileName(fileNamePart(name));
@@ -379,48 +379,48 @@ void TwMain::saveDeskText(const QString &name, const QString &text)
     // The desk says how it went, as it says its own news.
     const QString told = saved ? QStringLiteral("Saved %1.").arg(QDir::toNativeSeparators(path))
                                : QStringLiteral("%1 was not saved.").arg(offered);
-    if (adminBrowser)
-        adminBrowser->runScript(
+    if (operatorBrowser)
+        operatorBrowser->runScript(
             QStringLiteral("window.RivuDesk && RivuDesk.tell(%1[0]);")
                 .arg(QString::fromUtf8(QJsonDocument(QJsonArray{told}).toJson(QJsonDocument::Compact))));
 }
 
-void TwMain::showWaitingChats(int count)
+void MainWindow::showWaitingChats(int count)
 {
     waitingChats = std::max(0, count);
     const QString suffix = waitingChats > 0 ? QStringLiteral(" (%1)").arg(waitingChats) : QString();
     // Where the desktop has no tray, the window says how many wait.
     const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
-    ui->admibToolButton8Action->setText(QStringLiteral("RivuVivo with Users") + (tray ? QString() : suffix));
+    ui->operatorViewAction->setText(QStringLiteral("RivuVivo with Users") + (tray ? QString() : suffix));
     setWindowTitle(productTitle() + (tray || waitingChats == 0 ? QString()
                                                                 : QStringLiteral(" - %1 waiting").arg(waitingChats)));
-    CoolTrayIcon1->setToolTip(waitingChats > 0 ? QStringLiteral("Marrowind Rivu Vivo - %1 waiting").arg(waitingChats)
-                                               : QStringLiteral("Marrowind Rivu Vivo"));
+    trayIcon->setToolTip(waitingChats > 0 ? QStringLiteral("Marrowind Rivu Vivo - %1 waiting").arg(waitingChats)
+                                          : QStringLiteral("Marrowind Rivu Vivo"));
     if (waitingChats == 0) {
         // Answered or closed: the notice is over.
         waiting = false;
         flashTimer->stop();
-        CoolTrayIcon1->setIcon(artwork::trayIcon());
+        trayIcon->setIcon(artwork::trayIcon());
     } else {
-        CoolTrayIcon1->setIcon(waitingIcon(waitingChats));
+        trayIcon->setIcon(waitingIcon(waitingChats));
         if (!QSystemTrayIcon::isSystemTrayAvailable())
             QApplication::alert(this, 0);
     }
 }
 
-void TwMain::checkOperatorSeen()
+void MainWindow::checkOperatorSeen()
 {
     if (!waiting || !inOperatorView || !isVisible() || isMinimized())
         return;
     waiting = false;
     flashTimer->stop();
     // The count stays on the icon while chats wait for an answer.
-    CoolTrayIcon1->setIcon(waitingChats > 0 ? waitingIcon(waitingChats) : artwork::trayIcon());
+    trayIcon->setIcon(waitingChats > 0 ? waitingIcon(waitingChats) : artwork::trayIcon());
 }
 
-void TwMain::handDeskTheChat(bool signInAgain)
+void MainWindow::handDeskTheChat(bool signInAgain)
 {
-    if (!adminBrowser || !currentMovie)
+    if (!operatorBrowser || !currentMovie)
         return;
     const QString script = scriptAddress(*currentMovie);
     const QStringList login{script, currentMovie->adminUser, currentMovie->adminPass};
@@ -437,30 +437,31 @@ void TwMain::handDeskTheChat(bool signInAgain)
     while (deskPasses.size() > 4)
         deskPasses.removeLast();
     deskLogin = login;
-    adminBrowser->setProgramMark(script, programMarks(deskPasses));
+    operatorBrowser->setProgramMark(script, programMarks(deskPasses));
     const QString values = QString::fromUtf8(
         QJsonDocument(QJsonObject{{QStringLiteral("script"), script}, {QStringLiteral("user"), login.at(1)},
                                   {QStringLiteral("pass"), login.at(2)}})
             .toJson(QJsonDocument::Compact));
     // Handed to the page each time it opens, never written to a file.
-    adminBrowser->setPageScript(QStringLiteral("rivu-desk-host"), QStringLiteral("window.rivuDeskHost = %1;").arg(values));
+    operatorBrowser->setPageScript(QStringLiteral("rivu-desk-host"),
+                                   QStringLiteral("window.rivuDeskHost = %1;").arg(values));
     if (signInAgain)
-        adminBrowser->runScript(QStringLiteral("window.RivuDesk && RivuDesk.start(%1);").arg(values));
+        operatorBrowser->runScript(QStringLiteral("window.RivuDesk && RivuDesk.start(%1);").arg(values));
 }
 
-void TwMain::setOperatorStatus(const QString &status)
+void MainWindow::setOperatorStatus(const QString &status)
 {
-    if (adminBrowser)
-        adminBrowser->runScript(QStringLiteral("window.RivuDesk && RivuDesk.setStatus('%1');").arg(status));
+    if (operatorBrowser)
+        operatorBrowser->runScript(QStringLiteral("window.RivuDesk && RivuDesk.setStatus('%1');").arg(status));
 }
 
-bool TwMain::deskShortcut(QObject *receiver, QKeyEvent *event)
+bool MainWindow::deskShortcut(QObject *receiver, QKeyEvent *event)
 {
     // The desk's page gets every key first; the window's own commands (Upload,
     // Preview, Settings, the File menu) still work while it has the focus.
     // Editing keys (cut, copy, paste, undo in the answer field) stay the page's.
     auto *widget = qobject_cast<QWidget *>(receiver);
-    if (!adminBrowser || !widget || !adminBrowser->isAncestorOf(widget))
+    if (!operatorBrowser || !widget || !operatorBrowser->isAncestorOf(widget))
         return false;
     const QKeySequence pressed(event->keyCombination());
     static const QList<QKeySequence::StandardKey> editing{QKeySequence::Cut, QKeySequence::Copy,

@@ -4,8 +4,8 @@
 #include "common/unscriptedDialogs.h"
 #include "dialogs.h"
 #include "flashDoc.h"
-#include "designer/main.h"
-#include "ui_main.h"
+#include "designer/mainWindow.h"
+#include "ui_mainWindow.h"
 
 #include <QtTest>
 
@@ -17,16 +17,16 @@ class DesignerFixture
 {
 public:
     std::unique_ptr<dialogs::Script> script;
-    std::unique_ptr<TwMain> w;
+    std::unique_ptr<MainWindow> w;
 
     void start()
     {
         useBuildProgramFolder();
         answerUnscriptedDialogs();
         script = std::make_unique<dialogs::Script>();
-        w = std::make_unique<TwMain>();
+        w = std::make_unique<MainWindow>();
         // The program starts without a chat; these tests work on a new one.
-        w->actionNewExecute();
+        w->newChat();
         w->show();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));

@@ -5,9 +5,9 @@
 #include "common/unscriptedDialogs.h"
 #include "dialogs.h"
 #include "flashDoc.h"
-#include "designer/main.h"
-#include "publish/wSettings.h"
-#include "ui_main.h"
+#include "designer/mainWindow.h"
+#include "publish/settingsWindow.h"
+#include "ui_mainWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,9 +31,9 @@ int main(int argc, char **argv)
     useBuildProgramFolder();
     answerUnscriptedDialogs();
     dialogs::Script script;
-    TwMain w;
+    MainWindow w;
     w.show();
-    w.actionNewExecute();
+    w.newChat();
     FflashMovie *m = currentMovie;
     m->setMovieSize(420, 360);
     w.layoutCanvas();
@@ -74,9 +74,9 @@ int main(int argc, char **argv)
     save(&w, out, QStringLiteral("4-button-panel"));
     m->selectComponent(emo, true);
     save(&w, out, QStringLiteral("5-palette-selected"));
-    w.ui->RzPageControl2->setCurrentIndex(1);
+    w.ui->propertyTabs->setCurrentIndex(1);
     save(&w, out, QStringLiteral("6-advanced"));
-    w.ui->RzPageControl2->setCurrentIndex(0);
+    w.ui->propertyTabs->setCurrentIndex(0);
     m->setImageBackground(true);
     m->setBgImageFile(backgroundsDir + QStringLiteral("pastel_clouds.jpg"));
     m->setBorderSolid(true);
@@ -102,30 +102,30 @@ int main(int argc, char **argv)
     FflashLabel *longLabel = m->addLabel();
     m->deselectAll();
     m->selectComponent(longLabel, true);
-    w.ui->RzEdit8->setFocus();
-    w.ui->RzEdit8->selectAll();
-    w.ui->RzEdit8->insert(QStringLiteral("Talk to us live: we answer within a minute"));
-    w.ui->RzFontComboBox1->setCurrentIndex(w.ui->RzFontComboBox1->count() - 1);
+    w.ui->labelTextEdit->setFocus();
+    w.ui->labelTextEdit->selectAll();
+    w.ui->labelTextEdit->insert(QStringLiteral("Talk to us live: we answer within a minute"));
+    w.ui->labelFontCombo->setCurrentIndex(w.ui->labelFontCombo->count() - 1);
     m->setFocus();
     m->deselectAll();
     m->selectComponent(m->chatBox, true);
     m->selectComponent(longLabel, true);
     save(&w, out, QStringLiteral("10-long-texts"));
-    w.ui->menuEdit->popup(w.mapToGlobal(w.ui->MainMenu1->actionGeometry(w.ui->menuEdit->menuAction()).bottomLeft()));
+    w.ui->menuEdit->popup(w.mapToGlobal(w.ui->mainMenu->actionGeometry(w.ui->menuEdit->menuAction()).bottomLeft()));
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     if (QScreen *screen = QGuiApplication::primaryScreen())
         screen->grabWindow(0).save(QDir(out).filePath(QStringLiteral("11-edit-menu.png")));
     w.ui->menuEdit->hide();
-    w.ui->RzFontComboBox1->showPopup();
+    w.ui->labelFontCombo->showPopup();
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     if (QScreen *screen = QGuiApplication::primaryScreen())
         screen->grabWindow(0).save(QDir(out).filePath(QStringLiteral("12-font-list.png")));
-    w.ui->RzFontComboBox1->hidePopup();
+    w.ui->labelFontCombo->hidePopup();
     m->setChatPath(QStringLiteral("http://www.example.com/chat/mychat.html"));
     m->setPhpPath(QStringLiteral("http://www.example.com/chat/mychat.php"));
-    TwSettings settings(m, &w);
+    SettingsWindow settings(m, &w);
     settings.show();
     save(&settings, out, QStringLiteral("13-settings"));
     m->modified = false;

@@ -226,7 +226,7 @@ void TestCanvas::canvasEdgeResizesChat()
     const QPoint at = m->pos();
     DesignerFixture::drag(m, QPoint(150, 298), QPoint(0, 40));
     QCOMPARE(m->size(), QSize(300, 340));
-    QCOMPARE(f.control<QSpinBox>("RzSpinEdit5")->value(), 340);
+    QCOMPARE(f.control<QSpinBox>("heightEdit")->value(), 340);
     QVERIFY(m->modified);
     // The canvas itself cannot be dragged.
     DesignerFixture::drag(m, QPoint(150, 150), QPoint(30, 30));
@@ -256,7 +256,7 @@ void TestCanvas::arrowsInPanelEditMoveNothing()
     FflashMovie *m = f.movie();
     DesignerFixture::click(m->sendButton);
     QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
-    auto *edit = f.control<QLineEdit>("RzEdit1");
+    auto *edit = f.control<QLineEdit>("buttonTextEdit");
     edit->setFocus();
     QCOMPARE(QApplication::focusWidget(), edit);
     edit->setCursorPosition(0);
@@ -273,9 +273,9 @@ void TestCanvas::arrowsInPanelEditMoveNothing()
     // Delete in the edit box deletes a character, not the component.
     FflashLabel *label = m->addLabel();
     DesignerFixture::click(label);
-    f.control<QLineEdit>("RzEdit8")->setFocus();
-    QTest::keyClick(f.control<QLineEdit>("RzEdit8"), Qt::Key_Home);
-    QTest::keyClick(f.control<QLineEdit>("RzEdit8"), Qt::Key_Delete);
+    f.control<QLineEdit>("labelTextEdit")->setFocus();
+    QTest::keyClick(f.control<QLineEdit>("labelTextEdit"), Qt::Key_Home);
+    QTest::keyClick(f.control<QLineEdit>("labelTextEdit"), Qt::Key_Delete);
     QVERIFY(m->components.contains(label));
     QCOMPARE(label->text, QStringLiteral("our Text Here"));
 }
@@ -306,7 +306,7 @@ void TestCanvas::deleteKeepsUndeletable()
 void TestCanvas::contextMenuDelete()
 {
     FflashMovie *m = f.movie();
-    auto *del = f.w->compPopup->findChild<QAction *>(QStringLiteral("Delete1"));
+    auto *del = f.w->componentPopup->findChild<QAction *>(QStringLiteral("deleteItem"));
     QVERIFY(del);
     FflashLabel *label = m->addLabel();
     QPointer<FflashLabel> gone(label);
@@ -328,10 +328,10 @@ void TestCanvas::aligns_data()
     QTest::addColumn<int>("edge"); // 0 left, 1 right, 2 top, 3 bottom
     QTest::addColumn<int>("value");
     // Label at 8,12; input box 10,270 225x20; send button 240,270 50x20.
-    QTest::newRow("left") << "AligntoLeft1" << 0 << 8;
-    QTest::newRow("right") << "AligntoRight1" << 1 << 290;
-    QTest::newRow("top") << "AligntoTop1" << 2 << 12;
-    QTest::newRow("bottom") << "AligntoBottom1" << 3 << 290;
+    QTest::newRow("left") << "alignLeftItem" << 0 << 8;
+    QTest::newRow("right") << "alignRightItem" << 1 << 290;
+    QTest::newRow("top") << "alignTopItem" << 2 << 12;
+    QTest::newRow("bottom") << "alignBottomItem" << 3 << 290;
 }
 
 void TestCanvas::aligns()
@@ -344,7 +344,7 @@ void TestCanvas::aligns()
     DesignerFixture::click(label);
     DesignerFixture::click(m->inputBox, Qt::ControlModifier);
     DesignerFixture::click(m->sendButton, Qt::ControlModifier);
-    auto *action = f.w->compPopup->findChild<QAction *>(item);
+    auto *action = f.w->componentPopup->findChild<QAction *>(item);
     QVERIFY(action);
     action->trigger();
     const QList<FflashLabelBase *> moved{label, m->inputBox, m->sendButton};

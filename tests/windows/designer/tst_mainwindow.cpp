@@ -7,7 +7,7 @@
 #include "errors.h"
 #include "designer/pictureInfo.h"
 #include "singleInstance.h"
-#include "publish/wPreview.h"
+#include "publish/previewWindow.h"
 
 #include <QImageWriter>
 #include <QLocalSocket>
@@ -87,32 +87,32 @@ QString TestMainWindow::writePicture(const QString &name, const char *format, bo
 
 void TestMainWindow::formAndCaptions()
 {
-    TwMain *w = f.w.get();
+    MainWindow *w = f.w.get();
     QCOMPARE(w->windowTitle(), QStringLiteral("Marrowind Rivu Vivo 4.0"));
     QCOMPARE(w->size(), QSize(744, 607));
     QCOMPARE(w->minimumSize(), QSize(700, 600));
-    auto *area = f.control<QScrollArea>("moviePanel");
+    auto *area = f.control<QScrollArea>("canvasArea");
     QVERIFY(area && area->isVisible());
     QCOMPARE(area->frameShape(), QFrame::NoFrame);
     QCOMPARE(f.movie()->parentWidget()->parentWidget(), area->viewport());
-    auto *pages = f.control<QTabWidget>("RzPageControl2");
+    auto *pages = f.control<QTabWidget>("propertyTabs");
     QCOMPARE(pages->width(), 200);
     QCOMPARE(pages->tabText(0), QStringLiteral("Settings"));
-    QCOMPARE(pages->widget(0)->objectName(), QStringLiteral("TabSheet2"));
+    QCOMPARE(pages->widget(0)->objectName(), QStringLiteral("settingsTab"));
     QCOMPARE(pages->tabText(1), QStringLiteral("Advanced"));
-    QCOMPARE(pages->widget(1)->objectName(), QStringLiteral("TabSheet1"));
+    QCOMPARE(pages->widget(1)->objectName(), QStringLiteral("advancedTab"));
     // The component panels lie on top of each other below the document's panel.
-    QCOMPARE(f.control("mainPanel")->geometry().topLeft(), QPoint(4, 5));
-    QCOMPARE(f.control("mainPanel")->height(), 160);
-    for (const char *name : {"labelPanel", "tfPanel", "CHATPANEL", "buttonPanel"})
+    QCOMPARE(f.control("backgroundPanel")->geometry().topLeft(), QPoint(4, 5));
+    QCOMPARE(f.control("backgroundPanel")->height(), 160);
+    for (const char *name : {"labelPanel", "inputBoxPanel", "chatBoxPanel", "buttonPanel"})
         QCOMPARE(f.control(name)->pos(), QPoint(4, 169));
-    auto *toolbar = f.control<QToolBar>("RzToolbar3");
+    auto *toolbar = f.control<QToolBar>("mainToolBar");
     QCOMPARE(toolbar->height(), 80);
     QCOMPARE(toolbar->iconSize(), QSize(48, 48));
     QCOMPARE(toolbar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
-    const QStringList buttons{"admibToolButton8", "xddgfdfdg",      "RzToolButton1kkk1",
-                              "RzToolButton13",   "RzToolButton12", "RzToolButton1",
-                              "RzToolButton2",    "RzToolButton7",  "RzToolButton6"};
+    const QStringList buttons{"operatorViewButton", "editingViewButton", "newButton",
+                              "openButton",         "saveButton",        "addTextButton",
+                              "addImageButton",     "emoticonsButton",   "previewButton"};
     const QStringList hints{"Rivu Vivo with Users",
                             "Edit your Rivu Vivo ",
                             "New",
@@ -128,32 +128,32 @@ void TestMainWindow::formAndCaptions()
         QCOMPARE(b->toolTip(), hints.at(i));
         QVERIFY(!b->icon().pixmap(48, 48).isNull());
     }
-    QVERIFY(toolbar->findChild<QToolButton *>("xddgfdfdg")->isChecked());
+    QVERIFY(toolbar->findChild<QToolButton *>("editingViewButton")->isChecked());
     // Menus: component menu texts, trailing blank included; tray menu.
     QStringList items;
-    for (QAction *a : w->compPopup->actions())
+    for (QAction *a : w->componentPopup->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(items,
              (QStringList{"Delete", "-", "Align to Left", "Align to Right ", "Align to Top", "Align to Bottom"}));
     items.clear();
-    for (QAction *a : w->PopupMenu2->actions())
+    for (QAction *a : w->trayMenu->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
     // The operator's status and the flash come first, then the window's entries.
     QCOMPARE(items, (QStringList{"Online", "Away", "Flash when someone waits", "-", "Maximize", "Minimize", "-",
                                  "Exit"}));
-    QCOMPARE(w->CoolTrayIcon1->toolTip(), QStringLiteral("Marrowind Rivu Vivo"));
-    QVERIFY(!w->CoolTrayIcon1->isVisible());
+    QCOMPARE(w->trayIcon->toolTip(), QStringLiteral("Marrowind Rivu Vivo"));
+    QVERIFY(!w->trayIcon->isVisible());
     items.clear();
-    for (QAction *a : w->PopupMenu1->actions())
+    for (QAction *a : w->emoticonsMenu->actions())
         items << a->text();
     QCOMPARE(items, (QStringList{"Add Emoticons", "Add Text Acronyms"}));
     items.clear();
-    for (QAction *a : f.control<QMenu>("Tools1")->actions())
+    for (QAction *a : f.control<QMenu>("menuTools")->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(items, (QStringList{"Add &Text", "Add &Image", "-", "Add Emoticons", "Add Text Acronyms", "-", "&Upload",
                                  "&Preview"}));
     items.clear();
-    for (QAction *a : f.control<QMenu>("Help1")->actions())
+    for (QAction *a : f.control<QMenu>("menuHelp")->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(items, (QStringList{"&Help", "Online Help", "Contact Us", "-", "Show Tips", "-", "About"}));
 }
@@ -173,11 +173,11 @@ void TestMainWindow::actions_data()
                           << "Open"
                           << ""
                           << "Open a File" << true;
-    QTest::newRow("save") << "actionSaveAs"
+    QTest::newRow("save") << "actionSave"
                           << "&Save"
                           << "Ctrl+S"
                           << "Save" << true;
-    QTest::newRow("text") << "actionAddLabel"
+    QTest::newRow("text") << "actionAddText"
                           << "Add &Text"
                           << "Ctrl+T"
                           << "Add Text to your Chat" << true;
@@ -189,7 +189,7 @@ void TestMainWindow::actions_data()
                           << "&Help"
                           << "F1"
                           << "Display the Help File" << true;
-    QTest::newRow("upload") << "actionPublish"
+    QTest::newRow("upload") << "actionUpload"
                             << "&Upload"
                             << "Ctrl+U"
                             << "Upload to your Website" << true;
@@ -197,7 +197,7 @@ void TestMainWindow::actions_data()
                              << "&Preview"
                              << "Ctrl+P"
                              << "Preview Flash" << true;
-    QTest::newRow("settings") << "ActionDoruZezoSettings"
+    QTest::newRow("settings") << "actionSettings"
                               << "Settin&gs"
                               << "Ctrl+G"
                               << "Show the Advanced Settings" << true;
@@ -209,11 +209,11 @@ void TestMainWindow::actions_data()
                            << "About"
                            << ""
                            << "About" << true;
-    QTest::newRow("cut") << "EditCut1"
+    QTest::newRow("cut") << "actionCut"
                          << "Cu&t"
                          << "Ctrl+X"
                          << "Cut" << true;
-    QTest::newRow("delete") << "EditDelete1"
+    QTest::newRow("delete") << "actionDelete"
                             << "&Delete"
                             << "Del"
                             << "Delete" << true;
@@ -302,7 +302,7 @@ void TestMainWindow::savePrompt()
     else if (command == QLatin1String("exit"))
         f.w->ui->actionExit->trigger();
     else
-        f.w->PopupMenu2->findChild<QAction *>(QStringLiteral("Exit2"))->trigger();
+        f.w->trayMenu->findChild<QAction *>(QStringLiteral("exitItem"))->trigger();
 
     QVERIFY(!f.script->seen.empty());
     const dialogs::Request &asked = f.script->seen.front();
@@ -352,7 +352,7 @@ void TestMainWindow::unmodifiedAsksNothing()
 void TestMainWindow::openCancelKeepsChat()
 {
     QPointer<FflashMovie> before = f.movie();
-    QCOMPARE(f.w->openXMLdialogFolder, getMyDocumentsDir());
+    QCOMPARE(f.w->openDialogFolder, getMyDocumentsDir());
     f.movie()->setFolder(tmp.path());
     f.w->ui->actionOpen->trigger(); // nothing queued: the dialog is cancelled
     QCOMPARE(f.script->seen.size(), size_t(1));
@@ -396,10 +396,10 @@ void TestMainWindow::failedOpenKeepsChat()
     }
     // The open chat: a label added and moved, with steps to undo.
     FflashMovie *m = f.movie();
-    f.w->ui->actionAddLabel->trigger();
+    f.w->ui->actionAddText->trigger();
     m->components.last()->move(40, 50);
     m->components.last()->positionChanged();
-    f.w->ui->RzSpinEdit4->setValue(350);
+    f.w->ui->widthEdit->setValue(350);
     m->modified = false;
     const QByteArray chat = m->getXML().toUtf8();
     const int steps = f.w->history->stack()->count();
@@ -417,9 +417,9 @@ void TestMainWindow::failedOpenKeepsChat()
     QCOMPARE(currentMovie, m);
     QCOMPARE(m->getXML().toUtf8(), chat);
     QCOMPARE(f.w->history->stack()->count(), steps);
-    QCOMPARE(f.w->ui->RzSpinEdit4->value(), 350);
-    QCOMPARE(m->parentWidget(), f.w->ui->movieHolder);
-    QCOMPARE(f.w->ui->movieHolder->findChildren<FflashMovie *>(Qt::FindDirectChildrenOnly).size(), 1);
+    QCOMPARE(f.w->ui->widthEdit->value(), 350);
+    QCOMPARE(m->parentWidget(), f.w->ui->canvasPage);
+    QCOMPARE(f.w->ui->canvasPage->findChildren<FflashMovie *>(Qt::FindDirectChildrenOnly).size(), 1);
 }
 
 // A chat file may name any size. A huge canvas is drawn area by area, the
@@ -505,7 +505,7 @@ void TestMainWindow::extremeValuesOpen()
     }
     const QString again = tmp.filePath(QStringLiteral("extreme_again.xml"));
     f.script->path(again);
-    f.w->ui->actionSaveAs->trigger();
+    f.w->ui->actionSave->trigger();
     QVERIFY(QFileInfo(again).size() > 0);
 }
 
@@ -524,7 +524,7 @@ void TestMainWindow::centring()
 {
     QFETCH(QSize, chat);
     QFETCH(QPoint, expected);
-    auto *area = f.control<QScrollArea>("moviePanel");
+    auto *area = f.control<QScrollArea>("canvasArea");
     area->setFixedSize(522, 472);
     QTRY_COMPARE(area->size(), QSize(522, 472));
     f.movie()->setMovieSize(chat.width(), chat.height());
@@ -637,11 +637,11 @@ void TestMainWindow::addImage()
 
 void TestMainWindow::trayMenu()
 {
-    TwMain *w = f.w.get();
-    w->PopupMenu2->findChild<QAction *>(QStringLiteral("Minimize1"))->trigger();
+    MainWindow *w = f.w.get();
+    w->trayMenu->findChild<QAction *>(QStringLiteral("minimizeItem"))->trigger();
     QVERIFY(!w->isVisible());
     QVERIFY(currentMovie);
-    w->PopupMenu2->findChild<QAction *>(QStringLiteral("Maximize1"))->trigger();
+    w->trayMenu->findChild<QAction *>(QStringLiteral("maximizeItem"))->trigger();
     QVERIFY(w->isVisible());
     // Restored from the minimised state as well.
     w->showMinimized();
@@ -790,7 +790,7 @@ void TestMainWindow::saveAsStartsInDocuments()
     });
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
-    f.w->ui->actionSaveAs->trigger(); // nothing queued: the dialog is cancelled
+    f.w->ui->actionSave->trigger(); // nothing queued: the dialog is cancelled
     QCOMPARE(f.script->seen.size(), size_t(1));
     const QString folder = f.script->seen.front().folder;
     QCOMPARE(folder, addBackslash(home.filePath(QStringLiteral("Documents"))));

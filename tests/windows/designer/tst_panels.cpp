@@ -57,22 +57,22 @@ void TestPanels::listItems()
             out << c->itemText(i);
         return out;
     };
-    for (const char *name : {"RzComboBox1", "RzComboBox5"})
+    for (const char *name : {"labelSizeCombo", "buttonSizeCombo"})
         QCOMPARE(items(combo(name)), sizes);
-    for (const char *name : {"RzComboBox2", "RzComboBox4j", "RzComboBox6", "RzComboBox3"})
+    for (const char *name : {"labelStyleCombo", "inputStyleCombo", "buttonStyleCombo", "chatStyleCombo"})
         QCOMPARE(items(combo(name)), styles);
-    QCOMPARE(items(combo("ComboBox2")), (QStringList{"Solid", "Gradient", "Image"}));
-    QCOMPARE(f.control<QSpinBox>("RzSpinEdit4")->maximum(), 1000);
-    QCOMPARE(f.control<QSpinBox>("RzSpinEdit5")->maximum(), 5000);
+    QCOMPARE(items(combo("backgroundStyleCombo")), (QStringList{"Solid", "Gradient", "Image"}));
+    QCOMPARE(f.control<QSpinBox>("widthEdit")->maximum(), 1000);
+    QCOMPARE(f.control<QSpinBox>("heightEdit")->maximum(), 5000);
     // The label's style list is hidden with its caption.
-    QVERIFY(combo("RzComboBox2")->isHidden());
+    QVERIFY(combo("labelStyleCombo")->isHidden());
     QVERIFY(f.control("labelStyleCaption")->isHidden());
-    QCOMPARE(f.control<QToolButton>("SpeedButton3")->toolTip(), QStringLiteral("Clear Image"));
-    QCOMPARE(f.control<QToolButton>("SpeedButton2")->toolTip(), QStringLiteral("Clear Sound"));
+    QCOMPARE(f.control<QToolButton>("clearImageButton")->toolTip(), QStringLiteral("Clear Image"));
+    QCOMPARE(f.control<QToolButton>("clearSoundButton")->toolTip(), QStringLiteral("Clear Sound"));
     // Font lists offer installed text fonts, no symbol fonts, from the first
     // time they show a face (a label selected).
     DesignerFixture::click(f.movie()->addLabel());
-    auto *fonts = f.control<QFontComboBox>("RzFontComboBox1");
+    auto *fonts = f.control<QFontComboBox>("labelFontCombo");
     QVERIFY(fonts->isVisible());
     QVERIFY(fonts->count() > 0);
     QCOMPARE(fonts->writingSystem(), QFontDatabase::Latin);
@@ -85,9 +85,9 @@ void TestPanels::panelForEachClass_data()
     QTest::newRow("label") << "label"
                            << "labelPanel";
     QTest::newRow("input box") << "input"
-                               << "tfPanel";
+                               << "inputBoxPanel";
     QTest::newRow("chat box") << "chat"
-                              << "CHATPANEL";
+                              << "chatBoxPanel";
     QTest::newRow("send button") << "button"
                                  << "buttonPanel";
     QTest::newRow("image") << "image"
@@ -121,16 +121,16 @@ void TestPanels::panelForEachClass()
     // Start from another panel, so a wrong "unchanged" shows.
     DesignerFixture::click(kind == QLatin1String("chat") ? static_cast<QWidget *>(m->inputBox) : m->chatBox);
     DesignerFixture::click(c);
-    for (const char *panel : {"labelPanel", "tfPanel", "CHATPANEL", "buttonPanel"})
+    for (const char *panel : {"labelPanel", "inputBoxPanel", "chatBoxPanel", "buttonPanel"})
         QCOMPARE(f.control(panel)->isVisible(), shown == QLatin1String(panel));
-    QVERIFY(f.control("mainPanel")->isVisible());
+    QVERIFY(f.control("backgroundPanel")->isVisible());
     if (kind == QLatin1String("emoticons")) {
         // A palette fills the (hidden) input box panel from itself.
         auto *palette = static_cast<Fimodicons *>(c);
         palette->setBgColor(QColor(1, 2, 3));
         DesignerFixture::click(m->chatBox);
         DesignerFixture::click(c);
-        QCOMPARE(f.control<ColorPicker>("RzColorEdit5")->color(), QColor(1, 2, 3));
+        QCOMPARE(f.control<ColorPicker>("inputBackgroundPicker")->color(), QColor(1, 2, 3));
     }
 }
 
@@ -140,18 +140,18 @@ void TestPanels::emptySelectionKeepsPanelInert()
     FflashLabel *label = m->addLabel();
     DesignerFixture::click(label);
     QVERIFY(f.control("labelPanel")->isVisible());
-    f.w->compPopup->findChild<QAction *>(QStringLiteral("Delete1"))->trigger();
+    f.w->componentPopup->findChild<QAction *>(QStringLiteral("deleteItem"))->trigger();
     QCOMPARE(m->selectedComponent, nullptr);
     QVERIFY(f.control("labelPanel")->isVisible());
     m->modified = false;
-    f.control<QLineEdit>("RzEdit8")->setText(QStringLiteral("nobody"));
-    combo("RzComboBox1")->setCurrentIndex(0);
+    f.control<QLineEdit>("labelTextEdit")->setText(QStringLiteral("nobody"));
+    combo("labelSizeCombo")->setCurrentIndex(0);
     QVERIFY(!m->modified);
     // While the program fills panels, the handlers do nothing either.
     DesignerFixture::click(m->sendButton);
     {
         PanelsUpdatingGuard filling;
-        f.control<QLineEdit>("RzEdit1")->setText(QStringLiteral("Go"));
+        f.control<QLineEdit>("buttonTextEdit")->setText(QStringLiteral("Go"));
     }
     QCOMPARE(m->sendButton->text, QStringLiteral("Send"));
 }
@@ -161,14 +161,14 @@ void TestPanels::labelSizeOutsideList()
     FflashLabel *label = f.movie()->addLabel();
     label->setFontSize(20);
     DesignerFixture::click(label);
-    QCOMPARE(combo("RzComboBox1")->currentIndex(), -1);
-    combo("RzComboBox1")->setCurrentIndex(combo("RzComboBox1")->findText(QStringLiteral("24")));
+    QCOMPARE(combo("labelSizeCombo")->currentIndex(), -1);
+    combo("labelSizeCombo")->setCurrentIndex(combo("labelSizeCombo")->findText(QStringLiteral("24")));
     QCOMPARE(label->fontSize, 24);
     // And back to a listed size from the label itself.
     label->setFontSize(9);
     DesignerFixture::click(f.movie()->chatBox);
     DesignerFixture::click(label);
-    QCOMPARE(combo("RzComboBox1")->currentText(), QStringLiteral("9"));
+    QCOMPARE(combo("labelSizeCombo")->currentText(), QStringLiteral("9"));
 }
 
 void TestPanels::styleListWritesWords_data()
@@ -196,7 +196,7 @@ void TestPanels::styleListWritesWords()
     m->inputBox->setFontWeight(weight == QLatin1String("bold") ? "normal" : "bold");
     m->inputBox->setFontStyle(style == QLatin1String("italic") ? "normal" : "italic");
     DesignerFixture::click(m->inputBox);
-    combo("RzComboBox4j")->setCurrentIndex(index);
+    combo("inputStyleCombo")->setCurrentIndex(index);
     QCOMPARE(m->inputBox->fontWeight, weight);
     QCOMPARE(m->inputBox->fontStyle, style);
     QCOMPARE(m->inputBox->font.bold(), weight == QLatin1String("bold"));
@@ -228,10 +228,10 @@ void TestPanels::styleListShowsFont()
     QFETCH(int, index);
     FflashMovie *m = f.movie();
     FflashLabel *label = m->addLabel();
-    const QList<std::pair<FflashLabelBase *, const char *>> lists{{label, "RzComboBox2"},
-                                                                  {m->inputBox, "RzComboBox4j"},
-                                                                  {m->chatBox, "RzComboBox3"},
-                                                                  {m->sendButton, "RzComboBox6"}};
+    const QList<std::pair<FflashLabelBase *, const char *>> lists{{label, "labelStyleCombo"},
+                                                                  {m->inputBox, "inputStyleCombo"},
+                                                                  {m->chatBox, "chatStyleCombo"},
+                                                                  {m->sendButton, "buttonStyleCombo"}};
     for (const auto &[component, list] : lists) {
         component->setFontWeight(weight);
         component->setFontStyle(style);
@@ -245,23 +245,23 @@ void TestPanels::styleListShowsFont()
 void TestPanels::gradientPickersShareFill()
 {
     FflashMovie *m = f.movie();
-    QVERIFY(f.control("Panel5")->isVisible());
-    combo("ComboBox2")->setCurrentIndex(1);
+    QVERIFY(f.control("solidPanel")->isVisible());
+    combo("backgroundStyleCombo")->setCurrentIndex(1);
     QVERIFY(m->doGradient && !m->doSolid);
-    QVERIFY(f.control("Panel6")->isVisible());
-    QVERIFY(!f.control("Panel5")->isVisible());
-    QCOMPARE(f.control<ColorPicker>("RzColorEdit11")->color(), m->fillColor);
-    QCOMPARE(f.control<ColorPicker>("RzColorEdit12")->color(), QColor(128, 128, 128));
-    pickCustom("RzColorEdit11", QColor(10, 200, 30));
+    QVERIFY(f.control("gradientPanel")->isVisible());
+    QVERIFY(!f.control("solidPanel")->isVisible());
+    QCOMPARE(f.control<ColorPicker>("gradientFirstPicker")->color(), m->fillColor);
+    QCOMPARE(f.control<ColorPicker>("gradientSecondPicker")->color(), QColor(128, 128, 128));
+    pickCustom("gradientFirstPicker", QColor(10, 200, 30));
     QCOMPARE(m->fillColor, QColor(10, 200, 30));
-    pickCustom("RzColorEdit12", QColor(1, 2, 3));
+    pickCustom("gradientSecondPicker", QColor(1, 2, 3));
     QCOMPARE(m->gradColor, QColor(1, 2, 3));
-    combo("ComboBox2")->setCurrentIndex(0);
+    combo("backgroundStyleCombo")->setCurrentIndex(0);
     QVERIFY(m->doSolid && !m->doGradient);
-    QCOMPARE(f.control<ColorPicker>("RzColorEdit10")->color(), QColor(10, 200, 30));
+    QCOMPARE(f.control<ColorPicker>("backgroundColorPicker")->color(), QColor(10, 200, 30));
     // A palette cell on the solid picker (made when its menu first drops down)
     // changes the gradient's start as well.
-    auto *solid = f.control<ColorPicker>("RzColorEdit10");
+    auto *solid = f.control<ColorPicker>("backgroundColorPicker");
     QVERIFY(!solid->menu()->findChild<QToolButton *>(QStringLiteral("paletteColor13")));
     solid->menu()->popup(solid->mapToGlobal(QPoint(0, solid->height())));
     auto *cell = solid->menu()->findChild<QToolButton *>(QStringLiteral("paletteColor13"));
@@ -269,22 +269,22 @@ void TestPanels::gradientPickersShareFill()
     cell->click();
     QVERIFY(!solid->menu()->isVisible());
     QCOMPARE(m->fillColor, QColor(255, 0, 255));
-    combo("ComboBox2")->setCurrentIndex(1);
-    QCOMPARE(f.control<ColorPicker>("RzColorEdit11")->color(), QColor(255, 0, 255));
+    combo("backgroundStyleCombo")->setCurrentIndex(1);
+    QCOMPARE(f.control<ColorPicker>("gradientFirstPicker")->color(), QColor(255, 0, 255));
     // Image style shows only the Browse button.
-    combo("ComboBox2")->setCurrentIndex(2);
-    QVERIFY(m->doImage && f.control("imgPanel")->isVisible() && !f.control("Panel6")->isVisible());
+    combo("backgroundStyleCombo")->setCurrentIndex(2);
+    QVERIFY(m->doImage && f.control("imagePanel")->isVisible() && !f.control("gradientPanel")->isVisible());
     // A dismissed colour dialog changes nothing.
-    combo("ComboBox2")->setCurrentIndex(0);
-    f.control<ColorPicker>("RzColorEdit10")->findChild<QAction *>(QStringLiteral("customColor"))->trigger();
+    combo("backgroundStyleCombo")->setCurrentIndex(0);
+    f.control<ColorPicker>("backgroundColorPicker")->findChild<QAction *>(QStringLiteral("customColor"))->trigger();
     QCOMPARE(m->fillColor, QColor(255, 0, 255));
 }
 
 void TestPanels::documentControls()
 {
     FflashMovie *m = f.movie();
-    auto *width = f.control<QSpinBox>("RzSpinEdit4");
-    auto *height = f.control<QSpinBox>("RzSpinEdit5");
+    auto *width = f.control<QSpinBox>("widthEdit");
+    auto *height = f.control<QSpinBox>("heightEdit");
     QCOMPARE(width->value(), 300);
     width->setValue(300);
     QVERIFY(!m->modified);
@@ -292,22 +292,22 @@ void TestPanels::documentControls()
     height->setValue(333);
     QCOMPARE(m->size(), QSize(420, 333));
     QVERIFY(m->modified);
-    f.control<QCheckBox>("RzCheckBox3")->setChecked(true);
+    f.control<QCheckBox>("dashedCheck")->setChecked(true);
     QVERIFY(!m->borderSolid);
-    f.control<QCheckBox>("RzCheckBox2")->setChecked(false);
+    f.control<QCheckBox>("showBorderCheck")->setChecked(false);
     QVERIFY(!m->doBorder);
-    pickCustom("RzColorEdit8", QColor(9, 8, 7));
+    pickCustom("borderColorPicker", QColor(9, 8, 7));
     QCOMPARE(m->borderColor, QColor(9, 8, 7));
     // The two messages: lines joined by CR LF.
-    auto *una = f.control<QPlainTextEdit>("una");
-    QCOMPARE(una->toPlainText(), QStringLiteral("RivuVivo Unavailable."));
-    una->setPlainText(QStringLiteral("Back soon\nTry later"));
+    auto *unavailableMessageEdit = f.control<QPlainTextEdit>("unavailableMessageEdit");
+    QCOMPARE(unavailableMessageEdit->toPlainText(), QStringLiteral("RivuVivo Unavailable."));
+    unavailableMessageEdit->setPlainText(QStringLiteral("Back soon\nTry later"));
     QCOMPARE(m->unavailableMsg, QStringLiteral("Back soon\r\nTry later"));
-    f.control<QPlainTextEdit>("wel")->setPlainText(QStringLiteral("Hi"));
+    f.control<QPlainTextEdit>("welcomeMessageEdit")->setPlainText(QStringLiteral("Hi"));
     QCOMPARE(m->welcomeMsg, QStringLiteral("Hi"));
     // Filling shows CR LF texts as lines again.
     m->updateProperties();
-    QCOMPARE(una->toPlainText(), QStringLiteral("Back soon\nTry later"));
+    QCOMPARE(unavailableMessageEdit->toPlainText(), QStringLiteral("Back soon\nTry later"));
     QCOMPARE(m->unavailableMsg, QStringLiteral("Back soon\r\nTry later"));
 }
 
@@ -315,12 +315,12 @@ void TestPanels::colourAndFontHandlers()
 {
     FflashMovie *m = f.movie();
     DesignerFixture::click(m->chatBox);
-    pickCustom("RzColorEdit2", QColor(20, 30, 40));
-    pickCustom("RzColorEdit1", QColor(50, 60, 70));
+    pickCustom("chatBackgroundPicker", QColor(20, 30, 40));
+    pickCustom("chatFontColorPicker", QColor(50, 60, 70));
     QCOMPARE(m->chatBox->bgColor, QColor(20, 30, 40));
     QCOMPARE(m->chatBox->fontColor, QColor(50, 60, 70));
     QCOMPARE(m->inputBox->bgColor, QColor(Qt::white));
-    auto *faces = f.control<QFontComboBox>("RzFontComboBox4");
+    auto *faces = f.control<QFontComboBox>("chatFontCombo");
     const int other = faces->currentIndex() == 0 ? 1 : 0;
     faces->setCurrentIndex(other);
     QCOMPARE(m->chatBox->fontName, faces->itemText(other));
@@ -339,11 +339,11 @@ void TestPanels::colourAndFontHandlers()
     QCOMPARE(m->chatBox->fontName, QStringLiteral("No Such Face"));
     // The input box panel takes any input-box kind, the chat box panel only chat boxes.
     DesignerFixture::click(m->sendButton);
-    pickCustom("RzColorEdit2", QColor(1, 1, 1));
+    pickCustom("chatBackgroundPicker", QColor(1, 1, 1));
     QCOMPARE(m->sendButton->bgColor, QColor(Qt::white));
-    pickCustom("RzColorEdit5", QColor(2, 2, 2));
+    pickCustom("inputBackgroundPicker", QColor(2, 2, 2));
     QCOMPARE(m->sendButton->bgColor, QColor(2, 2, 2));
-    combo("RzComboBox5")->setCurrentIndex(combo("RzComboBox5")->findText(QStringLiteral("36")));
+    combo("buttonSizeCombo")->setCurrentIndex(combo("buttonSizeCombo")->findText(QStringLiteral("36")));
     QCOMPARE(m->sendButton->fontSize, 36);
 }
 
@@ -353,24 +353,24 @@ void TestPanels::imageSelectedUsesButtonPanel()
     FflashImage *image = m->addImage(imagesDir + QStringLiteral("online_banner.jpg"));
     DesignerFixture::click(image);
     QVERIFY(f.control("buttonPanel")->isVisible());
-    f.control<QLineEdit>("RzEdit1")->setText(QStringLiteral("Pic"));
+    f.control<QLineEdit>("buttonTextEdit")->setText(QStringLiteral("Pic"));
     QCOMPARE(image->text, QStringLiteral("Pic"));
     QCOMPARE(m->sendButton->text, QStringLiteral("Send"));
     // Browse next to "Button Image:" changes the send button, not the image.
     f.script->path(buttonsDir + QStringLiteral("send_silver.jpg"));
-    QTest::mouseClick(f.control("BitBtn2"), Qt::LeftButton);
+    QTest::mouseClick(f.control("buttonImageButton"), Qt::LeftButton);
     QCOMPARE(f.script->seen.front().folder, buttonsDir);
     QCOMPARE(m->sendButton->imageName, QStringLiteral("send_silver.jpg"));
     QCOMPARE(image->imageName, QStringLiteral("online_banner.jpg"));
     QVERIFY(!m->sendButton->resizable);
     // A picture that needs converting, conversion cancelled: the button shows its caption again.
     f.script->path(imagesDir + QStringLiteral("smile_progressive.jpg"));
-    QTest::mouseClick(f.control("BitBtn2"), Qt::LeftButton);
+    QTest::mouseClick(f.control("buttonImageButton"), Qt::LeftButton);
     QCOMPARE(m->sendButton->imageName, QString());
     QVERIFY(m->sendButton->resizable);
     // The sound Browse: MP3 only, from the sounds folder, no check.
     f.script->path(soundsDir + QStringLiteral("ding.mp3"));
-    QTest::mouseClick(f.control("BitBtn3"), Qt::LeftButton);
+    QTest::mouseClick(f.control("buttonSoundButton"), Qt::LeftButton);
     QCOMPARE(f.script->seen.back().filter, QStringLiteral("MP3|*.mp3"));
     QCOMPARE(f.script->seen.back().folder, soundsDir);
     QCOMPARE(m->sendButton->soundName, QStringLiteral("ding.mp3"));
@@ -397,7 +397,7 @@ void TestPanels::clearSound()
     if (hasSound)
         b->setSoundFile(soundsDir + QStringLiteral("pop.mp3"));
     f.script->answer(answer);
-    QTest::mouseClick(f.control("SpeedButton2"), Qt::LeftButton);
+    QTest::mouseClick(f.control("clearSoundButton"), Qt::LeftButton);
     QCOMPARE(f.script->seen.size(), size_t(asked ? 1 : 0));
     if (asked) {
         QCOMPARE(f.script->seen.front().text,
@@ -414,7 +414,7 @@ void TestPanels::clearImage()
     FflashButton *b = f.movie()->sendButton;
     b->setImageFile(buttonsDir + QStringLiteral("send_silver.jpg"));
     f.script->answer(dialogs::Answer::Yes);
-    QTest::mouseClick(f.control("SpeedButton3"), Qt::LeftButton);
+    QTest::mouseClick(f.control("clearImageButton"), Qt::LeftButton);
     QCOMPARE(f.script->seen.size(), size_t(1));
     QCOMPARE(f.script->seen.front().text,
              QStringLiteral("Are you sure you want to remove the image from your button?"));
@@ -426,16 +426,16 @@ void TestPanels::clearImage()
 void TestPanels::backgroundBrowse()
 {
     FflashMovie *m = f.movie();
-    combo("ComboBox2")->setCurrentIndex(2);
+    combo("backgroundStyleCombo")->setCurrentIndex(2);
     // A PNG needs converting; cancelling still switches to the image style, without a picture.
     f.script->path(backgroundsDir + QStringLiteral("checks.png"));
-    QTest::mouseClick(f.control("BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(f.control("backgroundImageButton"), Qt::LeftButton);
     QCOMPARE(f.script->seen.front().folder, backgroundsDir);
     QVERIFY(m->doImage);
     QCOMPARE(m->bgImagePath, QString());
     // A baseline JPEG is taken as it is.
     f.script->path(backgroundsDir + QStringLiteral("soft_blue.jpg"));
-    QTest::mouseClick(f.control("BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(f.control("backgroundImageButton"), Qt::LeftButton);
     QCOMPARE(m->bgImageName, QStringLiteral("soft_blue.jpg"));
     QVERIFY(m->bgPicture && !m->bgPicture->isNull());
 }

@@ -38,7 +38,7 @@ private:
     QByteArray chat() const { return f.movie()->getXML().toUtf8(); }
     FflashLabel *addLabel()
     {
-        f.w->ui->actionAddLabel->trigger();
+        f.w->ui->actionAddText->trigger();
         return qobject_cast<FflashLabel *>(f.movie()->components.last());
     }
     void perform(const QString &edit);
@@ -124,12 +124,12 @@ void TestUndo::undoRestoresBytes_data()
 void TestUndo::perform(const QString &edit)
 {
     FflashMovie *m = f.movie();
-    TwMain *w = f.w.get();
+    MainWindow *w = f.w.get();
     auto *label = qobject_cast<FflashLabel *>(m->components.at(3));
     auto *image = qobject_cast<FflashImage *>(m->components.at(4));
     QVERIFY(label && image);
     if (edit == "add text") {
-        w->ui->actionAddLabel->trigger();
+        w->ui->actionAddText->trigger();
     } else if (edit == "add image") {
         f.script->path(buttonsDir + QStringLiteral("send_silver.jpg"));
         w->ui->actionAddImage->trigger();
@@ -143,7 +143,7 @@ void TestUndo::perform(const QString &edit)
         QTest::keyClick(label, Qt::Key_Delete);
     } else if (edit == "delete menu") {
         DesignerFixture::click(image);
-        w->compPopup->findChild<QAction *>(QStringLiteral("Delete1"))->trigger();
+        w->componentPopup->findChild<QAction *>(QStringLiteral("deleteItem"))->trigger();
     } else if (edit == "drag") {
         DesignerFixture::drag(label, QPoint(2, 2), QPoint(63, 47));
     } else if (edit == "nudge") {
@@ -153,60 +153,60 @@ void TestUndo::perform(const QString &edit)
     } else if (edit == "align") {
         DesignerFixture::click(m->inputBox);
         DesignerFixture::click(label, Qt::ControlModifier);
-        w->compPopup->findChild<QAction *>(QStringLiteral("AligntoLeft1"))->trigger();
+        w->componentPopup->findChild<QAction *>(QStringLiteral("alignLeftItem"))->trigger();
     } else if (edit == "resize box") {
         DesignerFixture::drag(m->chatBox, QPoint(278, 248), QPoint(-30, -20));
     } else if (edit == "resize canvas") {
         DesignerFixture::drag(m, QPoint(m->width() - 2, m->height() - 2), QPoint(40, 25));
     } else if (edit == "width") {
-        f.control<QSpinBox>("RzSpinEdit4")->setValue(420);
+        f.control<QSpinBox>("widthEdit")->setValue(420);
     } else if (edit == "label text") {
         DesignerFixture::click(label);
-        auto *field = f.control<QLineEdit>("RzEdit8");
+        auto *field = f.control<QLineEdit>("labelTextEdit");
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral(" & more"));
     } else if (edit == "font face") {
         DesignerFixture::click(label);
-        auto *faces = f.control<QFontComboBox>("RzFontComboBox1");
+        auto *faces = f.control<QFontComboBox>("labelFontCombo");
         QVERIFY(faces->count() > 1);
         faces->setCurrentIndex(faces->currentIndex() == 0 ? 1 : 0);
     } else if (edit == "font size") {
         DesignerFixture::click(label);
-        f.control<QComboBox>("RzComboBox1")->setCurrentIndex(12);
+        f.control<QComboBox>("labelSizeCombo")->setCurrentIndex(12);
     } else if (edit == "font style") {
         DesignerFixture::click(m->inputBox);
-        f.control<QComboBox>("RzComboBox4j")->setCurrentIndex(3);
+        f.control<QComboBox>("inputStyleCombo")->setCurrentIndex(3);
     } else if (edit == "font color") {
         DesignerFixture::click(m->sendButton);
-        f.control<ColorPicker>("RzColorEdit6")->choose(QColor(10, 120, 30));
+        f.control<ColorPicker>("buttonFontColorPicker")->choose(QColor(10, 120, 30));
     } else if (edit == "box background") {
         DesignerFixture::click(m->chatBox);
-        f.control<ColorPicker>("RzColorEdit2")->choose(QColor(250, 240, 200));
+        f.control<ColorPicker>("chatBackgroundPicker")->choose(QColor(250, 240, 200));
     } else if (edit == "gradient") {
-        f.control<QComboBox>("ComboBox2")->setCurrentIndex(1);
+        f.control<QComboBox>("backgroundStyleCombo")->setCurrentIndex(1);
     } else if (edit == "fill color") {
-        f.control<ColorPicker>("RzColorEdit10")->choose(QColor(1, 2, 3));
+        f.control<ColorPicker>("backgroundColorPicker")->choose(QColor(1, 2, 3));
     } else if (edit == "border") {
-        f.control<QCheckBox>("RzCheckBox2")->click();
+        f.control<QCheckBox>("showBorderCheck")->click();
     } else if (edit == "dashed") {
-        f.control<QCheckBox>("RzCheckBox3")->click();
+        f.control<QCheckBox>("dashedCheck")->click();
     } else if (edit == "welcome") {
-        auto *wel = f.control<QPlainTextEdit>("wel");
-        wel->setFocus();
-        QTest::keyClicks(wel, QStringLiteral("Hi"));
-        QTest::keyClick(wel, Qt::Key_Return);
+        auto *welcomeMessageEdit = f.control<QPlainTextEdit>("welcomeMessageEdit");
+        welcomeMessageEdit->setFocus();
+        QTest::keyClicks(welcomeMessageEdit, QStringLiteral("Hi"));
+        QTest::keyClick(welcomeMessageEdit, Qt::Key_Return);
     } else if (edit == "background image") {
         f.script->path(backgroundsDir + QStringLiteral("soft_blue.jpg"));
-        f.control<QPushButton>("BitBtn1")->click();
+        f.control<QPushButton>("backgroundImageButton")->click();
     } else if (edit == "button image") {
         f.script->path(buttonsDir + QStringLiteral("send_silver.jpg"));
-        f.control<QPushButton>("BitBtn2")->click();
+        f.control<QPushButton>("buttonImageButton")->click();
     } else if (edit == "clear image") {
         f.script->answer(dialogs::Answer::Yes);
-        f.control<QToolButton>("SpeedButton3")->click();
+        f.control<QToolButton>("clearImageButton")->click();
     } else if (edit == "button sound") {
         f.script->path(soundsDir + QStringLiteral("pop.mp3"));
-        f.control<QPushButton>("BitBtn3")->click();
+        f.control<QPushButton>("buttonSoundButton")->click();
     } else {
         QFAIL(qPrintable("unknown edit " + edit));
     }
@@ -253,7 +253,7 @@ void TestUndo::typingIsOneStep()
 {
     FflashLabel *label = addLabel();
     DesignerFixture::click(label);
-    auto *field = f.control<QLineEdit>("RzEdit8");
+    auto *field = f.control<QLineEdit>("labelTextEdit");
     field->setFocus();
     const int steps = stack()->count();
     field->selectAll();
@@ -262,7 +262,7 @@ void TestUndo::typingIsOneStep()
     QCOMPARE(stack()->count(), steps + 1);
     QCOMPARE(undo()->text(), QStringLiteral("&Undo Label"));
     // The field loses the focus: typing there again is a step of its own.
-    f.control<QSpinBox>("RzSpinEdit4")->setFocus();
+    f.control<QSpinBox>("widthEdit")->setFocus();
     field->setFocus();
     field->end(false);
     QTest::keyClicks(field, QStringLiteral("!!"));
@@ -281,7 +281,7 @@ void TestUndo::panelFollowsUndoAndRedo()
 {
     f.w->show();
     FflashLabel *label = addLabel();
-    auto *field = f.control<QLineEdit>("RzEdit8");
+    auto *field = f.control<QLineEdit>("labelTextEdit");
     auto *labelPanel = f.control<QWidget>("labelPanel");
     QVERIFY(labelPanel->isVisible());
     QCOMPARE(field->text(), QStringLiteral("Your Text Here"));
@@ -298,7 +298,7 @@ void TestUndo::panelFollowsUndoAndRedo()
     field->setFocus();
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("Changed"));
-    f.control<QSpinBox>("RzSpinEdit4")->setFocus();
+    f.control<QSpinBox>("widthEdit")->setFocus();
     QCOMPARE(second->text, QStringLiteral("Changed"));
     undo()->trigger();
     QVERIFY(labelPanel->isVisible());
@@ -318,7 +318,7 @@ void TestUndo::fieldKeepsItsOwnUndo()
     FflashLabel *label = addLabel();
     DesignerFixture::drag(label, QPoint(2, 2), QPoint(40, 30));
     const QPoint moved = label->pos();
-    auto *field = f.control<QLineEdit>("RzEdit8");
+    auto *field = f.control<QLineEdit>("labelTextEdit");
     field->setFocus();
     field->end(false);
     QTest::keyClicks(field, QStringLiteral("xyz"));
@@ -343,7 +343,7 @@ void TestUndo::savePointClearsModified()
     FflashLabel *label = addLabel();
     QVERIFY(m->modified);
     f.script->path(dir.filePath(QStringLiteral("saved.xml")));
-    f.w->ui->actionSaveAs->trigger();
+    f.w->ui->actionSave->trigger();
     QVERIFY(!m->modified);
     const QByteArray saved = chat();
     DesignerFixture::drag(label, QPoint(2, 2), QPoint(40, 30));
@@ -368,7 +368,7 @@ void TestUndo::savePointClearsModified()
     QVERIFY(m->modified);
     // Saving writes no trace of the steps into the chat file.
     f.script->path(dir.filePath(QStringLiteral("saved.xml")));
-    f.w->ui->actionSaveAs->trigger();
+    f.w->ui->actionSave->trigger();
     QCOMPARE(readFile(dir.filePath(QStringLiteral("saved.xml"))), chat());
 }
 
@@ -377,7 +377,7 @@ void TestUndo::newAndOpenClearSteps()
     QTemporaryDir dir;
     addLabel();
     f.script->path(dir.filePath(QStringLiteral("one.xml")));
-    f.w->ui->actionSaveAs->trigger();
+    f.w->ui->actionSave->trigger();
     addLabel();
     QVERIFY(stack()->count() > 0);
     f.script->answer(dialogs::Answer::No).path(dir.filePath(QStringLiteral("one.xml")));
@@ -386,7 +386,7 @@ void TestUndo::newAndOpenClearSteps()
     QCOMPARE(stack()->count(), 0);
     QVERIFY(!undo()->isEnabled());
     // An opened chat shows its chat desk; the design is one click away.
-    f.w->ui->xddgfdfdgAction->trigger();
+    f.w->ui->editingViewAction->trigger();
     addLabel();
     QVERIFY(stack()->count() > 0);
     f.script->answer(dialogs::Answer::No);
@@ -399,7 +399,7 @@ void TestUndo::addedComponentIsSelected_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("panel");
-    QTest::newRow("label") << "actionAddLabel"
+    QTest::newRow("label") << "actionAddText"
                            << "labelPanel";
     QTest::newRow("picture") << "actionAddImage"
                              << "buttonPanel";
@@ -412,7 +412,7 @@ void TestUndo::addedComponentIsSelected()
     FflashMovie *m = f.movie();
     // Another component selected first: the new one is selected alone.
     DesignerFixture::click(m->chatBox);
-    QVERIFY(f.control<QWidget>("CHATPANEL")->isVisible());
+    QVERIFY(f.control<QWidget>("chatBoxPanel")->isVisible());
     f.script->path(buttonsDir + QStringLiteral("send_silver.jpg"));
     f.w->findChild<QAction *>(action)->trigger();
     FflashComponentBaseClass *added = m->components.last();
@@ -466,16 +466,16 @@ void TestUndo::longTextsShowTheirStart()
     f.movie()->sendButton->setText(QStringLiteral("Send your message to our team now"));
     DesignerFixture::click(f.movie()->chatBox);
     DesignerFixture::click(label);
-    auto *text = f.control<QLineEdit>("RzEdit8");
+    auto *text = f.control<QLineEdit>("labelTextEdit");
     QVERIFY(text->fontMetrics().horizontalAdvance(text->text()) > text->width());
     QCOMPARE(text->cursorPosition(), 0);
-    auto *faces = f.control<QFontComboBox>("RzFontComboBox1");
+    auto *faces = f.control<QFontComboBox>("labelFontCombo");
     QCOMPARE(faces->lineEdit()->text(), label->fontName);
     QCOMPARE(faces->lineEdit()->cursorPosition(), 0);
     DesignerFixture::click(f.movie()->sendButton);
-    QCOMPARE(f.control<QLineEdit>("RzEdit1")->cursorPosition(), 0);
+    QCOMPARE(f.control<QLineEdit>("buttonTextEdit")->cursorPosition(), 0);
     // A face chosen from the list shows its start too.
-    faces = f.control<QFontComboBox>("RzFontComboBox3");
+    faces = f.control<QFontComboBox>("buttonFontCombo");
     faces->setCurrentIndex(faces->count() - 1);
     QCOMPARE(faces->lineEdit()->cursorPosition(), 0);
     // The drop-down list is as wide as its widest name needs.

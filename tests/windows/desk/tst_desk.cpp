@@ -8,7 +8,7 @@
 #include "common/webServer.h"
 #include "desk/alertText.h"
 #include "publish.h"
-#include "upload/wServers.h"
+#include "upload/serverManager.h"
 #include "windows/designer/designerFixture.h"
 #include "windows/webFixture.h"
 
@@ -68,7 +68,7 @@ private:
     // Shows the operator page and waits for the desk's state to satisfy done.
     QVariantMap waitForDesk(const std::function<bool(const QVariantMap &)> &done, int ms = 30000);
     QVariantMap deskState();
-    QWebEnginePage *page() { return webtest::engineOf(f.w->adminBrowser)->page(); }
+    QWebEnginePage *page() { return webtest::engineOf(f.w->operatorBrowser)->page(); }
 
     DesignerFixture f;
     QTemporaryDir tmp;
@@ -108,7 +108,7 @@ void TestDesk::publishChat()
 
 QVariantMap TestDesk::deskState()
 {
-    if (!f.w->adminBrowser || !webtest::engineOf(f.w->adminBrowser))
+    if (!f.w->operatorBrowser || !webtest::engineOf(f.w->operatorBrowser))
         return {};
     return webtest::js(page(), QStringLiteral("window.RivuDesk ? RivuDesk.state() : null")).toMap();
 }
@@ -128,7 +128,7 @@ QVariantMap TestDesk::waitForDesk(const std::function<bool(const QVariantMap &)>
 
 void TestDesk::signsInWithNothingOnDisk()
 {
-    f.w->showAdminPage();
+    f.w->showOperatorPage();
     const QVariantMap state = waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); });
     QVERIFY2(state.value("signedIn").toBool(), qPrintable(state.value("stateLine").toString()));
     QCOMPARE(state.value("script").toString(), site->address(QStringLiteral("desk.php")));
@@ -149,26 +149,26 @@ void TestDesk::commandsWhileTheDeskHasTheKeys()
 {
     f.w->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
-    f.w->showAdminPage();
+    f.w->showOperatorPage();
     QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
                 .value("signedIn").toBool());
-    QWidget *engine = f.w->adminBrowser->engineView();
+    QWidget *engine = f.w->operatorBrowser->engineView();
     QWidget *keys = engine->focusProxy() ? engine->focusProxy() : engine;
     keys->setFocus();
-    QVERIFY(QTest::qWaitFor([&] { return f.w->adminBrowser->isAncestorOf(QApplication::focusWidget()); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return f.w->operatorBrowser->isAncestorOf(QApplication::focusWidget()); }, 5000));
     // Ctrl+U in the desk, through the window system as a typed key comes: the
     // upload's server manager comes.
-    QVERIFY(!existingServersWindow() || !existingServersWindow()->isVisible());
+    QVERIFY(!existingServerManager() || !existingServerManager()->isVisible());
     QTest::keyClick(f.w->windowHandle(), Qt::Key_U, Qt::ControlModifier);
-    QVERIFY(QTest::qWaitFor([] { return existingServersWindow() && existingServersWindow()->isVisible(); }, 5000));
-    existingServersWindow()->hide();
+    QVERIFY(QTest::qWaitFor([] { return existingServerManager() && existingServerManager()->isVisible(); }, 5000));
+    existingServerManager()->hide();
 }
 
 void TestDesk::keysNeverReachTheDeskOutOfSight()
 {
     f.w->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
-    f.w->showAdminPage();
+    f.w->showOperatorPage();
     QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
                 .value("signedIn").toBool());
     // A visitor waits; the operator picks the chat and starts an answer.
@@ -178,7 +178,7 @@ void TestDesk::keysNeverReachTheDeskOutOfSight()
     post(script, {{"a", "send"}, {"conv", conv}, {"token", chat.value("token").toString()}, {"text", "Hello?"}});
     QVERIFY(waitForDesk([](const QVariantMap &s) { return !s.value("list").toList().isEmpty(); })
                 .contains("list"));
-    QWidget *engine = f.w->adminBrowser->engineView();
+    QWidget *engine = f.w->operatorBrowser->engineView();
     QWidget *keys = engine->focusProxy() ? engine->focusProxy() : engine;
     keys->setFocus();
     webtest::js(page(), QStringLiteral("document.querySelector('button.rd-row[data-conv=\"%1\"]').click()").arg(conv));
@@ -196,8 +196,8 @@ void TestDesk::keysNeverReachTheDeskOutOfSight()
         5000));
     webtest::js(page(), QStringLiteral("document.querySelector('textarea').value = ''"));
     // Then "Edit Chat", and keys typed there: undo, undo, redo and a word.
-    f.w->ui->xddgfdfdgAction->trigger();
-    QVERIFY(!f.w->adminBrowser->isAncestorOf(QApplication::focusWidget()));
+    f.w->ui->editingViewAction->trigger();
+    QVERIFY(!f.w->operatorBrowser->isAncestorOf(QApplication::focusWidget()));
     QWidget *typedInto = QApplication::focusWidget() ? QApplication::focusWidget() : f.w.get();
     QTest::keyClick(typedInto, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(typedInto, Qt::Key_Z, Qt::ControlModifier);
@@ -215,7 +215,7 @@ void TestDesk::keysNeverReachTheDeskOutOfSight()
 
 void TestDesk::refusedLoginMendedBySave()
 {
-    f.w->showAdminPage();
+    f.w->showOperatorPage();
     QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
                 .value("signedIn").toBool());
     // A new password in Settings, saved, but the script on the site is still
@@ -223,7 +223,7 @@ void TestDesk::refusedLoginMendedBySave()
     QTemporaryDir local;
     f.movie()->setAdminPass(QStringLiteral("NotYetUploaded12"));
     f.movie()->setFolder(addBackslash(local.path()));
-    QSignalSpy loads(f.w->adminBrowser, &WebView::loadStarted);
+    QSignalSpy loads(f.w->operatorBrowser, &WebView::loadStarted);
     saveChat(*f.movie());
     QVariantMap state = waitForDesk([](const QVariantMap &s) {
         return s.value("stateLine").toString().contains(QLatin1String("Wrong user name or password."));
@@ -243,7 +243,7 @@ void TestDesk::refusedLoginMendedBySave()
 
 void TestDesk::waitingChatsCounted()
 {
-    f.w->showAdminPage();
+    f.w->showOperatorPage();
     QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
                 .value("signedIn").toBool());
     const QString script = site->address(QStringLiteral("desk.php"));
@@ -254,7 +254,7 @@ void TestDesk::waitingChatsCounted()
     QVERIFY(QTest::qWaitFor([&] { return f.w->chatsWaiting() == 1; }, 15000));
     // Without a tray, the window says how many wait.
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        QCOMPARE(f.w->ui->admibToolButton8Action->text(), QStringLiteral("RivuVivo with Users (1)"));
+        QCOMPARE(f.w->ui->operatorViewAction->text(), QStringLiteral("RivuVivo with Users (1)"));
         QVERIFY(f.w->windowTitle().contains(QLatin1String("1 waiting")));
     }
     // Answered (from another desk of the site): nobody waits, the button reads as ever.
@@ -263,7 +263,7 @@ void TestDesk::waitingChatsCounted()
     QVERIFY2(login.value("ok").toBool(), QJsonDocument(login).toJson().constData());
     post(script, {{"a", "answer"}, {"key", login.value("key").toString()}, {"conv", conv}, {"text", "Yes?"}});
     QVERIFY(QTest::qWaitFor([&] { return f.w->chatsWaiting() == 0; }, 15000));
-    QCOMPARE(f.w->ui->admibToolButton8Action->text(), QStringLiteral("RivuVivo with Users"));
+    QCOMPARE(f.w->ui->operatorViewAction->text(), QStringLiteral("RivuVivo with Users"));
     QVERIFY(!f.w->windowTitle().contains(QLatin1String("waiting")));
 }
 
@@ -271,7 +271,7 @@ void TestDesk::waitingChatsCounted()
 // Online again brings the operator back.
 void TestDesk::awayFromTheTray()
 {
-    f.w->showAdminPage();
+    f.w->showOperatorPage();
     QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
                 .value("signedIn").toBool());
     const QString script = site->address(QStringLiteral("desk.php"));
@@ -293,7 +293,7 @@ void TestDesk::awayFromTheTray()
 // name offered, and the text written where the user said.
 void TestDesk::transcriptSavedWhereAsked()
 {
-    f.w->showAdminPage();
+    f.w->showOperatorPage();
     QVERIFY(waitForDesk([](const QVariantMap &s) { return s.contains("signedIn"); }).contains("signedIn"));
     QTemporaryDir out;
     const QString target = out.filePath(QStringLiteral("kept.txt"));
@@ -339,10 +339,10 @@ void TestDesk::alertTextsArePlain()
     QFETCH(QString, text);
     QFETCH(QString, title);
     QFETCH(QString, body);
-    f.w->showAdminPage();
+    f.w->showOperatorPage();
     QVERIFY(waitForDesk([](const QVariantMap &s) { return s.contains("signedIn"); }).contains("signedIn"));
-    f.w->ui->xddgfdfdgAction->trigger();
-    QSignalSpy alerted(f.w.get(), &TwMain::operatorAlerted);
+    f.w->ui->editingViewAction->trigger();
+    QSignalSpy alerted(f.w.get(), &MainWindow::operatorAlerted);
     // What the desk calls on its host page when a visitor writes.
     webtest::js(page(), QStringLiteral("rivuConsoleEvent('message', %1, %2)")
                             .arg(QString::fromUtf8(QJsonDocument(QJsonArray{name}).toJson(QJsonDocument::Compact)).mid(1).chopped(1),

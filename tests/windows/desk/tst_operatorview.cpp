@@ -66,10 +66,10 @@ void TestOperatorView::cleanup()
 
 bool TestOperatorView::showPage()
 {
-    f.w->showAdminPage();
-    if (!f.w->adminBrowser)
+    f.w->showOperatorPage();
+    if (!f.w->operatorBrowser)
         return false;
-    QSignalSpy loaded(f.w->adminBrowser, &WebView::loadFinished);
+    QSignalSpy loaded(f.w->operatorBrowser, &WebView::loadFinished);
     return loaded.wait(30000) && loaded.first().first().toBool();
 }
 
@@ -96,18 +96,18 @@ void TestOperatorView::views()
     QVERIFY(showPage());
     // Switch away first, so each row shows the switch into its view.
     if (operatorView)
-        f.w->ui->xddgfdfdgAction->trigger();
+        f.w->ui->editingViewAction->trigger();
     else
-        f.w->ui->admibToolButton8Action->trigger();
-    (operatorView ? f.w->ui->admibToolButton8Action : f.w->ui->xddgfdfdgAction)->trigger();
+        f.w->ui->operatorViewAction->trigger();
+    (operatorView ? f.w->ui->operatorViewAction : f.w->ui->editingViewAction)->trigger();
     QCoreApplication::processEvents();
 
     QCOMPARE(f.w->operatorView(), operatorView);
-    QCOMPARE(f.w->ui->admibToolButton8Action->isChecked(), operatorView);
-    QCOMPARE(f.w->ui->xddgfdfdgAction->isChecked(), !operatorView);
-    QCOMPARE(f.w->ui->RzPageControl2->isVisible(), !operatorView);
-    QCOMPARE(f.w->ui->moviePanel->isVisible(), !operatorView);
-    WebView *browser = f.w->adminBrowser;
+    QCOMPARE(f.w->ui->operatorViewAction->isChecked(), operatorView);
+    QCOMPARE(f.w->ui->editingViewAction->isChecked(), !operatorView);
+    QCOMPARE(f.w->ui->propertyTabs->isVisible(), !operatorView);
+    QCOMPARE(f.w->ui->canvasArea->isVisible(), !operatorView);
+    WebView *browser = f.w->operatorBrowser;
     QVERIFY(browser->isVisible()); // out of sight, never hidden
     if (operatorView) {
         // Fills the client area under the tool bar.
@@ -118,26 +118,26 @@ void TestOperatorView::views()
     } else {
         QCOMPARE(browser->geometry().top(), -10000);
     }
-    for (const char *button : {"RzToolButton1", "RzToolButton2", "RzToolButton6", "RzToolButton7", "RzToolButton12"})
+    for (const char *button : {"addTextButton", "addImageButton", "previewButton", "emoticonsButton", "saveButton"})
         QVERIFY2(f.control(button)->isVisible() == !operatorView, button);
-    for (const char *always : {"admibToolButton8", "xddgfdfdg", "RzToolButton1kkk1", "RzToolButton13"})
+    for (const char *always : {"operatorViewButton", "editingViewButton", "newButton", "openButton"})
         QVERIFY2(f.control(always)->isVisible(), always);
-    for (QAction *item : {f.w->ui->actionAddLabel, f.w->ui->actionAddImage, f.w->ui->actionAddEmoticons,
-                          f.w->ui->actionAddAcronyms})
+    for (QAction *item :
+         {f.w->ui->actionAddText, f.w->ui->actionAddImage, f.w->ui->actionAddEmoticons, f.w->ui->actionAddAcronyms})
         QCOMPARE(item->isEnabled(), !operatorView);
     // The button hints.
-    QCOMPARE(f.w->ui->admibToolButton8Action->toolTip(), QStringLiteral("Rivu Vivo with Users"));
-    QCOMPARE(f.w->ui->xddgfdfdgAction->toolTip(), QStringLiteral("Edit your Rivu Vivo "));
+    QCOMPARE(f.w->ui->operatorViewAction->toolTip(), QStringLiteral("Rivu Vivo with Users"));
+    QCOMPARE(f.w->ui->editingViewAction->toolTip(), QStringLiteral("Edit your Rivu Vivo "));
 }
 
 void TestOperatorView::editThenOperatorKeepsPage()
 {
     QVERIFY(showPage());
-    QWebEnginePage *page = webtest::engineOf(f.w->adminBrowser)->page();
+    QWebEnginePage *page = webtest::engineOf(f.w->operatorBrowser)->page();
     webtest::js(page, QStringLiteral("window.keptMark = 4711;"));
-    QSignalSpy started(f.w->adminBrowser, &WebView::loadStarted);
-    f.w->ui->xddgfdfdgAction->trigger();
-    f.w->ui->admibToolButton8Action->trigger();
+    QSignalSpy started(f.w->operatorBrowser, &WebView::loadStarted);
+    f.w->ui->editingViewAction->trigger();
+    f.w->ui->operatorViewAction->trigger();
     // Had the switch loaded the page again, loadStarted would come within
     // about 100 ms (showing the page anew took 15 to 90 ms on a busy
     // machine); half a second leaves five times that.
@@ -151,8 +151,8 @@ void TestOperatorView::outOfSightPageRuns()
     // The console runs on the player's frames and timers: out of sight, and
     // with the window in the tray, the page still gets both.
     QVERIFY(showPage());
-    QWebEnginePage *page = webtest::engineOf(f.w->adminBrowser)->page();
-    f.w->ui->xddgfdfdgAction->trigger();
+    QWebEnginePage *page = webtest::engineOf(f.w->operatorBrowser)->page();
+    f.w->ui->editingViewAction->trigger();
     for (bool windowHidden : {false, true}) {
         if (windowHidden)
             f.w->hide();
@@ -182,13 +182,13 @@ void TestOperatorView::noChatStillOpens()
 {
     // Before any page: the operator view opens with its placeholder.
     currentMovie->closeDocument();
-    f.w->ui->admibToolButton8Action->trigger();
+    f.w->ui->operatorViewAction->trigger();
     QVERIFY(f.w->operatorView());
-    QVERIFY(!f.w->adminBrowser);
-    QVERIFY(f.control<QLabel>("adminPlaceholder")->isVisible());
-    QVERIFY(!f.w->ui->moviePanel->isVisible());
-    f.w->showAdminPage(); // nothing to show without a chat
-    QVERIFY(!f.w->adminBrowser);
+    QVERIFY(!f.w->operatorBrowser);
+    QVERIFY(f.control<QLabel>("operatorPlaceholder")->isVisible());
+    QVERIFY(!f.w->ui->canvasArea->isVisible());
+    f.w->showOperatorPage(); // nothing to show without a chat
+    QVERIFY(!f.w->operatorBrowser);
 }
 
 void TestOperatorView::openingAnotherChatWritesItsPage()
@@ -201,16 +201,16 @@ void TestOperatorView::openingAnotherChatWritesItsPage()
         f.script->path(chat);
         f.w->ui->actionOpen->trigger();
         QVERIFY(f.w->operatorView());
-        QVERIFY(f.w->adminBrowser);
-        QSignalSpy loaded(f.w->adminBrowser, &WebView::loadFinished);
+        QVERIFY(f.w->operatorBrowser);
+        QSignalSpy loaded(f.w->operatorBrowser, &WebView::loadFinished);
         QVERIFY(loaded.wait(30000));
         const bool isFirst = chat == first;
-        QCOMPARE(f.w->adminBrowser->url(), QUrl::fromLocalFile(page));
+        QCOMPARE(f.w->operatorBrowser->url(), QUrl::fromLocalFile(page));
         // The desk got the chat's script address (handed at run time, not in the page).
         QString script;
         QVERIFY(QTest::qWaitFor(
             [&] {
-                script = webtest::js(webtest::engineOf(f.w->adminBrowser)->page(),
+                script = webtest::js(webtest::engineOf(f.w->operatorBrowser)->page(),
                                      QStringLiteral("window.RivuDesk ? RivuDesk.state().script : ''"))
                              .toString();
                 return !script.isEmpty();
@@ -227,18 +227,18 @@ void TestOperatorView::openingAnotherChatWritesItsPage()
 void TestOperatorView::unsavedChangesOfferSaveAs()
 {
     QVERIFY(showPage());
-    f.w->ui->xddgfdfdgAction->trigger();
+    f.w->ui->editingViewAction->trigger();
     f.movie()->addLabel();
     QVERIFY(f.movie()->modified);
-    const QUrl before = f.w->adminBrowser->url();
+    const QUrl before = f.w->operatorBrowser->url();
     const size_t asked = f.script->seen.size();
     // Save As is offered; cancelling it still switches, and the page stays.
-    f.w->ui->admibToolButton8Action->trigger();
+    f.w->ui->operatorViewAction->trigger();
     QCOMPARE(f.script->seen.size(), asked + 1);
     QCOMPARE(f.script->seen.back().kind, dialogs::Kind::SaveFile);
     QVERIFY(f.w->operatorView());
     QVERIFY(f.movie()->modified);
-    QCOMPARE(f.w->adminBrowser->url(), before);
+    QCOMPARE(f.w->operatorBrowser->url(), before);
 }
 
 void TestOperatorView::programFolderNotWritable_data()
@@ -265,14 +265,14 @@ void TestOperatorView::programFolderNotWritable()
     QCOMPARE(f.script->seen.size(), asked); // no error shown
     const QString own =
         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/operator/");
-    QCOMPARE(f.w->adminBrowser->url(), QUrl::fromLocalFile(own + QStringLiteral("admin.html")));
+    QCOMPARE(f.w->operatorBrowser->url(), QUrl::fromLocalFile(own + QStringLiteral("admin.html")));
     const QString text = QString::fromUtf8(readFile(own + QStringLiteral("admin.html")));
     QVERIFY(text.contains(QLatin1String("rivudesk.js")));
     QVERIFY(f.w->operatorView());
     // The desk runs from there, with the chat's script.
     QVERIFY(QTest::qWaitFor(
         [&] {
-            return webtest::js(webtest::engineOf(f.w->adminBrowser)->page(),
+            return webtest::js(webtest::engineOf(f.w->operatorBrowser)->page(),
                                QStringLiteral("window.RivuDesk ? RivuDesk.state().script : ''"))
                        .toString() == QLatin1String("http://own.example/chat.php");
         },
@@ -298,14 +298,14 @@ void TestOperatorView::alerts()
     QFETCH(QString, title);
     QFETCH(QString, text);
     QVERIFY(showPage());
-    QWebEnginePage *page = webtest::engineOf(f.w->adminBrowser)->page();
+    QWebEnginePage *page = webtest::engineOf(f.w->operatorBrowser)->page();
     f.w->activateWindow();
     if (where == QLatin1String("editing"))
-        f.w->ui->xddgfdfdgAction->trigger();
+        f.w->ui->editingViewAction->trigger();
     else if (where == QLatin1String("minimised"))
         f.w->showMinimized();
-    QSignalSpy alerted(f.w.get(), &TwMain::operatorAlerted);
-    QSignalSpy received(f.w->adminBrowser, &WebView::consoleEvent);
+    QSignalSpy alerted(f.w.get(), &MainWindow::operatorAlerted);
+    QSignalSpy received(f.w->operatorBrowser, &WebView::consoleEvent);
     // What the console movie calls on its host page.
     webtest::js(page, QStringLiteral("rivuConsoleEvent('%1', 'Ann', 'Is anyone there?')").arg(kind));
     if (title.isEmpty()) {
@@ -323,7 +323,7 @@ void TestOperatorView::alerts()
     QVERIFY(f.w->visitorWaiting());
     // Someone waits until the operator view is in sight.
     f.w->bringToFront();
-    f.w->ui->admibToolButton8Action->trigger();
+    f.w->ui->operatorViewAction->trigger();
     QVERIFY(!f.w->visitorWaiting());
 }
 

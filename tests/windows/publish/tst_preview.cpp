@@ -2,7 +2,7 @@
 // a picture replaced between two previews, and the keys that close it.
 #include "windows/designer/designerFixture.h"
 #include "common/readFile.h"
-#include "publish/wPreview.h"
+#include "publish/previewWindow.h"
 #include "windows/webFixture.h"
 
 #include <QImage>
@@ -47,16 +47,16 @@ void TestPreview::init()
 
 bool TestPreview::preview()
 {
-    TpreviewWindow *before = previewWindow();
+    PreviewWindow *before = previewWindow();
     std::unique_ptr<QSignalSpy> loaded;
     if (before)
-        loaded = std::make_unique<QSignalSpy>(before->WebBrowser1, &WebView::loadFinished);
+        loaded = std::make_unique<QSignalSpy>(before->browser, &WebView::loadFinished);
     f.w->ui->actionPreview->trigger();
-    TpreviewWindow *w = previewWindow();
+    PreviewWindow *w = previewWindow();
     if (!w)
         return false;
     if (!loaded)
-        loaded = std::make_unique<QSignalSpy>(w->WebBrowser1, &WebView::loadFinished);
+        loaded = std::make_unique<QSignalSpy>(w->browser, &WebView::loadFinished);
     return loaded->wait(30000) && loaded->first().first().toBool();
 }
 
@@ -75,13 +75,13 @@ void TestPreview::sizes()
     QFETCH(QSize, client);
     f.movie()->setMovieSize(chat.width(), chat.height());
     QVERIFY(preview());
-    TpreviewWindow *w = previewWindow();
+    PreviewWindow *w = previewWindow();
     QCOMPARE(w->windowTitle(), QStringLiteral("Preview"));
     QVERIFY(w->isVisible());
-    QCOMPARE(w->WebBrowser1->geometry(), w->rect());
-    if (client.width() == TpreviewWindow::minimumWidth) {
-        QVERIFY(w->frameGeometry().width() >= TpreviewWindow::minimumWidth);
-        QVERIFY(w->frameGeometry().height() >= TpreviewWindow::minimumHeight);
+    QCOMPARE(w->browser->geometry(), w->rect());
+    if (client.width() == PreviewWindow::minimumWidth) {
+        QVERIFY(w->frameGeometry().width() >= PreviewWindow::minimumWidth);
+        QVERIFY(w->frameGeometry().height() >= PreviewWindow::minimumHeight);
     } else {
         QCOMPARE(w->size(), client);
     }
@@ -92,7 +92,7 @@ void TestPreview::oneWindowReused()
 {
     f.movie()->setMovieSize(300, 200);
     QVERIFY(preview());
-    QPointer<TpreviewWindow> first = previewWindow();
+    QPointer<PreviewWindow> first = previewWindow();
     // Centred over the main window the first time.
     QVERIFY(qAbs(first->frameGeometry().center().x() - f.w->frameGeometry().center().x()) <= 1);
     first->move(first->pos() + QPoint(37, 21));
@@ -101,7 +101,7 @@ void TestPreview::oneWindowReused()
     f.movie()->setMovieSize(420, 310);
     QVERIFY(preview());
     QCOMPARE(previewWindow(), first.data());
-    QCOMPARE(f.w->findChildren<TpreviewWindow *>().size(), 1);
+    QCOMPARE(f.w->findChildren<PreviewWindow *>().size(), 1);
     QVERIFY(first->isVisible());
     QCOMPARE(first->size(), QSize(520, 400));
     QCOMPARE(first->pos(), movedTo);
@@ -115,7 +115,7 @@ void TestPreview::neverSavedChatPlays()
     for (const char *file : {"temp.xml", "temp.html", "temp.swf", "temp.php", "chat_button.jpg"})
         QVERIFY2(QFileInfo::exists(tempDir + QLatin1String(file)), file);
     QVERIFY(f.movie()->baseName.isEmpty());
-    QWebEnginePage *page = webtest::engineOf(previewWindow()->WebBrowser1)->page();
+    QWebEnginePage *page = webtest::engineOf(previewWindow()->browser)->page();
     QCOMPARE(page->url(), QUrl::fromLocalFile(tempDir + QStringLiteral("temp.html")));
     // The chat plays and has read its chat file: it has left the loading state.
     QString status;
@@ -150,7 +150,7 @@ void TestPreview::replacedPictureShows()
     QCOMPARE(copy.size(), QSize(90, 30));
     QCOMPARE(copy.pixelColor(5, 5), QColor(Qt::blue));
     // The page reads the new picture, not a copy kept from the first preview.
-    QWebEnginePage *page = webtest::engineOf(previewWindow()->WebBrowser1)->page();
+    QWebEnginePage *page = webtest::engineOf(previewWindow()->browser)->page();
     const QVariant size = webtest::jsAwait(
         page, QStringLiteral("fetch('button.png').then(function(r){return r.arrayBuffer();})"
                              ".then(function(b){return b.byteLength;})"));
@@ -180,13 +180,13 @@ void TestPreview::designWithPicturesPlays()
     f.script->path(chat.fileName());
     f.w->ui->actionOpen->trigger();
     QVERIFY(f.w->operatorView());
-    f.w->ui->xddgfdfdgAction->trigger();
+    f.w->ui->editingViewAction->trigger();
     f.w->hide();
     QTRY_VERIFY(!f.w->windowHandle()->isExposed());
     f.w->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
     QVERIFY(preview());
-    QWebEnginePage *page = webtest::engineOf(previewWindow()->WebBrowser1)->page();
+    QWebEnginePage *page = webtest::engineOf(previewWindow()->browser)->page();
     QString status;
     const bool started = QTest::qWaitFor(
         [&] {
@@ -201,7 +201,7 @@ void TestPreview::designWithPicturesPlays()
 void TestPreview::commandWithoutChat()
 {
     // With no chat open the command does nothing and makes no window.
-    TpreviewWindow *before = previewWindow();
+    PreviewWindow *before = previewWindow();
     currentMovie->closeDocument();
     QVERIFY(!currentMovie);
     QFile::remove(tempDir + QStringLiteral("temp.html"));
@@ -216,11 +216,11 @@ void TestPreview::keysClose()
 {
     for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::CTRL, Qt::Key_W)}) {
         QVERIFY(preview());
-        TpreviewWindow *w = previewWindow();
+        PreviewWindow *w = previewWindow();
         QVERIFY(w->isVisible());
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        webtest::engineOf(w->WebBrowser1)->setFocus();
+        webtest::engineOf(w->browser)->setFocus();
         QTRY_VERIFY(QApplication::focusWidget() && w->isAncestorOf(QApplication::focusWidget()));
         QVERIFY(QApplication::focusWidget() != w);
         QTest::keyClick(QApplication::focusWidget(), keys.key(), keys.keyboardModifiers());

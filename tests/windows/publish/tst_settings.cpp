@@ -8,8 +8,8 @@
 #include "embed.h"
 #include "lightChat.h"
 #include "publish.h"
-#include "publish/wSettings.h"
-#include "ui_wSettings.h"
+#include "publish/settingsWindow.h"
+#include "ui_settingsWindow.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -42,9 +42,9 @@ private slots:
     void noChatNoWindow();
 
 private:
-    TwSettings *open();
+    SettingsWindow *open();
     // The text of the e-mail, office hours or time zone field, by object name.
-    static void type(TwSettings *s, const QString &field, const QString &text);
+    static void type(SettingsWindow *s, const QString &field, const QString &text);
     DesignerFixture f;
     QTemporaryDir tmp;
     QTemporaryDir home;
@@ -61,20 +61,20 @@ void TestSettings::init()
     f.movie()->modified = false;
 }
 
-TwSettings *TestSettings::open()
+SettingsWindow *TestSettings::open()
 {
     QTest::keyClick(f.w.get(), Qt::Key_G, Qt::ControlModifier);
-    return f.w->findChild<TwSettings *>();
+    return f.w->findChild<SettingsWindow *>();
 }
 
 void TestSettings::actionAndFields()
 {
-    QAction *a = f.w->ui->ActionDoruZezoSettings;
+    QAction *a = f.w->ui->actionSettings;
     QCOMPARE(a->text(), QStringLiteral("Settin&gs"));
     QCOMPARE(a->toolTip(), QStringLiteral("Show the Advanced Settings"));
     QCOMPARE(a->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
-    QVERIFY(f.w->ui->File1->actions().contains(a));
-    TwSettings *s = open();
+    QVERIFY(f.w->ui->menuFile->actions().contains(a));
+    SettingsWindow *s = open();
     QVERIFY(s);
     QVERIFY(s->isVisible());
     QVERIFY(s->isModal());
@@ -84,7 +84,7 @@ void TestSettings::actionAndFields()
     QCOMPARE(s->ui->phpPathEdit->text(), QStringLiteral("http://site.example/chat/c.php"));
     // One window at a time.
     a->trigger();
-    QCOMPARE(f.w->findChildren<TwSettings *>().size(), 1);
+    QCOMPARE(f.w->findChildren<SettingsWindow *>().size(), 1);
 }
 
 void TestSettings::refusals_data()
@@ -106,7 +106,7 @@ void TestSettings::refusals()
     QFETCH(QString, user);
     QFETCH(QString, pass);
     QFETCH(QString, message);
-    TwSettings *s = open();
+    SettingsWindow *s = open();
     QVERIFY(s);
     s->ui->userEdit->setText(user);
     s->ui->passEdit->setText(pass);
@@ -124,7 +124,7 @@ void TestSettings::refusals()
 
 void TestSettings::acceptedChangesReachTheFiles()
 {
-    TwSettings *s = open();
+    SettingsWindow *s = open();
     QVERIFY(s);
     s->ui->userEdit->setText(QStringLiteral("Ann"));
     s->ui->passEdit->setText(QStringLiteral("new\\pass \"x\" & y"));
@@ -132,7 +132,7 @@ void TestSettings::acceptedChangesReachTheFiles()
     s->ui->phpPathEdit->setText(QStringLiteral("http://new.example/chat/c.php"));
     QTest::mouseClick(s->ui->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
     QVERIFY(f.script->messages().isEmpty());
-    QTRY_VERIFY(!f.w->findChild<TwSettings *>());
+    QTRY_VERIFY(!f.w->findChild<SettingsWindow *>());
     QVERIFY(f.movie()->modified);
     QCOMPARE(f.movie()->adminUser, QStringLiteral("Ann"));
     QCOMPARE(f.movie()->adminPass, QStringLiteral("new\\pass \"x\" & y"));
@@ -176,7 +176,7 @@ void TestSettings::addressRules()
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     QFETCH(QString, message);
-    TwSettings *s = open();
+    SettingsWindow *s = open();
     QVERIFY(s);
     s->ui->passEdit->setText(QStringLiteral("a-long-password"));
     s->ui->phpPathEdit->setText(typed);
@@ -192,7 +192,7 @@ void TestSettings::addressRules()
         QVERIFY(!f.movie()->modified);
         return;
     }
-    QTRY_VERIFY(!f.w->findChild<TwSettings *>());
+    QTRY_VERIFY(!f.w->findChild<SettingsWindow *>());
     QCOMPARE(f.movie()->phpPath, stored);
     QCOMPARE(f.movie()->chatPath, QStringLiteral("http://site.example/chat/c.html"));
 }
@@ -201,13 +201,13 @@ void TestSettings::addressRules()
 // chat; the chat then needs saving, and its page is the plain one.
 void TestSettings::lightChatSwitch()
 {
-    TwSettings *s = open();
+    SettingsWindow *s = open();
     QVERIFY(s);
     QVERIFY(s->ui->lightChatCheck->isChecked());
     s->ui->passEdit->setText(QStringLiteral("a-long-password"));
     s->ui->lightChatCheck->click();
     QTest::mouseClick(s->ui->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    QTRY_VERIFY(!f.w->findChild<TwSettings *>());
+    QTRY_VERIFY(!f.w->findChild<SettingsWindow *>());
     QVERIFY(!lightChatPublished());
     QVERIFY(f.movie()->modified);
     const QString folder = tmp.filePath(QStringLiteral("plain"));
@@ -220,29 +220,29 @@ void TestSettings::lightChatSwitch()
     QVERIFY(!QFile::exists(folder + QStringLiteral("/lightchat")));
 
     // Shown as it is, and turned on again.
-    f.w->ui->ActionDoruZezoSettings->trigger();
-    s = f.w->findChild<TwSettings *>();
+    f.w->ui->actionSettings->trigger();
+    s = f.w->findChild<SettingsWindow *>();
     QVERIFY(s);
     QVERIFY(!s->ui->lightChatCheck->isChecked());
     s->ui->lightChatCheck->click();
     QTest::mouseClick(s->ui->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    QTRY_VERIFY(!f.w->findChild<TwSettings *>());
+    QTRY_VERIFY(!f.w->findChild<SettingsWindow *>());
     QVERIFY(lightChatPublished());
     QVERIFY(publishedNames(*f.movie()).contains(QStringLiteral("lightchat/rivuchat.js")));
 }
 
 void TestSettings::cancelChangesNothing()
 {
-    TwSettings *s = open();
+    SettingsWindow *s = open();
     QVERIFY(s);
     s->ui->userEdit->setText(QStringLiteral("Bob"));
     QTest::mouseClick(s->ui->buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-    QTRY_VERIFY(!f.w->findChild<TwSettings *>());
+    QTRY_VERIFY(!f.w->findChild<SettingsWindow *>());
     QCOMPARE(f.movie()->adminUser, QStringLiteral("Administrator"));
     QVERIFY(!f.movie()->modified);
 }
 
-void TestSettings::type(TwSettings *s, const QString &field, const QString &text)
+void TestSettings::type(SettingsWindow *s, const QString &field, const QString &text)
 {
     if (auto *combo = s->findChild<QComboBox *>(field))
         combo->setCurrentText(text);
@@ -267,7 +267,7 @@ QString settingLine(const QString &script, const QString &name)
 // written into the script the next save publishes.
 void TestSettings::scriptFieldsReachTheScript()
 {
-    TwSettings *s = open();
+    SettingsWindow *s = open();
     QVERIFY(s);
     QCOMPARE(s->ui->notifyEmailEdit->text(), QString());
     QCOMPARE(s->ui->officeHoursEdit->text(), QStringLiteral("always"));
@@ -289,7 +289,7 @@ void TestSettings::scriptFieldsReachTheScript()
     type(s, "timeZoneCombo", QStringLiteral("America/New_York"));
     QTest::mouseClick(s->ui->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
     QVERIFY2(f.script->messages().isEmpty(), qPrintable(f.script->messages().join('\n')));
-    QTRY_VERIFY(!f.w->findChild<TwSettings *>());
+    QTRY_VERIFY(!f.w->findChild<SettingsWindow *>());
     QVERIFY(f.movie()->modified);
 
     const QString chat = tmp.filePath(QStringLiteral("hours.xml"));
@@ -306,8 +306,8 @@ void TestSettings::scriptFieldsReachTheScript()
     QVERIFY(php.contains(QLatin1String("$RIVU_PURGE_DAYS = 30;")));
 
     // Shown again as they are now.
-    f.w->ui->ActionDoruZezoSettings->trigger();
-    s = f.w->findChild<TwSettings *>();
+    f.w->ui->actionSettings->trigger();
+    s = f.w->findChild<SettingsWindow *>();
     QVERIFY(s);
     QCOMPARE(s->ui->officeHoursEdit->text(), QStringLiteral("Mon-Fri 09:00-17:00, Sat 10:00-13:00"));
     QCOMPARE(s->ui->timeZoneCombo->currentText(), QStringLiteral("America/New_York"));
@@ -355,21 +355,21 @@ void TestSettings::scriptFieldRules()
     QFETCH(QString, typed);
     QFETCH(QString, message);
     const QString before = f.movie()->phpTemplate;
-    TwSettings *s = open();
+    SettingsWindow *s = open();
     QVERIFY(s);
     s->ui->passEdit->setText(QStringLiteral("a-long-password"));
     // The field first set to another good value, so that the empty one is a change.
     type(s, field, field == "officeHoursEdit" ? "Mon 08:00-12:00" : field == "timeZoneCombo" ? "Asia/Tokyo"
                                                                                             : "x@shop.example");
     QTest::mouseClick(s->ui->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    QTRY_VERIFY(!f.w->findChild<TwSettings *>());
+    QTRY_VERIFY(!f.w->findChild<SettingsWindow *>());
     QVERIFY(f.script->messages().isEmpty());
     f.movie()->modified = false;
     const QString shown = f.movie()->phpTemplate;
     QVERIFY(shown != before);
 
-    f.w->ui->ActionDoruZezoSettings->trigger();
-    s = f.w->findChild<TwSettings *>();
+    f.w->ui->actionSettings->trigger();
+    s = f.w->findChild<SettingsWindow *>();
     QVERIFY(s);
     type(s, field, typed);
     QTest::mouseClick(s->ui->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
@@ -378,7 +378,7 @@ void TestSettings::scriptFieldRules()
                                                       : "TIME_ZONE";
     if (message.isEmpty()) {
         QVERIFY2(f.script->messages().isEmpty(), qPrintable(f.script->messages().join('\n')));
-        QTRY_VERIFY(!f.w->findChild<TwSettings *>());
+        QTRY_VERIFY(!f.w->findChild<SettingsWindow *>());
         QCOMPARE(f.movie()->scriptSetting(name), typed);
         QVERIFY(f.movie()->modified);
         return;
@@ -417,7 +417,7 @@ void TestSettings::scriptValuesOfAnOpenedChat()
 
     f.script->path(chat);
     f.w->ui->actionOpen->trigger();
-    TwSettings *s = open();
+    SettingsWindow *s = open();
     QVERIFY(s);
     QCOMPARE(s->ui->notifyEmailEdit->text(), QStringLiteral("desk@site.example"));
     QCOMPARE(s->ui->officeHoursEdit->text(), QStringLiteral("Tue-Sat 08:30-18:00"));
@@ -425,7 +425,7 @@ void TestSettings::scriptValuesOfAnOpenedChat()
     s->ui->passEdit->setText(QStringLiteral("a-long-password"));
     type(s, "officeHoursEdit", QStringLiteral("never"));
     QTest::mouseClick(s->ui->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    QTRY_VERIFY(!f.w->findChild<TwSettings *>());
+    QTRY_VERIFY(!f.w->findChild<SettingsWindow *>());
     QVERIFY(currentMovie->modified);
     saveChat(*currentMovie);
     const QString php = QString::fromUtf8(readFile(scriptPath));
@@ -437,8 +437,8 @@ void TestSettings::scriptValuesOfAnOpenedChat()
 void TestSettings::noChatNoWindow()
 {
     currentMovie->closeDocument();
-    f.w->ui->ActionDoruZezoSettings->trigger();
-    QVERIFY(!f.w->findChild<TwSettings *>());
+    f.w->ui->actionSettings->trigger();
+    QVERIFY(!f.w->findChild<SettingsWindow *>());
 }
 
 RIVU_WEB_TEST_MAIN(TestSettings)

@@ -7,12 +7,12 @@
 #include "common/unscriptedDialogs.h"
 #include "dialogs.h"
 #include "flashDoc.h"
-#include "designer/main.h"
+#include "designer/mainWindow.h"
 #include "settingsKey.h"
-#include "ui_main.h"
-#include "start/wNewOpen.h"
-#include "publish/wsave.h"
-#include "start/wsetup.h"
+#include "ui_mainWindow.h"
+#include "start/startDialog.h"
+#include "publish/saveWizard.h"
+#include "start/setupWizard.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,10 +27,10 @@ class StartFixture
 {
 public:
     std::unique_ptr<dialogs::Script> script;
-    std::unique_ptr<TwMain> w;
-    std::unique_ptr<TsetupWin> setup;
-    std::unique_ptr<TwinNewOpen> newOpen;
-    std::unique_ptr<TsaveWin> save;
+    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<SetupWizard> setup;
+    std::unique_ptr<StartDialog> startDialog;
+    std::unique_ptr<SaveWizard> save;
     // A program folder of the test's own (for the tips file), or empty for the build's.
     QString programFolder;
 
@@ -51,12 +51,12 @@ public:
         if (!programFolder.isEmpty())
             appDir = addBackslash(programFolder);
         script = std::make_unique<dialogs::Script>();
-        w = std::make_unique<TwMain>();
-        setup = std::make_unique<TsetupWin>(w.get());
-        newOpen = std::make_unique<TwinNewOpen>(w.get());
-        save = std::make_unique<TsaveWin>(w.get());
+        w = std::make_unique<MainWindow>();
+        setup = std::make_unique<SetupWizard>(w.get());
+        startDialog = std::make_unique<StartDialog>(w.get());
+        save = std::make_unique<SaveWizard>(w.get());
         if (!firstShowing)
-            newOpen->shownAtStart = true;
+            startDialog->shownAtStart = true;
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     }
@@ -66,7 +66,7 @@ public:
         if (currentMovie)
             currentMovie->modified = false;
         save.reset();
-        newOpen.reset();
+        startDialog.reset();
         setup.reset();
         w.reset();
         script.reset();
@@ -76,7 +76,7 @@ public:
     static QStringList storedRecent()
     {
         const std::unique_ptr<QSettings> settings = openUserSettings();
-        const SettingsKey key(*settings, TwinNewOpen::settingsKeyPath);
+        const SettingsKey key(*settings, StartDialog::settingsKeyPath);
         QStringList entries;
         const int count = key.value(QStringLiteral("Count")).toInt();
         for (int i = 0; i < count; ++i)
@@ -86,7 +86,7 @@ public:
     static void storeRecent(const QStringList &entries)
     {
         const std::unique_ptr<QSettings> settings = openUserSettings();
-        SettingsKey key(*settings, TwinNewOpen::settingsKeyPath);
+        SettingsKey key(*settings, StartDialog::settingsKeyPath);
         key.setValue(QStringLiteral("Count"), QString::number(entries.size()));
         for (int i = 0; i < entries.size(); ++i)
             key.setValue(QStringLiteral("Item%1").arg(i), entries.at(i));
@@ -111,5 +111,5 @@ public:
         return name + QStringLiteral(" : ") + folder + QLatin1Char('/') + name + QStringLiteral(".xml");
     }
 
-    bool operatorViewChosen() const { return w->ui->admibToolButton8Action->isChecked(); }
+    bool operatorViewChosen() const { return w->ui->operatorViewAction->isChecked(); }
 };

@@ -8,14 +8,14 @@
 #include "common/unscriptedDialogs.h"
 #include "dialogs.h"
 #include "flashDoc.h"
-#include "designer/main.h"
-#include "ui_wsave.h"
-#include "ui_wsetup.h"
-#include "start/wAbout.h"
-#include "start/wNewOpen.h"
-#include "start/wTips.h"
-#include "publish/wsave.h"
-#include "start/wsetup.h"
+#include "designer/mainWindow.h"
+#include "ui_saveWizard.h"
+#include "ui_setupWizard.h"
+#include "start/aboutBox.h"
+#include "start/startDialog.h"
+#include "start/tipsWindow.h"
+#include "publish/saveWizard.h"
+#include "start/setupWizard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -63,15 +63,15 @@ int main(int argc, char **argv)
     answerUnscriptedDialogs();
     dialogs::Script script;
 
-    TwMain w;
-    TsetupWin setup(&w);
-    TwinNewOpen newOpen(&w);
-    TsaveWin saveWindow(&w);
-    newOpen.shownAtStart = true;
+    MainWindow w;
+    SetupWizard setup(&w);
+    StartDialog startDialog(&w);
+    SaveWizard saveWindow(&w);
+    startDialog.shownAtStart = true;
     w.show();
     // A few recent chats, as saves leave them.
     for (const char *name : {"support", "sales desk", "night shift"}) {
-        w.actionNewExecute();
+        w.newChat();
         script.path(home.filePath(QString::fromLatin1(name) + QStringLiteral(".xml")));
         saveAs(*currentMovie);
     }
@@ -81,7 +81,7 @@ int main(int argc, char **argv)
         save(d, QStringLiteral("startdialog"));
         d->reject();
     });
-    newOpen.execute();
+    startDialog.execute();
 
     modal.then([](QDialog *d) {
         save(d, QStringLiteral("tips"));
@@ -94,14 +94,14 @@ int main(int argc, char **argv)
     });
     showAbout();
 
-    w.actionNewExecute();
+    w.newChat();
     modal.then([&](QDialog *d) {
-        auto *s = static_cast<TsetupWin *>(d);
+        auto *s = static_cast<SetupWizard *>(d);
         save(d, QStringLiteral("setup1"));
-        s->ui->ewww->setText(QStringLiteral("http://www.example.org/chat"));
-        s->ui->Button4->setEnabled(true);
+        s->ui->addressEdit->setText(QStringLiteral("http://www.example.org/chat"));
+        s->ui->nextButton1->setEnabled(true);
         script.path(home.filePath(QStringLiteral("mychat.xml")));
-        s->Button4Click();
+        s->checkAddressAndSave();
         save(d, QStringLiteral("setup2"));
         s->showPage(3);
         save(d, QStringLiteral("setup3"));
@@ -112,7 +112,7 @@ int main(int argc, char **argv)
     currentMovie->addLabel();
     script.path(home.filePath(QStringLiteral("mychat.xml")));
     modal.then([](QDialog *d) {
-        auto *s = static_cast<TsaveWin *>(d);
+        auto *s = static_cast<SaveWizard *>(d);
         s->showPage(1);
         save(d, QStringLiteral("save1"));
         s->showPage(2);

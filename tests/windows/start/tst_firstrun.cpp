@@ -10,15 +10,15 @@
 #include "ftpTransfer.h"
 #include "startFixture.h"
 #include "common/readFile.h"
-#include "ui_wFTP.h"
-#include "ui_wServerWizard.h"
-#include "ui_wServers.h"
-#include "ui_wTips.h"
-#include "ui_wsetup.h"
-#include "upload/wFTP.h"
-#include "upload/wServerWizard.h"
-#include "upload/wServers.h"
-#include "start/wTips.h"
+#include "ui_uploadWindow.h"
+#include "ui_serverWizard.h"
+#include "ui_serverManager.h"
+#include "ui_tipsWindow.h"
+#include "ui_setupWizard.h"
+#include "upload/uploadWindow.h"
+#include "upload/serverWizard.h"
+#include "upload/serverManager.h"
+#include "start/tipsWindow.h"
 #include "webView.h"
 
 #include <QJsonArray>
@@ -48,11 +48,11 @@ QJsonObject visit(const QString &address)
 // Waits for the upload window's result to reach its second line (the answer
 // of the chat's address) and returns the whole result; what the window's log
 // says instead when it never does.
-QString uploadResult(TwinFTP *upload)
+QString uploadResult(UploadWindow *upload)
 {
-    if (!QTest::qWaitFor([upload] { return upload->ui->lblResult->text().count('\n') >= 1; }, 30000))
-        return upload->ui->loglistview->toPlainText().right(800);
-    return upload->ui->lblResult->text();
+    if (!QTest::qWaitFor([upload] { return upload->ui->resultLabel->text().count('\n') >= 1; }, 30000))
+        return upload->ui->logView->toPlainText().right(800);
+    return upload->ui->resultLabel->text();
 }
 } // namespace
 
@@ -92,76 +92,76 @@ void TestFirstRun::firstRun()
     ModalScript modal;
     // 1. The tips come first.
     modal.then([](QDialog *d) {
-        auto *t = static_cast<TwinTips *>(d);
-        QVERIFY(!t->ui->lblTip->text().isEmpty());
-        ModalScript::click(d, "btnClose");
+        auto *t = static_cast<TipsWindow *>(d);
+        QVERIFY(!t->ui->tipLabel->text().isEmpty());
+        ModalScript::click(d, "closeButton");
     });
     // 2. The start dialog: a new chat.
-    modal.then([](QDialog *d) { ModalScript::click(d, "RzButton1"); });
+    modal.then([](QDialog *d) { ModalScript::click(d, "newChatButton"); });
     // 3. The setup wizard, with the server manager and the upload window in the middle.
     modal.then([&](QDialog *d) {
-        auto *s = static_cast<TsetupWin *>(d);
+        auto *s = static_cast<SetupWizard *>(d);
         // Typed as people type addresses into a browser.
-        s->ui->ewww->selectAll();
-        QTest::keyClicks(s->ui->ewww, QStringLiteral("127.0.0.1:%1/chat/").arg(web.port));
+        s->ui->addressEdit->selectAll();
+        QTest::keyClicks(s->ui->addressEdit, QStringLiteral("127.0.0.1:%1/chat/").arg(web.port));
         f.script->path(chatFile);
-        ModalScript::click(d, "Button4");
-        QCOMPARE(s->ui->PageControl1->currentIndex(), 1);
-        addressShown = s->ui->ewww->text();
+        ModalScript::click(d, "nextButton1");
+        QCOMPARE(s->ui->pages->currentIndex(), 1);
+        addressShown = s->ui->addressEdit->text();
 
-        ModalScript::click(d, "RzBitBtn1");
-        TwinServers *manager = existingServersWindow();
+        ModalScript::click(d, "uploadButton");
+        ServerManager *manager = existingServerManager();
         QVERIFY(manager && manager->isVisible());
         QVERIFY(uploadList);
         uploadListSeen = *uploadList;
 
         // A new user has no server yet: the server wizard makes one.
-        QTest::mouseClick(manager->ui->btnAdd, Qt::LeftButton);
-        QPointer<TwinServerWizard> wizard = manager->wizard;
+        QTest::mouseClick(manager->ui->addButton, Qt::LeftButton);
+        QPointer<ServerWizard> wizard = manager->wizard;
         QVERIFY(wizard && wizard->isVisible());
-        QTest::keyClicks(wizard->ui->eNickname, QStringLiteral("My Site"));
-        QTest::mouseClick(wizard->ui->Button4, Qt::LeftButton);
-        QTest::keyClicks(wizard->ui->eUser, QStringLiteral("owner"));
-        QTest::keyClicks(wizard->ui->ePass, QStringLiteral("s3cret"));
-        QTest::mouseClick(wizard->ui->Button2, Qt::LeftButton);
-        QTest::keyClicks(wizard->ui->eHost, QStringLiteral("127.0.0.1"));
-        QTest::mouseClick(wizard->ui->Button5, Qt::LeftButton);
-        QTest::mouseClick(wizard->ui->Button8, Qt::LeftButton); // no proxy
+        QTest::keyClicks(wizard->ui->profileNameEdit, QStringLiteral("My Site"));
+        QTest::mouseClick(wizard->ui->nextButton1, Qt::LeftButton);
+        QTest::keyClicks(wizard->ui->userEdit, QStringLiteral("owner"));
+        QTest::keyClicks(wizard->ui->passwordEdit, QStringLiteral("s3cret"));
+        QTest::mouseClick(wizard->ui->nextButton2, Qt::LeftButton);
+        QTest::keyClicks(wizard->ui->hostEdit, QStringLiteral("127.0.0.1"));
+        QTest::mouseClick(wizard->ui->nextButton3, Qt::LeftButton);
+        QTest::mouseClick(wizard->ui->noProxyButton, Qt::LeftButton); // no proxy
         QCOMPARE(wizard->step(), 5);
-        QTest::mouseClick(wizard->ui->Button11, Qt::LeftButton);
-        QTRY_COMPARE(manager->ui->tvServers->topLevelItemCount(), 1);
+        QTest::mouseClick(wizard->ui->finishButton, Qt::LeftButton);
+        QTRY_COMPARE(manager->ui->siteTree->topLevelItemCount(), 1);
         // The server listens on a port of its own.
-        manager->ui->txtPort->selectAll();
-        QTest::keyClicks(manager->ui->txtPort, QString::number(server.port()));
-        QCOMPARE(manager->profileList.at(0).Port, server.port());
+        manager->ui->portEdit->selectAll();
+        QTest::keyClicks(manager->ui->portEdit, QString::number(server.port()));
+        QCOMPARE(manager->profileList.at(0).port, server.port());
 
         // Connect: the upload window logs in and shows the server's folder.
-        QTest::mouseClick(manager->ui->btnOk, Qt::LeftButton);
-        TwinFTP *upload = existingFtpWindow();
+        QTest::mouseClick(manager->ui->connectButton, Qt::LeftButton);
+        UploadWindow *upload = existingUploadWindow();
         QVERIFY(upload && upload->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(upload->transfer->State(), int(FtpTransfer::StateConnected), 20000);
-        QTRY_COMPARE(upload->ui->Label1->text(), QStringLiteral("Remote Path: /"));
+        QTRY_COMPARE_WITH_TIMEOUT(upload->transfer->connectionState(), int(FtpTransfer::StateConnected), 20000);
+        QTRY_COMPARE(upload->ui->remotePathLabel->text(), QStringLiteral("Remote Path: /"));
         // The address says /chat/: the user makes that folder, which opens.
         f.script->path(QStringLiteral("chat"));
-        QTest::mouseClick(upload->ui->btnNewFolder, Qt::LeftButton);
-        QTRY_COMPARE(upload->ui->Label1->text(), QStringLiteral("Remote Path: /chat"));
+        QTest::mouseClick(upload->ui->newFolderButton, Qt::LeftButton);
+        QTRY_COMPARE(upload->ui->remotePathLabel->text(), QStringLiteral("Remote Path: /chat"));
         // Upload Files Here: every file goes up, and the window says where
         // they went and that the chat answers at its address.
-        QTest::mouseClick(upload->ui->RzBitBtn1, Qt::LeftButton);
+        QTest::mouseClick(upload->ui->uploadButton, Qt::LeftButton);
         uploaded = uploadResult(upload);
         QVERIFY2(upload->isVisible(),
-                 qPrintable(f.script->messages().join('\n') + upload->ui->loglistview->toPlainText().right(600)));
-        QTest::mouseClick(upload->ui->RzBitBtn2, Qt::LeftButton);
+                 qPrintable(f.script->messages().join('\n') + upload->ui->logView->toPlainText().right(600)));
+        QTest::mouseClick(upload->ui->closeButton, Qt::LeftButton);
         QVERIFY(!upload->isVisible());
 
         // Back in the wizard, on its last page.
-        QCOMPARE(s->ui->PageControl1->currentIndex(), 2);
-        snippetShown = s->ui->RzEdit1->text();
-        ModalScript::click(d, "Button7");
+        QCOMPARE(s->ui->pages->currentIndex(), 2);
+        snippetShown = s->ui->snippetEdit->text();
+        ModalScript::click(d, "finishButton");
     });
     f.start(true);
-    QTRY_COMPARE_WITH_TIMEOUT(modal.shown, (QStringList{"TwinTips", "winNewOpen", "setupWin"}), 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(!f.newOpen->isVisible(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(modal.shown, (QStringList{"TipsWindow", "startDialog", "setupWizard"}), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.startDialog->isVisible(), 10000);
     QCOMPARE(modal.pending(), 0);
 
     // The address got its http:// and the user was shown it.
@@ -187,17 +187,17 @@ void TestFirstRun::firstRun()
     }
     // The chat heads the recent list, stored when the start dialog closed.
     const QStringList recent{QStringLiteral("mychat : ") + documents.path() + QStringLiteral("/mychat.xml")};
-    QCOMPARE(f.newOpen->recentEntries(), recent);
+    QCOMPARE(f.startDialog->recentEntries(), recent);
     QCOMPARE(StartFixture::storedRecent(), recent);
 
     // Finish: the operator view shows the console of this chat.
     QVERIFY(f.w->operatorView());
-    QVERIFY(f.w->adminBrowser);
-    QVERIFY(f.w->adminBrowser->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(f.w->adminBrowser->url().fileName(), QStringLiteral("admin.html"), 30000);
-    QVERIFY(f.w->adminBrowser->geometry().top() >= 0); // in the view, not parked out of sight
+    QVERIFY(f.w->operatorBrowser);
+    QVERIFY(f.w->operatorBrowser->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(f.w->operatorBrowser->url().fileName(), QStringLiteral("admin.html"), 30000);
+    QVERIFY(f.w->operatorBrowser->geometry().top() >= 0); // in the view, not parked out of sight
     // The light desk, handed this chat's script (the page itself holds no login).
-    const QString html = QString::fromUtf8(readFile(f.w->adminBrowser->url().toLocalFile()));
+    const QString html = QString::fromUtf8(readFile(f.w->operatorBrowser->url().toLocalFile()));
     QVERIFY(html.contains(QStringLiteral("rivudesk.js")));
     QVERIFY(!html.contains(currentMovie->adminPass));
     QCOMPARE(f.w->deskScript(), folderUrl + QStringLiteral("mychat.php"));
@@ -230,24 +230,24 @@ void TestFirstRun::firstRun()
     QString secondResult;
     ModalScript second;
     second.then([&](QDialog *d) {
-        auto *s = static_cast<TsetupWin *>(d);
-        s->ui->ewww->selectAll();
-        QTest::keyClicks(s->ui->ewww, wrongUrl);
+        auto *s = static_cast<SetupWizard *>(d);
+        s->ui->addressEdit->selectAll();
+        QTest::keyClicks(s->ui->addressEdit, wrongUrl);
         f.script->path(documents.filePath(QStringLiteral("chat2.xml")));
-        ModalScript::click(d, "Button4");
-        ModalScript::click(d, "RzBitBtn1");
-        TwinServers *manager = existingServersWindow();
+        ModalScript::click(d, "nextButton1");
+        ModalScript::click(d, "uploadButton");
+        ServerManager *manager = existingServerManager();
         QVERIFY(manager && manager->isVisible());
         QCOMPARE(manager->currentIndex, 0);
-        QTest::mouseClick(manager->ui->btnOk, Qt::LeftButton);
-        TwinFTP *upload = existingFtpWindow();
-        QTRY_COMPARE_WITH_TIMEOUT(upload->ui->Label1->text(), QStringLiteral("Remote Path: /"), 20000);
-        QTest::mouseClick(upload->ui->RzBitBtn1, Qt::LeftButton);
+        QTest::mouseClick(manager->ui->connectButton, Qt::LeftButton);
+        UploadWindow *upload = existingUploadWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(upload->ui->remotePathLabel->text(), QStringLiteral("Remote Path: /"), 20000);
+        QTest::mouseClick(upload->ui->uploadButton, Qt::LeftButton);
         secondResult = uploadResult(upload);
-        QTest::mouseClick(upload->ui->RzBitBtn2, Qt::LeftButton);
-        ModalScript::click(d, "Button7");
+        QTest::mouseClick(upload->ui->closeButton, Qt::LeftButton);
+        ModalScript::click(d, "finishButton");
     });
-    f.w->actionNewExecute();
+    f.w->newChat();
     f.setup->execute();
     QCOMPARE(second.pending(), 0);
     QCOMPARE(secondResult, QStringLiteral("7 files went to the folder / on 127.0.0.1.\nNothing answers at %1: the "

@@ -3,11 +3,11 @@
 #include "startFixture.h"
 #include "commands.h"
 #include "publish.h"
-#include "ui_wAbout.h"
-#include "ui_wNewOpen.h"
-#include "ui_wTips.h"
-#include "start/wAbout.h"
-#include "start/wTips.h"
+#include "ui_aboutBox.h"
+#include "ui_startDialog.h"
+#include "ui_tipsWindow.h"
+#include "start/aboutBox.h"
+#include "start/tipsWindow.h"
 
 #include <QDesktopServices>
 #include <QGroupBox>
@@ -42,7 +42,7 @@ class TestStartWindows : public QObject
         appDir = addBackslash(dir->path());
         return dir;
     }
-    QListWidget *recentList() const { return f.newOpen->ui->RzListBox1; }
+    QListWidget *recentList() const { return f.startDialog->ui->recentList; }
     void select(const QString &entry)
     {
         const auto items = recentList()->findItems(entry, Qt::MatchExactly);
@@ -93,19 +93,19 @@ private slots:
 void TestStartWindows::startDialogForm()
 {
     f.start();
-    TwinNewOpen *d = f.newOpen.get();
+    StartDialog *d = f.startDialog.get();
     QCOMPARE(d->windowTitle(), QStringLiteral("Marrowind Rivu Vivo"));
     QCOMPARE(d->size(), QSize(475, 243));
-    QCOMPARE(d->ui->Label1->text(), QStringLiteral("Marrowind RivuVivo"));
-    QVERIFY(d->ui->Label1->font().bold());
-    QCOMPARE(d->ui->Label2->text(), QStringLiteral("Where would you like to begin?"));
-    QCOMPARE(d->ui->Image1->height(), 52);
-    QCOMPARE(d->ui->RzGroupBox1->title(), QStringLiteral("Create a New RivuVivo"));
-    QCOMPARE(d->ui->RzGroupBox2->title(), QStringLiteral("Login to  Existing RivuVivo"));
-    QCOMPARE(d->ui->RzButton1->text(), QStringLiteral("Create a New Rivu Vivo"));
-    QVERIFY(d->ui->RzButton1->font().bold());
-    QCOMPARE(d->ui->BitBtn2->text(), QStringLiteral("Browse"));
-    QCOMPARE(d->ui->RzButton1jjj->text(), QStringLiteral("Open"));
+    QCOMPARE(d->ui->titleLabel->text(), QStringLiteral("Marrowind RivuVivo"));
+    QVERIFY(d->ui->titleLabel->font().bold());
+    QCOMPARE(d->ui->questionLabel->text(), QStringLiteral("Where would you like to begin?"));
+    QCOMPARE(d->ui->banner->height(), 52);
+    QCOMPARE(d->ui->newChatGroup->title(), QStringLiteral("Create a New RivuVivo"));
+    QCOMPARE(d->ui->existingChatGroup->title(), QStringLiteral("Login to  Existing RivuVivo"));
+    QCOMPARE(d->ui->newChatButton->text(), QStringLiteral("Create a New Rivu Vivo"));
+    QVERIFY(d->ui->newChatButton->font().bold());
+    QCOMPARE(d->ui->browseButton->text(), QStringLiteral("Browse"));
+    QCOMPARE(d->ui->openButton->text(), QStringLiteral("Open"));
     QVERIFY(d->shownAtStart);
 }
 
@@ -124,17 +124,17 @@ void TestStartWindows::recentPrunedAtStart()
 
     f.start();
     const QStringList kept{stored.at(0), stored.at(2)};
-    QCOMPARE(f.newOpen->recentEntries(), kept);
+    QCOMPARE(f.startDialog->recentEntries(), kept);
     // Still in the store until the dialog closes.
     QCOMPARE(StartFixture::storedRecent(), stored);
     ModalScript modal;
     modal.then([](QDialog *d) { d->reject(); });
-    f.newOpen->execute();
-    QCOMPARE(modal.shown, QStringList{"winNewOpen"});
+    f.startDialog->execute();
+    QCOMPARE(modal.shown, QStringList{"startDialog"});
     QCOMPARE(StartFixture::storedRecent(), kept);
 
     // At program end the list is stored as well.
-    f.newOpen->addRecent(stored.at(1));
+    f.startDialog->addRecent(stored.at(1));
     f.stop();
     QCOMPARE(StartFixture::storedRecent(), (QStringList{stored.at(1), stored.at(0), stored.at(2)}));
 }
@@ -149,18 +149,18 @@ void TestStartWindows::recentExchange()
     const QStringList names{"first", "second", "third"};
     for (const QString &name : names) {
         f.script->path(dir + QLatin1Char('/') + name + QStringLiteral(".xml"));
-        f.w->actionNewExecute();
+        f.w->newChat();
         QVERIFY(saveAs(*currentMovie));
     }
     const QString a = StartFixture::entryFor(dir, "first"), b = StartFixture::entryFor(dir, "second"),
                   c = StartFixture::entryFor(dir, "third");
-    QCOMPARE(f.newOpen->recentEntries(), (QStringList{c, b, a}));
+    QCOMPARE(f.startDialog->recentEntries(), (QStringList{c, b, a}));
     f.script->path(dir + QStringLiteral("/first.xml"));
     QVERIFY(saveAs(*currentMovie));
-    QCOMPARE(f.newOpen->recentEntries(), (QStringList{a, b, c}));
+    QCOMPARE(f.startDialog->recentEntries(), (QStringList{a, b, c}));
     // Saving the first one again changes nothing.
     saveChat(*currentMovie);
-    QCOMPARE(f.newOpen->recentEntries(), (QStringList{a, b, c}));
+    QCOMPARE(f.startDialog->recentEntries(), (QStringList{a, b, c}));
 }
 
 void TestStartWindows::openNothingSelected()
@@ -174,12 +174,12 @@ void TestStartWindows::openNothingSelected()
     bool stayed = false;
     ModalScript modal;
     modal.then([&](QDialog *d) {
-        QVERIFY(!f.newOpen->ui->RzListBox1->currentItem());
-        ModalScript::click(d, "RzButton1jjj");
+        QVERIFY(!f.startDialog->ui->recentList->currentItem());
+        ModalScript::click(d, "openButton");
         stayed = d->isVisible();
         d->reject();
     });
-    f.newOpen->execute();
+    f.startDialog->execute();
     QVERIFY(stayed);
     QVERIFY(!currentMovie);
     QVERIFY(f.script->seen.empty());
@@ -192,7 +192,7 @@ void TestStartWindows::openUnsavedCancel()
     StartFixture::makeChat(dir, QStringLiteral("other"));
     StartFixture::storeRecent({StartFixture::entryFor(dir, QStringLiteral("other"))});
     f.start();
-    f.w->actionNewExecute();
+    f.w->newChat();
     FflashMovie *mine = currentMovie;
     mine->addLabel()->setText(QStringLiteral("mine"));
     QVERIFY(mine->modified);
@@ -201,11 +201,11 @@ void TestStartWindows::openUnsavedCancel()
     modal.then([&](QDialog *d) {
         select(StartFixture::entryFor(dir, QStringLiteral("other")));
         f.script->answer(dialogs::Answer::Cancel);
-        ModalScript::click(d, "RzButton1jjj");
+        ModalScript::click(d, "openButton");
         stayed = d->isVisible();
         d->reject();
     });
-    f.newOpen->execute();
+    f.startDialog->execute();
     QVERIFY(stayed);
     QCOMPARE(f.script->seen.size(), size_t(1));
     QCOMPARE(f.script->seen.front().text, QStringLiteral("Save changes to your file?"));
@@ -221,10 +221,10 @@ void TestStartWindows::openRecent()
     StartFixture::makeChat(dir, QStringLiteral("wanted"));
     StartFixture::storeRecent({StartFixture::entryFor(dir, QStringLiteral("wanted"))});
     f.start();
-    f.w->ui->xddgfdfdgAction->setChecked(true);
+    f.w->ui->editingViewAction->setChecked(true);
     ModalScript modal;
     modal.then([&](QDialog *d) {
-        const QListWidget *list = f.newOpen->ui->RzListBox1;
+        const QListWidget *list = f.startDialog->ui->recentList;
         // A double click does what Open does.
         QListWidgetItem *item = list->item(0);
         const QRect r = list->visualItemRect(item);
@@ -232,7 +232,7 @@ void TestStartWindows::openRecent()
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
         QVERIFY(!d->isVisible());
     });
-    f.newOpen->execute();
+    f.startDialog->execute();
     QVERIFY(currentMovie);
     QCOMPARE(currentMovie->baseName, QStringLiteral("wanted"));
     QCOMPARE(currentMovie->components.size(), 4);
@@ -247,20 +247,20 @@ void TestStartWindows::openEntryGoneMeanwhile()
     const QString entry = StartFixture::entryFor(dir, QStringLiteral("vanishing"));
     StartFixture::storeRecent({entry});
     f.start();
-    QCOMPARE(f.newOpen->recentEntries(), QStringList{entry});
+    QCOMPARE(f.startDialog->recentEntries(), QStringList{entry});
     QVERIFY(QFile::remove(path));
     bool stayed = false;
     ModalScript modal;
     modal.then([&](QDialog *d) {
         select(entry);
-        ModalScript::click(d, "RzButton1jjj");
+        ModalScript::click(d, "openButton");
         stayed = d->isVisible();
         d->reject();
     });
-    f.newOpen->execute();
+    f.startDialog->execute();
     QVERIFY(stayed);
     QCOMPARE(f.script->messages(), QStringList{QStringLiteral("The chat file %1 no longer exists.").arg(path)});
-    QVERIFY(f.newOpen->recentEntries().isEmpty());
+    QVERIFY(f.startDialog->recentEntries().isEmpty());
     QVERIFY(!currentMovie);
     QVERIFY(StartFixture::storedRecent().isEmpty());
 }
@@ -270,17 +270,17 @@ void TestStartWindows::createNew()
     f.start();
     ModalScript modal;
     bool startStillShown = false;
-    modal.then([](QDialog *d) { ModalScript::click(d, "RzButton1"); }).then([&](QDialog *d) {
+    modal.then([](QDialog *d) { ModalScript::click(d, "newChatButton"); }).then([&](QDialog *d) {
         // The start dialog waits behind the setup wizard.
-        startStillShown = f.newOpen->isVisible();
+        startStillShown = f.startDialog->isVisible();
         QVERIFY(currentMovie);
         QVERIFY(!currentMovie->modified);
         d->reject();
     });
-    f.newOpen->execute();
-    QCOMPARE(modal.shown, (QStringList{"winNewOpen", "setupWin"}));
+    f.startDialog->execute();
+    QCOMPARE(modal.shown, (QStringList{"startDialog", "setupWizard"}));
     QVERIFY(startStillShown);
-    QVERIFY(!f.newOpen->isVisible());
+    QVERIFY(!f.startDialog->isVisible());
     // The wizard was cancelled: its chat is thrown away.
     QVERIFY(!currentMovie);
 }
@@ -288,21 +288,21 @@ void TestStartWindows::createNew()
 void TestStartWindows::createNewUnsavedCancel()
 {
     f.start();
-    f.w->actionNewExecute();
+    f.w->newChat();
     FflashMovie *mine = currentMovie;
     mine->addLabel();
     ModalScript modal;
     bool stayed = false;
     modal.then([&](QDialog *d) {
         f.script->answer(dialogs::Answer::Cancel);
-        ModalScript::click(d, "RzButton1");
+        ModalScript::click(d, "newChatButton");
         stayed = d->isVisible();
         d->reject();
     });
-    f.newOpen->execute();
+    f.startDialog->execute();
     QVERIFY(stayed);
     // No wizard ran on the chat the user kept.
-    QCOMPARE(modal.shown, QStringList{"winNewOpen"});
+    QCOMPARE(modal.shown, QStringList{"startDialog"});
     QCOMPARE(currentMovie, mine);
     QVERIFY(mine->modified);
 }
@@ -317,14 +317,14 @@ void TestStartWindows::browse()
     bool stayedAfterCancel = false;
     modal.then([&](QDialog *d) {
         // Cancelled file dialog, no chat open: the dialog stays.
-        ModalScript::click(d, "BitBtn2");
+        ModalScript::click(d, "browseButton");
         stayedAfterCancel = d->isVisible();
         f.script->path(path);
-        ModalScript::click(d, "BitBtn2");
+        ModalScript::click(d, "browseButton");
     });
-    f.newOpen->execute();
+    f.startDialog->execute();
     QVERIFY(stayedAfterCancel);
-    QVERIFY(!f.newOpen->isVisible());
+    QVERIFY(!f.startDialog->isVisible());
     QVERIFY(currentMovie);
     QCOMPARE(currentMovie->baseName, QStringLiteral("picked"));
     QCOMPARE(f.script->seen.size(), size_t(2));
@@ -337,8 +337,8 @@ void TestStartWindows::firstShowing()
     f.start(true);
     ModalScript modal;
     modal.then([](QDialog *d) { d->accept(); }).then([](QDialog *d) { d->reject(); });
-    QTRY_COMPARE(modal.shown, (QStringList{"TwinTips", "winNewOpen"}));
-    QVERIFY(f.newOpen->shownAtStart);
+    QTRY_COMPARE(modal.shown, (QStringList{"TipsWindow", "startDialog"}));
+    QVERIFY(f.startDialog->shownAtStart);
     // Back from the tray: neither comes again. At the first showing they
     // came on a timer 10 ms after the window showed; ten times that passes
     // here without them.
@@ -353,10 +353,10 @@ void TestStartWindows::toolbarNew()
     f.start();
     ModalScript modal;
     modal.then([](QDialog *d) { d->reject(); });
-    auto *button = f.w->findChild<QToolButton *>(QStringLiteral("RzToolButton1kkk1"));
+    auto *button = f.w->findChild<QToolButton *>(QStringLiteral("newButton"));
     QVERIFY(button);
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(modal.shown, QStringList{"winNewOpen"});
+    QCOMPARE(modal.shown, QStringList{"startDialog"});
     // Not the New command: no chat was made.
     QVERIFY(!currentMovie);
 }
@@ -366,27 +366,27 @@ void TestStartWindows::tipsForm()
     auto tips = tipsFolder("Alpha\nBeta\n");
     ModalScript modal;
     modal.then([](QDialog *d) {
-        auto *t = static_cast<TwinTips *>(d);
+        auto *t = static_cast<TipsWindow *>(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("Quick Tips"));
         QCOMPARE(d->size(), QSize(479, 236));
         QVERIFY(d->windowFlags() & Qt::WindowStaysOnTopHint);
-        QCOMPARE(t->ui->PageControl1->tabText(0), QStringLiteral("Tip of the Day"));
-        QCOMPARE(t->ui->CheckBox1->text(), QStringLiteral("Show Tips on Startup"));
-        QVERIFY(t->ui->CheckBox1->isChecked());
-        QCOMPARE(t->ui->btnPrev->text(), QStringLiteral("Previous"));
-        QCOMPARE(t->ui->btnNext->text(), QStringLiteral("Next"));
-        QCOMPARE(t->ui->btnClose->text(), QStringLiteral("Close"));
-        QVERIFY(t->ui->btnClose->isDefault());
-        QCOMPARE(t->ui->lblTip->font().family(), QStringLiteral("Tahoma"));
-        QCOMPARE(t->ui->lblTip->font().pointSize(), 10);
-        ModalScript::click(d, "btnClose");
+        QCOMPARE(t->ui->pages->tabText(0), QStringLiteral("Tip of the Day"));
+        QCOMPARE(t->ui->showOnStartupCheck->text(), QStringLiteral("Show Tips on Startup"));
+        QVERIFY(t->ui->showOnStartupCheck->isChecked());
+        QCOMPARE(t->ui->previousButton->text(), QStringLiteral("Previous"));
+        QCOMPARE(t->ui->nextButton->text(), QStringLiteral("Next"));
+        QCOMPARE(t->ui->closeButton->text(), QStringLiteral("Close"));
+        QVERIFY(t->ui->closeButton->isDefault());
+        QCOMPARE(t->ui->tipLabel->font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(t->ui->tipLabel->font().pointSize(), 10);
+        ModalScript::click(d, "closeButton");
     });
     QPointer<QDialog> window;
     showTips(nullptr);
-    QCOMPARE(modal.shown, QStringList{"TwinTips"});
+    QCOMPARE(modal.shown, QStringList{"TipsWindow"});
     // Closing frees the window.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!qApp->findChild<TwinTips *>());
+    QVERIFY(!qApp->findChild<TipsWindow *>());
     QVERIFY(QFile::exists(appDir + QStringLiteral("TIPS.TXT")));
 }
 
@@ -411,8 +411,8 @@ void TestStartWindows::tipsLines()
     for (int round = 0; round < 60; ++round) {
         ModalScript modal;
         modal.then([&](QDialog *d) {
-            auto *t = static_cast<TwinTips *>(d);
-            firstShown << t->ui->lblTip->text();
+            auto *t = static_cast<TipsWindow *>(d);
+            firstShown << t->ui->tipLabel->text();
             d->accept();
         });
         showTips(nullptr);
@@ -421,20 +421,20 @@ void TestStartWindows::tipsLines()
 
     ModalScript modal;
     modal.then([&](QDialog *d) {
-        auto *t = static_cast<TwinTips *>(d);
-        const int start = int(lines.indexOf(t->ui->lblTip->text()));
+        auto *t = static_cast<TipsWindow *>(d);
+        const int start = int(lines.indexOf(t->ui->tipLabel->text()));
         QVERIFY(start >= 0);
         // Next walks through every line in file order and comes round again.
         for (int k = 1; k <= n; ++k) {
-            ModalScript::click(d, "btnNext");
-            QCOMPARE(t->ui->lblTip->text(), lines.at((start + k) % n));
+            ModalScript::click(d, "nextButton");
+            QCOMPARE(t->ui->tipLabel->text(), lines.at((start + k) % n));
         }
         // Previous walks back, from the first line to the last.
         for (int k = 1; k <= n; ++k) {
-            ModalScript::click(d, "btnPrev");
-            QCOMPARE(t->ui->lblTip->text(), lines.at(((start - k) % n + n) % n));
+            ModalScript::click(d, "previousButton");
+            QCOMPARE(t->ui->tipLabel->text(), lines.at(((start - k) % n + n) % n));
         }
-        ModalScript::click(d, "btnClose");
+        ModalScript::click(d, "closeButton");
     });
     showTips(nullptr);
     QCOMPARE(modal.shown.size(), 1);
@@ -459,20 +459,20 @@ void TestStartWindows::tipsSwitchedOff()
     answerUnscriptedDialogs();
     appDir = addBackslash(tips->path());
     f.script = std::make_unique<dialogs::Script>();
-    f.w = std::make_unique<TwMain>();
+    f.w = std::make_unique<MainWindow>();
     QAction *entry = f.w->ui->actionShowTips;
     QVERIFY(entry->isChecked());
     ModalScript modal;
     modal.then([&](QDialog *d) {
-        auto *t = static_cast<TwinTips *>(d);
-        QTest::mouseClick(t->ui->CheckBox1, Qt::LeftButton);
-        QVERIFY(!t->ui->CheckBox1->isChecked());
+        auto *t = static_cast<TipsWindow *>(d);
+        QTest::mouseClick(t->ui->showOnStartupCheck, Qt::LeftButton);
+        QVERIFY(!t->ui->showOnStartupCheck->isChecked());
         QVERIFY(!entry->isChecked());
         // The close box closes as "Close" does.
         d->close();
     });
     entry->trigger();
-    QCOMPARE(modal.shown, QStringList{"TwinTips"});
+    QCOMPARE(modal.shown, QStringList{"TipsWindow"});
     QCOMPARE(QFile::exists(appDir + QStringLiteral("TIPS.TXT")), renameBlocked);
     QVERIFY(QFile::exists(appDir + QStringLiteral("tips2.txt")));
     QVERIFY(!tipsSwitchedOn() == renameBlocked);
@@ -482,7 +482,7 @@ void TestStartWindows::tipsSwitchedOff()
     f.programFolder = tips->path();
     f.start(true);
     // The start dialog comes right after where the tips would have come.
-    QTRY_COMPARE(modal.shown, (QStringList{"TwinTips", "winNewOpen"}));
+    QTRY_COMPARE(modal.shown, (QStringList{"TipsWindow", "startDialog"}));
     f.w->ui->actionShowTips->trigger();
     QCOMPARE(modal.shown.size(), 2);
     QVERIFY(!f.w->ui->actionShowTips->isChecked());
@@ -497,14 +497,14 @@ void TestStartWindows::tipsUnreadable()
     answerUnscriptedDialogs();
     appDir = addBackslash(tips->path());
     f.script = std::make_unique<dialogs::Script>();
-    f.w = std::make_unique<TwMain>();
-    f.setup = std::make_unique<TsetupWin>(f.w.get());
-    f.newOpen = std::make_unique<TwinNewOpen>(f.w.get());
+    f.w = std::make_unique<MainWindow>();
+    f.setup = std::make_unique<SetupWizard>(f.w.get());
+    f.startDialog = std::make_unique<StartDialog>(f.w.get());
     ModalScript modal;
     modal.then([](QDialog *d) { d->reject(); });
     f.w->show();
     // The error is reported, and the start dialog still comes.
-    QTRY_COMPARE(modal.shown, QStringList{"winNewOpen"});
+    QTRY_COMPARE(modal.shown, QStringList{"startDialog"});
     QCOMPARE(f.script->messages().size(), 1);
     QVERIFY(f.script->messages().first().contains(QStringLiteral("TIPS.TXT")));
 }
@@ -515,22 +515,22 @@ void TestStartWindows::about()
     urls.opened.clear();
     ModalScript modal;
     modal.then([&](QDialog *d) {
-        auto *a = static_cast<TwinAbout *>(d);
+        auto *a = static_cast<AboutBox *>(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("About"));
         QCOMPARE(d->size(), QSize(266, 238));
-        QCOMPARE(a->ui->lblTitle->text(), QStringLiteral("Marrowind Rivu Vivo 4.0"));
-        QVERIFY(a->ui->lblTitle->font().bold());
-        QVERIFY(!a->ui->Label2->text().isEmpty());
-        QVERIFY(!a->ui->Label3->text().isEmpty());
-        QCOMPARE(a->ui->Button1->text(), QStringLiteral("Close"));
+        QCOMPARE(a->ui->titleLabel->text(), QStringLiteral("Marrowind Rivu Vivo 4.0"));
+        QVERIFY(a->ui->titleLabel->font().bold());
+        QVERIFY(!a->ui->copyrightLabel->text().isEmpty());
+        QVERIFY(!a->ui->addressLabel->text().isEmpty());
+        QCOMPARE(a->ui->closeButton->text(), QStringLiteral("Close"));
         // Centred over the main window.
         QVERIFY((d->frameGeometry().center() - f.w->frameGeometry().center()).manhattanLength() <= 4);
-        QTest::mouseClick(a->ui->Label4, Qt::LeftButton);
-        ModalScript::click(d, "Button1");
+        QTest::mouseClick(a->ui->homePageLink, Qt::LeftButton);
+        ModalScript::click(d, "closeButton");
     });
     f.w->ui->actionAbout->trigger();
-    QCOMPARE(modal.shown, QStringList{"TwinAbout"});
-    QCOMPARE(urls.opened, QList<QUrl>{QUrl(TwinAbout::homePage)});
+    QCOMPARE(modal.shown, QStringList{"AboutBox"});
+    QCOMPARE(urls.opened, QList<QUrl>{QUrl(AboutBox::homePage)});
 }
 
 QTEST_MAIN(TestStartWindows)

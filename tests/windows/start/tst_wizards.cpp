@@ -4,9 +4,9 @@
 #include "startFixture.h"
 #include "common/readFile.h"
 #include "wizardPages.h"
-#include "ui_wsave.h"
-#include "ui_wsetup.h"
-#include "upload/wServers.h"
+#include "ui_saveWizard.h"
+#include "ui_setupWizard.h"
+#include "upload/serverManager.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -47,7 +47,7 @@ class TestWizards : public QObject
                 all << b->text();
         return all;
     }
-    static int page(QDialog *d) { return d->findChild<QStackedWidget *>("PageControl1")->currentIndex() + 1; }
+    static int page(QDialog *d) { return d->findChild<QStackedWidget *>("pages")->currentIndex() + 1; }
 
 private slots:
     void initTestCase()
@@ -60,11 +60,11 @@ private slots:
     void init()
     {
         f.start();
-        f.w->actionNewExecute();
+        f.w->newChat();
     }
     void cleanup()
     {
-        if (TwinServers *m = existingServersWindow())
+        if (ServerManager *m = existingServerManager())
             m->hide();
         f.stop();
     }
@@ -94,34 +94,34 @@ void TestWizards::setupPages()
 {
     ModalScript modal;
     modal.then([&](QDialog *d) {
-        auto *s = static_cast<TsetupWin *>(d);
+        auto *s = static_cast<SetupWizard *>(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("RivuVivo Setup"));
         QCOMPARE(d->size(), QSize(447, 289));
         QCOMPARE(page(d), 1);
-        QCOMPARE(s->ui->ewww->text(), QStringLiteral("http://"));
-        QVERIFY(!s->ui->Button4->isEnabled());
-        QVERIFY(s->ui->Button4->isDefault());
+        QCOMPARE(s->ui->addressEdit->text(), QStringLiteral("http://"));
+        QVERIFY(!s->ui->nextButton1->isEnabled());
+        QVERIFY(s->ui->nextButton1->isDefault());
         QCOMPARE(s->ui->headerBand1->height(), 69);
-        const QStringList one = texts(s->ui->TabSheet1);
+        const QStringList one = texts(s->ui->page1);
         for (const char *t : {"RivuVivo Setup (Step 1 of 3)", "Website URL",
                               "Enter the URL of the site you want to add chat to?", "Important!",
                               "You must upload your RivuVivo to this exact location. If you upload the files to a "
                               "different folder your RivuVivo will not function!",
                               "Next >>", "Cancel"})
             QVERIFY2(one.contains(QString::fromUtf8(t)), t);
-        QVERIFY(s->ui->Label3->text().startsWith(QStringLiteral("Website URL: Name: (example: ")));
-        QVERIFY(s->ui->Label3->text().endsWith(QLatin1Char(')')));
+        QVERIFY(s->ui->addressCaption->text().startsWith(QStringLiteral("Website URL: Name: (example: ")));
+        QVERIFY(s->ui->addressCaption->text().endsWith(QLatin1Char(')')));
         QVERIFY(s->ui->stepTitle1->font().bold());
-        QVERIFY(s->ui->Label1->font().bold());
+        QVERIFY(s->ui->addressIntro->font().bold());
 
         // Any change the user makes enables Next.
-        QTest::keyClicks(s->ui->ewww, QStringLiteral("x"));
-        QVERIFY(s->ui->Button4->isEnabled());
+        QTest::keyClicks(s->ui->addressEdit, QStringLiteral("x"));
+        QVERIFY(s->ui->nextButton1->isEnabled());
         f.script->answer(dialogs::Answer::Cancel); // the Save As
-        ModalScript::click(d, "Button4");
+        ModalScript::click(d, "nextButton1");
         QCOMPARE(page(d), 2);
-        QVERIFY(s->ui->RzBitBtn1->isDefault());
-        const QStringList two = texts(s->ui->TabSheet2);
+        QVERIFY(s->ui->uploadButton->isDefault());
+        const QStringList two = texts(s->ui->page2);
         for (const char *t :
              {"RivuVivo Setup (Step 2 of 3)", "FTP Setup",
               "Now select the folder on your Website where you want to store the files. Note: It has to be in the "
@@ -130,13 +130,13 @@ void TestWizards::setupPages()
               "built-in FTP program.",
               "FTP and Select Folder", "<< Back", "Next >>", "Cancel"})
             QVERIFY2(two.contains(QString::fromUtf8(t)), t);
-        ModalScript::click(d, "Button3");
+        ModalScript::click(d, "backButton2");
         QCOMPARE(page(d), 1);
-        ModalScript::click(d, "Button4");
-        ModalScript::click(d, "Button5");
+        ModalScript::click(d, "nextButton1");
+        ModalScript::click(d, "nextButton2");
         QCOMPARE(page(d), 3);
-        QVERIFY(s->ui->Button7->isDefault());
-        const QStringList three = texts(s->ui->TabSheet3);
+        QVERIFY(s->ui->finishButton->isDefault());
+        const QStringList three = texts(s->ui->page3);
         for (const char *t :
              {"Server Profile Wizard (Step 3 of 3)", "Your RivuVivo setup is now complete. ",
               "This is the URL that users need to go to chat with you:",
@@ -144,26 +144,27 @@ void TestWizards::setupPages()
               "RivuVivo.",
               "<< Back", "Finish"})
             QVERIFY2(three.contains(QString::fromUtf8(t)), t);
-        QVERIFY(s->ui->Label22->text().startsWith(QStringLiteral("When you click here it will complete the wizard")));
-        QCOMPARE(s->ui->SpeedButton1->toolTip(), QStringLiteral("Copy to Clipboard"));
-        ModalScript::click(d, "Button6");
+        QVERIFY(
+            s->ui->editChatNote->text().startsWith(QStringLiteral("When you click here it will complete the wizard")));
+        QCOMPARE(s->ui->copySnippetButton->toolTip(), QStringLiteral("Copy to Clipboard"));
+        ModalScript::click(d, "backButton3");
         QCOMPARE(page(d), 2);
-        ModalScript::click(d, "Button14");
+        ModalScript::click(d, "cancelButton2");
     });
     f.setup->execute();
-    QCOMPARE(modal.shown, QStringList{"setupWin"});
+    QCOMPARE(modal.shown, QStringList{"setupWizard"});
     // Next >> starts disabled again at the next opening.
     ModalScript again;
     again.then([](QDialog *d) {
-        auto *s = static_cast<TsetupWin *>(d);
+        auto *s = static_cast<SetupWizard *>(d);
         QCOMPARE(page(d), 1);
-        QVERIFY(!s->ui->Button4->isEnabled());
-        QCOMPARE(s->ui->ewww->text(), QStringLiteral("http://"));
+        QVERIFY(!s->ui->nextButton1->isEnabled());
+        QCOMPARE(s->ui->addressEdit->text(), QStringLiteral("http://"));
         d->reject();
     });
-    f.w->actionNewExecute();
+    f.w->newChat();
     f.setup->execute();
-    QCOMPARE(again.shown, QStringList{"setupWin"});
+    QCOMPARE(again.shown, QStringList{"setupWizard"});
 }
 
 void TestWizards::setupAddresses_data()
@@ -191,19 +192,19 @@ void TestWizards::setupAddresses()
     const QString dir = freshFolder();
     ModalScript modal;
     modal.then([&](QDialog *d) {
-        auto *s = static_cast<TsetupWin *>(d);
-        s->ui->ewww->selectAll();
-        QTest::keyClicks(s->ui->ewww, typed);
+        auto *s = static_cast<SetupWizard *>(d);
+        s->ui->addressEdit->selectAll();
+        QTest::keyClicks(s->ui->addressEdit, typed);
         f.script->path(dir + QStringLiteral("/mychat.xml"));
-        ModalScript::click(d, "Button4");
+        ModalScript::click(d, "nextButton1");
         QCOMPARE(page(d), 2);
-        QCOMPARE(s->ui->Label14->text(), folderUrl + QStringLiteral("mychat.html"));
+        QCOMPARE(s->ui->chatAddressLink->text(), folderUrl + QStringLiteral("mychat.html"));
         // The address as it is taken, before the chat is saved with it.
-        QCOMPARE(s->ui->ewww->text() + (typed.endsWith('/') ? "" : "/"), folderUrl);
+        QCOMPARE(s->ui->addressEdit->text() + (typed.endsWith('/') ? "" : "/"), folderUrl);
         QCOMPARE(f.script->seen.front().kind, told ? dialogs::Kind::Message : dialogs::Kind::SaveFile);
         QCOMPARE(f.script->messages(),
                  told ? QStringList{"Web addresses begin with http:// or https://, so http:// was put in front:\n" +
-                                    s->ui->ewww->text()}
+                                    s->ui->addressEdit->text()}
                       : QStringList());
         d->hide(); // leaves the chat as it is
     });
@@ -216,7 +217,7 @@ void TestWizards::setupAddresses()
     const QString snippet =
         QStringLiteral("<a href=\"%1mychat.html\"><img alt=\"RivuVivo\" src=\"%1chat_button.jpg\"></a>")
             .arg(folderUrl.toHtmlEscaped());
-    QCOMPARE(f.setup->ui->RzEdit1->text(), snippet);
+    QCOMPARE(f.setup->ui->snippetEdit->text(), snippet);
     QCOMPARE(linkSnippet(*m), snippet);
     // Saved again with the addresses: nothing left unsaved, the chat file carries them.
     QVERIFY(!m->modified);
@@ -247,22 +248,22 @@ void TestWizards::setupRefusesAddresses()
     QFETCH(QString, message);
     ModalScript modal;
     modal.then([&](QDialog *d) {
-        auto *s = static_cast<TsetupWin *>(d);
+        auto *s = static_cast<SetupWizard *>(d);
         if (typed.isEmpty()) {
-            s->ui->ewww->setFocus();
-            s->ui->ewww->end(false);
-            QTest::keyClick(s->ui->ewww, Qt::Key_A);
-            QTest::keyClick(s->ui->ewww, Qt::Key_Backspace);
-            QCOMPARE(s->ui->ewww->text(), QStringLiteral("http://"));
+            s->ui->addressEdit->setFocus();
+            s->ui->addressEdit->end(false);
+            QTest::keyClick(s->ui->addressEdit, Qt::Key_A);
+            QTest::keyClick(s->ui->addressEdit, Qt::Key_Backspace);
+            QCOMPARE(s->ui->addressEdit->text(), QStringLiteral("http://"));
         } else {
-            s->ui->ewww->selectAll();
-            QTest::keyClicks(s->ui->ewww, typed);
+            s->ui->addressEdit->selectAll();
+            QTest::keyClicks(s->ui->addressEdit, typed);
         }
-        ModalScript::click(d, "Button4");
+        ModalScript::click(d, "nextButton1");
         QCOMPARE(page(d), 1);
         QCOMPARE(f.script->seen.size(), size_t(1)); // no Save As
         QVERIFY2(f.script->messages().constFirst().contains(message), qPrintable(f.script->messages().constFirst()));
-        QCOMPARE(s->ui->ewww->selectedText(), s->ui->ewww->text());
+        QCOMPARE(s->ui->addressEdit->selectedText(), s->ui->addressEdit->text());
         d->hide();
     });
     f.setup->execute();
@@ -277,7 +278,7 @@ void TestWizards::setupRefusesAddresses()
 void TestWizards::pagesShowTheirWholeText()
 {
     for (QDialog *wizard : {static_cast<QDialog *>(f.setup.get()), static_cast<QDialog *>(f.save.get())}) {
-        const auto *pages = wizard->findChild<QStackedWidget *>(QStringLiteral("PageControl1"));
+        const auto *pages = wizard->findChild<QStackedWidget *>(QStringLiteral("pages"));
         for (int i = 0; i < pages->count(); ++i) {
             QWidget *page = pages->widget(i);
             int buttonsTop = page->height();
@@ -336,16 +337,16 @@ void TestWizards::setupCancel()
     modal.then([&](QDialog *d) {
         if (onPage == 2) {
             f.script->answer(dialogs::Answer::Cancel);
-            ModalScript::click(d, "Button4"); // Next is enabled only after a change
+            ModalScript::click(d, "nextButton1"); // Next is enabled only after a change
             QCOMPARE(page(d), 1);
-            QTest::keyClicks(static_cast<TsetupWin *>(d)->ui->ewww, QStringLiteral("a"));
-            ModalScript::click(d, "Button4");
+            QTest::keyClicks(static_cast<SetupWizard *>(d)->ui->addressEdit, QStringLiteral("a"));
+            ModalScript::click(d, "nextButton1");
             QCOMPARE(page(d), 2);
         }
         if (closeBox)
             d->close();
         else
-            ModalScript::click(d, onPage == 1 ? "Button13" : "Button14");
+            ModalScript::click(d, onPage == 1 ? "cancelButton1" : "cancelButton2");
     });
     f.setup->execute();
     QVERIFY(!currentMovie);
@@ -358,12 +359,12 @@ void TestWizards::setupDeclinedSaveAs()
     currentMovie->modified = false;
     ModalScript modal;
     modal.then([&](QDialog *d) {
-        QTest::keyClicks(static_cast<TsetupWin *>(d)->ui->ewww, QStringLiteral("site.example/"));
+        QTest::keyClicks(static_cast<SetupWizard *>(d)->ui->addressEdit, QStringLiteral("site.example/"));
         f.script->answer(dialogs::Answer::Cancel);
-        ModalScript::click(d, "Button4");
+        ModalScript::click(d, "nextButton1");
         // The wizard still goes on.
         QCOMPARE(page(d), 2);
-        QVERIFY(static_cast<TsetupWin *>(d)->ui->Label14->text().isEmpty());
+        QVERIFY(static_cast<SetupWizard *>(d)->ui->chatAddressLink->text().isEmpty());
         d->hide();
     });
     f.setup->execute();
@@ -377,14 +378,14 @@ void TestWizards::ftpUnsavedDeclined()
     const QString dir = freshFolder();
     ModalScript modal;
     modal.then([&](QDialog *d) {
-        auto *s = static_cast<TsetupWin *>(d);
-        QTest::keyClicks(s->ui->ewww, QStringLiteral("www.example.org"));
+        auto *s = static_cast<SetupWizard *>(d);
+        QTest::keyClicks(s->ui->addressEdit, QStringLiteral("www.example.org"));
         f.script->path(dir + QStringLiteral("/later.xml"));
-        ModalScript::click(d, "Button4");
+        ModalScript::click(d, "nextButton1");
         // A change after the save, then Save As declined: no manager.
         currentMovie->addLabel();
         f.script->answer(dialogs::Answer::Cancel);
-        ModalScript::click(d, "RzBitBtn1");
+        ModalScript::click(d, "uploadButton");
         QCOMPARE(page(d), 3);
         d->hide();
     });
@@ -396,7 +397,7 @@ void TestWizards::ftpUnsavedDeclined()
              (QStringList{"Web addresses begin with http:// or https://, so http:// was put in front:\n"
                           "http://www.example.org",
                           "Please save the chat before uploading it."}));
-    QVERIFY(!existingServersWindow() || !existingServersWindow()->isVisible());
+    QVERIFY(!existingServerManager() || !existingServerManager()->isVisible());
     QVERIFY(currentMovie->modified);
 }
 
@@ -406,17 +407,17 @@ void TestWizards::closingPage()
     urls.opened.clear();
     ModalScript modal;
     modal.then([&](QDialog *d) {
-        auto *s = static_cast<TsetupWin *>(d);
-        QTest::keyClicks(s->ui->ewww, QStringLiteral("www.example.org/live"));
+        auto *s = static_cast<SetupWizard *>(d);
+        QTest::keyClicks(s->ui->addressEdit, QStringLiteral("www.example.org/live"));
         f.script->path(dir + QStringLiteral("/desk.xml"));
-        ModalScript::click(d, "Button4");
-        ModalScript::click(d, "Button5");
+        ModalScript::click(d, "nextButton1");
+        ModalScript::click(d, "nextButton2");
         QCOMPARE(page(d), 3);
         QApplication::clipboard()->clear();
-        ModalScript::click(d, "SpeedButton1");
-        QCOMPARE(QApplication::clipboard()->text(), s->ui->RzEdit1->text());
-        QCOMPARE(s->ui->RzEdit1->selectedText(), s->ui->RzEdit1->text());
-        QTest::mouseClick(s->ui->Label14, Qt::LeftButton);
+        ModalScript::click(d, "copySnippetButton");
+        QCOMPARE(QApplication::clipboard()->text(), s->ui->snippetEdit->text());
+        QCOMPARE(s->ui->snippetEdit->selectedText(), s->ui->snippetEdit->text());
+        QTest::mouseClick(s->ui->chatAddressLink, Qt::LeftButton);
         d->hide();
     });
     f.setup->execute();
@@ -426,21 +427,21 @@ void TestWizards::closingPage()
 void TestWizards::setupFinish()
 {
     const QString dir = freshFolder();
-    f.w->xddgfdfdgClick();
+    f.w->showEditingView();
     ModalScript modal;
     modal.then([&](QDialog *d) {
-        QTest::keyClicks(static_cast<TsetupWin *>(d)->ui->ewww, QStringLiteral("www.example.org"));
+        QTest::keyClicks(static_cast<SetupWizard *>(d)->ui->addressEdit, QStringLiteral("www.example.org"));
         f.script->path(dir + QStringLiteral("/done.xml"));
-        ModalScript::click(d, "Button4");
-        ModalScript::click(d, "Button5");
-        ModalScript::click(d, "Button7");
+        ModalScript::click(d, "nextButton1");
+        ModalScript::click(d, "nextButton2");
+        ModalScript::click(d, "finishButton");
     });
     f.setup->execute();
     QVERIFY(!f.setup->isVisible());
     QVERIFY(currentMovie);
     QVERIFY(f.w->operatorView());
     // The operator page was written, and the desk handed this chat's script.
-    const QString page = TwMain::adminPageFolder(QFileInfo(swfDir).isWritable()) + QStringLiteral("admin.html");
+    const QString page = MainWindow::operatorPageFolder(QFileInfo(swfDir).isWritable()) + QStringLiteral("admin.html");
     QVERIFY(QString::fromUtf8(readFile(page)).contains(QStringLiteral("rivudesk.js")));
     QVERIFY(currentMovie->phpPath.endsWith(QLatin1String("www.example.org/done.php")));
     QCOMPARE(f.w->deskScript(), currentMovie->phpPath);
@@ -450,23 +451,23 @@ void TestWizards::setupNoteOpensEditing()
 {
     // The note on the last page completes the wizard and opens the chat for editing.
     const QString dir = freshFolder();
-    f.w->admibToolButton8Click();
+    f.w->showOperatorView();
     ModalScript modal;
     modal.then([&](QDialog *d) {
-        auto *s = static_cast<TsetupWin *>(d);
-        QTest::keyClicks(s->ui->ewww, QStringLiteral("www.example.org"));
+        auto *s = static_cast<SetupWizard *>(d);
+        QTest::keyClicks(s->ui->addressEdit, QStringLiteral("www.example.org"));
         f.script->path(dir + QStringLiteral("/edit.xml"));
-        ModalScript::click(d, "Button4");
-        ModalScript::click(d, "Button5");
-        QTest::mouseClick(s->ui->Label22, Qt::LeftButton);
+        ModalScript::click(d, "nextButton1");
+        ModalScript::click(d, "nextButton2");
+        QTest::mouseClick(s->ui->editChatNote, Qt::LeftButton);
     });
     f.setup->execute();
-    QCOMPARE(modal.shown, QStringList{"setupWin"});
+    QCOMPARE(modal.shown, QStringList{"setupWizard"});
     QVERIFY(!f.setup->isVisible());
     QVERIFY(currentMovie);
     QCOMPARE(currentMovie->baseName, QStringLiteral("edit"));
     QVERIFY(!f.w->operatorView());
-    QVERIFY(f.w->ui->moviePanel->isVisible());
+    QVERIFY(f.w->ui->canvasArea->isVisible());
 }
 
 void TestWizards::savePages()
@@ -475,43 +476,43 @@ void TestWizards::savePages()
     f.script->path(dir + QStringLiteral("/saved.xml"));
     ModalScript modal;
     modal.then([&](QDialog *d) {
-        auto *s = static_cast<TsaveWin *>(d);
+        auto *s = static_cast<SaveWizard *>(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("Save"));
         QCOMPARE(d->size(), QSize(447, 289));
         // Saved already: the window opens on page 2.
         QCOMPARE(page(d), 2);
         QVERIFY(QFile::exists(dir + QStringLiteral("/saved.xml")));
-        const QStringList two = texts(s->ui->TabSheet2);
+        const QStringList two = texts(s->ui->page2);
         for (const char *t : {"RivuVivo Save (Step 2 of 3)", "FTP Setup",
                               "Now FTP into your wesite, and select the folder that you want to store the files "
                               "required for RivuVivo",
                               "FTP and Select Folder", "<< Back", "Next >>", "Cancel"})
             QVERIFY2(two.contains(QString::fromUtf8(t)), t);
-        ModalScript::click(d, "Button3");
+        ModalScript::click(d, "backButton2");
         QCOMPARE(page(d), 1);
-        QVERIFY(s->ui->Button2->isEnabled());
-        const QStringList one = texts(s->ui->TabSheet1);
+        QVERIFY(s->ui->nextButton1->isEnabled());
+        const QStringList one = texts(s->ui->page1);
         for (const char *t : {"RivuVivo Save (Step 1 of 3)", "Save",
                               "Choose where you want to save your Doruzezo files:", "Browse", "Next >>", "Cancel"})
             QVERIFY2(one.contains(QString::fromUtf8(t)), t);
-        ModalScript::click(d, "Button2");
-        ModalScript::click(d, "Button5");
+        ModalScript::click(d, "nextButton1");
+        ModalScript::click(d, "nextButton2");
         QCOMPARE(page(d), 3);
-        const QStringList three = texts(s->ui->TabSheet3);
+        const QStringList three = texts(s->ui->page3);
         for (const char *t : {"RivuVivo Save (Step 3 of 3)", "Your RivuVivo setup is now complete. ",
                               "This is the URL that users need to go to chat with you:", "<< Back", "Finish"})
             QVERIFY2(three.contains(QString::fromUtf8(t)), t);
-        QVERIFY(!d->findChild<QLabel *>(QStringLiteral("Label22")));
+        QVERIFY(!d->findChild<QLabel *>(QStringLiteral("editChatNote")));
         // A chat never set up has no web folder: the picture by its bare name.
-        QCOMPARE(s->ui->RzEdit1->text(),
+        QCOMPARE(s->ui->snippetEdit->text(),
                  QStringLiteral("<a href=\"\"><img alt=\"RivuVivo\" src=\"chat_button.jpg\"></a>"));
-        ModalScript::click(d, "Button6");
+        ModalScript::click(d, "backButton3");
         QCOMPARE(page(d), 2);
-        ModalScript::click(d, "Button14");
+        ModalScript::click(d, "cancelButton2");
     });
     // The File menu's "&Save" opens the save wizard.
-    f.w->ui->actionSaveAs->trigger();
-    QCOMPARE(modal.shown, QStringList{"saveWin"});
+    f.w->ui->actionSave->trigger();
+    QCOMPARE(modal.shown, QStringList{"saveWizard"});
 }
 
 void TestWizards::saveDeclined()
@@ -520,7 +521,7 @@ void TestWizards::saveDeclined()
     currentMovie->addLabel();
     f.script->answer(dialogs::Answer::Cancel);
     ModalScript modal;
-    f.w->ui->actionSaveAs->trigger();
+    f.w->ui->actionSave->trigger();
     QVERIFY(modal.shown.isEmpty());
     QCOMPARE(f.script->seen.size(), size_t(1));
     QCOMPARE(f.script->seen.front().kind, dialogs::Kind::SaveFile);
@@ -535,23 +536,23 @@ void TestWizards::saveBrowseAndCancel()
     f.script->path(dir + QStringLiteral("/first.xml"));
     ModalScript modal;
     modal.then([&](QDialog *d) {
-        auto *s = static_cast<TsaveWin *>(d);
-        ModalScript::click(d, "Button3");
+        auto *s = static_cast<SaveWizard *>(d);
+        ModalScript::click(d, "backButton2");
         // Browse saves again, under a name of the user's choice.
         f.script->path(dir + QStringLiteral("/second.xml"));
-        ModalScript::click(d, "RzButton1");
+        ModalScript::click(d, "saveAsButton");
         QCOMPARE(page(d), 2);
         QVERIFY(QFile::exists(dir + QStringLiteral("/second.html")));
-        QCOMPARE(s->ui->Label14->text(), currentMovie->chatPath);
+        QCOMPARE(s->ui->chatAddressLink->text(), currentMovie->chatPath);
         // Browse declined: stays on page 1.
-        ModalScript::click(d, "Button3");
+        ModalScript::click(d, "backButton2");
         f.script->answer(dialogs::Answer::Cancel);
-        ModalScript::click(d, "RzButton1");
+        ModalScript::click(d, "saveAsButton");
         QCOMPARE(page(d), 1);
-        ModalScript::click(d, "Button12");
+        ModalScript::click(d, "cancelButton1");
     });
-    f.w->ui->actionSaveAs->trigger();
-    QCOMPARE(modal.shown, QStringList{"saveWin"});
+    f.w->ui->actionSave->trigger();
+    QCOMPARE(modal.shown, QStringList{"saveWizard"});
     QCOMPARE(currentMovie->baseName, QStringLiteral("second"));
     QVERIFY(!currentMovie->modified);
 }
@@ -559,16 +560,16 @@ void TestWizards::saveBrowseAndCancel()
 void TestWizards::saveFinish()
 {
     const QString dir = freshFolder();
-    f.w->xddgfdfdgClick();
+    f.w->showEditingView();
     QVERIFY(!f.w->operatorView());
     f.script->path(dir + QStringLiteral("/fin.xml"));
     ModalScript modal;
     modal.then([](QDialog *d) {
-        ModalScript::click(d, "Button5");
-        ModalScript::click(d, "Button7");
+        ModalScript::click(d, "nextButton2");
+        ModalScript::click(d, "finishButton");
     });
-    f.w->ui->actionSaveAs->trigger();
-    QCOMPARE(modal.shown, QStringList{"saveWin"});
+    f.w->ui->actionSave->trigger();
+    QCOMPARE(modal.shown, QStringList{"saveWizard"});
     QVERIFY(f.w->operatorView());
 }
 
@@ -576,16 +577,16 @@ void TestWizards::operatorViewOffersSave()
 {
     // "RivuVivo with Users" with unsaved changes opens the save wizard first;
     // cancelling it still switches the view.
-    f.w->xddgfdfdgClick();
+    f.w->showEditingView();
     currentMovie->addLabel();
     const QString dir = freshFolder();
     f.script->path(dir + QStringLiteral("/users.xml"));
     ModalScript modal;
-    modal.then([](QDialog *d) { ModalScript::click(d, "Button14"); });
-    auto *button = f.w->findChild<QToolButton *>(QStringLiteral("admibToolButton8"));
+    modal.then([](QDialog *d) { ModalScript::click(d, "cancelButton2"); });
+    auto *button = f.w->findChild<QToolButton *>(QStringLiteral("operatorViewButton"));
     QVERIFY(button);
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(modal.shown, QStringList{"saveWin"});
+    QCOMPARE(modal.shown, QStringList{"saveWizard"});
     QVERIFY(f.w->operatorView());
 }
 

@@ -10,28 +10,28 @@
 
 namespace {
 
-VornServerData profile(const QString &name, const QString &host = QStringLiteral("127.0.0.1"))
+ServerProfile profile(const QString &name, const QString &host = QStringLiteral("127.0.0.1"))
 {
-    VornServerData p;
-    p.ItemName = name;
-    p.HostName = host;
-    p.Username = QStringLiteral("user");
-    p.Password = QStringLiteral("secret");
-    p.Port = 21;
-    p.Timeout = 60;
-    p.SavePassword = true;
+    ServerProfile p;
+    p.name = name;
+    p.host = host;
+    p.user = QStringLiteral("user");
+    p.password = QStringLiteral("secret");
+    p.port = 21;
+    p.timeout = 60;
+    p.savePassword = true;
     return p;
 }
 
 QTreeWidgetItem *node(int i)
 {
-    return UploadFixture::manager()->ui->tvServers->topLevelItem(i);
+    return UploadFixture::manager()->ui->siteTree->topLevelItem(i);
 }
 
 void select(int i)
 {
-    TwinServers *m = UploadFixture::manager();
-    m->ui->tvServers->setCurrentItem(node(i));
+    ServerManager *m = UploadFixture::manager();
+    m->ui->siteTree->setCurrentItem(node(i));
     node(i)->setSelected(true);
 }
 
@@ -87,11 +87,11 @@ private slots:
 
 private:
     // A manager with the given profiles, shown as startUpload shows it.
-    void openManager(const QList<VornServerData> &profiles);
+    void openManager(const QList<ServerProfile> &profiles);
     UploadFixture f;
 };
 
-void FtpWindowsTest::openManager(const QList<VornServerData> &profiles)
+void FtpWindowsTest::openManager(const QList<ServerProfile> &profiles)
 {
     if (!profiles.isEmpty())
         QVERIFY(saveProfiles(profiles));
@@ -109,7 +109,7 @@ void FtpWindowsTest::startUploadNeedsASavedChat()
     auto *movie = new FflashMovie;
     currentMovie = movie;
     startUpload({QStringLiteral("a.swf")}, movie->folder);
-    QVERIFY(!existingServersWindow());
+    QVERIFY(!existingServerManager());
     QVERIFY(!uploadList);
     QCOMPARE(f.script->messages(), QStringList(2, QStringLiteral("Please save the chat before uploading it.")));
     movie->closeDocument();
@@ -122,13 +122,13 @@ void FtpWindowsTest::startUploadNeedsASavedChat()
     QCOMPARE(*uploadList, files);
     QCOMPARE(f.manager()->windowTitle(), QStringLiteral("My Sites"));
     // Two profiles and none used yet: the fields wait for one to be picked.
-    QVERIFY(!f.manager()->ui->txtHostName->isEnabled());
-    QVERIFY(!f.manager()->ui->btnOk->isEnabled());
-    QVERIFY(!f.manager()->ui->btnDelete->isEnabled());
-    QVERIFY(!f.manager()->ui->lblProtocol->isEnabled());
-    QVERIFY(!f.manager()->ui->btnApply->isVisible());
+    QVERIFY(!f.manager()->ui->hostNameEdit->isEnabled());
+    QVERIFY(!f.manager()->ui->connectButton->isEnabled());
+    QVERIFY(!f.manager()->ui->deleteButton->isEnabled());
+    QVERIFY(!f.manager()->ui->connectionTypeCaption->isEnabled());
+    QVERIFY(!f.manager()->ui->applyButton->isVisible());
     // A second publish replaces the list; the manager is the same one.
-    TwinServers *first = f.manager();
+    ServerManager *first = f.manager();
     startUpload({QStringLiteral("other.swf")}, currentMovie->folder);
     QCOMPARE(f.manager(), first);
     QCOMPARE(*uploadList, QStringList{QStringLiteral("other.swf")});
@@ -138,15 +138,15 @@ void FtpWindowsTest::wizardOpensWithoutProfiles()
 {
     openManager({});
     QVERIFY(QTest::qWaitFor([] { return UploadFixture::manager()->wizard != nullptr; }));
-    TwinServerWizard *wiz = f.manager()->wizard;
+    ServerWizard *wiz = f.manager()->wizard;
     QVERIFY(wiz->isModal());
     QCOMPARE(wiz->windowTitle(), QStringLiteral("Server Profile Wizard"));
     QCOMPARE(wiz->step(), 1);
     QCOMPARE(wiz->ui->title1->text(), QStringLiteral("Server Profile Wizard (Step 1 of 5)"));
     QCOMPARE(wiz->ui->title5->text(), QStringLiteral("Server Profile Wizard (Step 5 of 5)"));
-    QCOMPARE(wiz->ui->Button8->text(), QStringLiteral("No, I don't even  know what that is."));
-    QVERIFY(!wiz->ui->Button4->isEnabled());
-    QVERIFY(wiz->ui->cSavePass->isChecked());
+    QCOMPARE(wiz->ui->noProxyButton->text(), QStringLiteral("No, I don't even  know what that is."));
+    QVERIFY(!wiz->ui->nextButton1->isEnabled());
+    QVERIFY(wiz->ui->savePasswordCheck->isChecked());
 }
 
 void FtpWindowsTest::wizardSteps()
@@ -154,72 +154,72 @@ void FtpWindowsTest::wizardSteps()
     openManager({});
     f.runWizard(QStringLiteral("My Home Site"), QStringLiteral("ftp.example.net"), QStringLiteral("ann"),
                 QStringLiteral("pw"), QStringLiteral("public_html"));
-    TwinServers *m = f.manager();
+    ServerManager *m = f.manager();
     QVERIFY(!m->wizard); // gone once closed
-    const VornServerData &p = m->profileList.at(0);
-    QCOMPARE(p.ItemName, QStringLiteral("My Home Site"));
-    QCOMPARE(p.HostName, QStringLiteral("ftp.example.net"));
-    QCOMPARE(p.Username, QStringLiteral("ann"));
-    QCOMPARE(p.Password, QStringLiteral("pw"));
-    QCOMPARE(p.HostDirName, QStringLiteral("public_html"));
-    QCOMPARE(p.Port, 21);
-    QCOMPARE(p.Timeout, 120);
-    QVERIFY(p.PassiveMode && p.SavePassword && !p.Anonymous && !p.Secure);
-    QCOMPARE(p.Protocol, 0);
+    const ServerProfile &p = m->profileList.at(0);
+    QCOMPARE(p.name, QStringLiteral("My Home Site"));
+    QCOMPARE(p.host, QStringLiteral("ftp.example.net"));
+    QCOMPARE(p.user, QStringLiteral("ann"));
+    QCOMPARE(p.password, QStringLiteral("pw"));
+    QCOMPARE(p.hostFolder, QStringLiteral("public_html"));
+    QCOMPARE(p.port, 21);
+    QCOMPARE(p.timeout, 120);
+    QVERIFY(p.passiveMode && p.savePassword && !p.anonymous && !p.secure);
+    QCOMPARE(p.protocol, 0);
     // The new node is selected and shown.
     QCOMPARE(m->currentIndex, 0);
-    QCOMPARE(m->ui->txtHostName->text(), QStringLiteral("ftp.example.net"));
-    QCOMPARE(m->ui->txtTimeout->value(), 120);
-    QVERIFY(m->ui->btnOk->isEnabled());
+    QCOMPARE(m->ui->hostNameEdit->text(), QStringLiteral("ftp.example.net"));
+    QCOMPARE(m->ui->timeoutEdit->value(), 120);
+    QVERIFY(m->ui->connectButton->isEnabled());
     // It reaches the store with the next save, not before.
     QVERIFY(storedProfiles().isEmpty());
-    QTest::mouseClick(m->ui->btnApply, Qt::LeftButton);
-    m->btnApplyClick();
+    QTest::mouseClick(m->ui->applyButton, Qt::LeftButton);
+    m->applyChanges();
     QCOMPARE(storedProfiles(), QStringList{QStringLiteral("My Home Site")});
 
     // Back and forth; the host step's Next follows the field.
-    m->btnAddClick();
-    TwinServerWizard *wiz = m->wizard;
+    m->addSite();
+    ServerWizard *wiz = m->wizard;
     QVERIFY(wiz);
-    QTest::keyClicks(wiz->ui->eNickname, QStringLiteral("Work"));
-    QVERIFY(wiz->ui->Button4->isEnabled());
-    QTest::mouseClick(wiz->ui->Button4, Qt::LeftButton);
-    QTest::mouseClick(wiz->ui->Button1, Qt::LeftButton);
+    QTest::keyClicks(wiz->ui->profileNameEdit, QStringLiteral("Work"));
+    QVERIFY(wiz->ui->nextButton1->isEnabled());
+    QTest::mouseClick(wiz->ui->nextButton1, Qt::LeftButton);
+    QTest::mouseClick(wiz->ui->backButton2, Qt::LeftButton);
     QCOMPARE(wiz->step(), 1);
-    QTest::keyClick(wiz->ui->eNickname, Qt::Key_Enter);
-    QTest::keyClick(wiz->ui->ePass, Qt::Key_Return); // Enter in the password goes on
+    QTest::keyClick(wiz->ui->profileNameEdit, Qt::Key_Enter);
+    QTest::keyClick(wiz->ui->passwordEdit, Qt::Key_Return); // Enter in the password goes on
     QCOMPARE(wiz->step(), 3);
-    QVERIFY(!wiz->ui->Button5->isEnabled());
-    QTest::keyClick(wiz->ui->eHost, Qt::Key_Return); // no host: stays
+    QVERIFY(!wiz->ui->nextButton3->isEnabled());
+    QTest::keyClick(wiz->ui->hostEdit, Qt::Key_Return); // no host: stays
     QCOMPARE(wiz->step(), 3);
-    QTest::keyClicks(wiz->ui->eHost, QStringLiteral("h"));
-    QVERIFY(wiz->ui->Button5->isEnabled());
-    QTest::keyClick(wiz->ui->eHost, Qt::Key_Backspace);
-    QVERIFY(!wiz->ui->Button5->isEnabled());
-    QTest::keyClicks(wiz->ui->eHost, QStringLiteral("h2"));
-    QTest::keyClick(wiz->ui->eRemotePath, Qt::Key_Return);
+    QTest::keyClicks(wiz->ui->hostEdit, QStringLiteral("h"));
+    QVERIFY(wiz->ui->nextButton3->isEnabled());
+    QTest::keyClick(wiz->ui->hostEdit, Qt::Key_Backspace);
+    QVERIFY(!wiz->ui->nextButton3->isEnabled());
+    QTest::keyClicks(wiz->ui->hostEdit, QStringLiteral("h2"));
+    QTest::keyClick(wiz->ui->folderEdit, Qt::Key_Return);
     QCOMPARE(wiz->step(), 4);
-    QTest::mouseClick(wiz->ui->Button6, Qt::LeftButton);
+    QTest::mouseClick(wiz->ui->backButton4, Qt::LeftButton);
     QCOMPARE(wiz->step(), 3);
-    QTest::mouseClick(wiz->ui->Button5, Qt::LeftButton);
-    QTest::mouseClick(wiz->ui->Button7, Qt::LeftButton);
+    QTest::mouseClick(wiz->ui->nextButton3, Qt::LeftButton);
+    QTest::mouseClick(wiz->ui->nextButton4, Qt::LeftButton);
     QCOMPARE(wiz->step(), 5);
-    QTest::mouseClick(wiz->ui->Button10, Qt::LeftButton);
+    QTest::mouseClick(wiz->ui->backButton5, Qt::LeftButton);
     QCOMPARE(wiz->step(), 4);
     // "Yes": the proxy window opens over the wizard, which stays on step 4.
-    QTest::mouseClick(wiz->ui->Button9, Qt::LeftButton);
+    QTest::mouseClick(wiz->ui->useProxyButton, Qt::LeftButton);
     QVERIFY(proxyWindow()->isVisible());
     QCOMPARE(wiz->step(), 4);
-    proxyWindow()->ui->Edit1->setText(QStringLiteral("proxy.example.net"));
-    QTest::mouseClick(proxyWindow()->ui->Button1, Qt::LeftButton);
+    proxyWindow()->ui->hostEdit->setText(QStringLiteral("proxy.example.net"));
+    QTest::mouseClick(proxyWindow()->ui->okButton, Qt::LeftButton);
     QVERIFY(!proxyWindow()->isVisible());
-    QTest::mouseClick(wiz->ui->Button7, Qt::LeftButton);
-    QTest::mouseClick(wiz->ui->Button11, Qt::LeftButton);
+    QTest::mouseClick(wiz->ui->nextButton4, Qt::LeftButton);
+    QTest::mouseClick(wiz->ui->finishButton, Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([m] { return m->profileList.size() == 2; }));
-    QCOMPARE(m->profileList.at(1).HostName, QStringLiteral("h2"));
-    QCOMPARE(m->ui->tvServers->topLevelItemCount(), 2);
+    QCOMPARE(m->profileList.at(1).host, QStringLiteral("h2"));
+    QCOMPARE(m->ui->siteTree->topLevelItemCount(), 2);
     QCOMPARE(m->currentIndex, 1);
-    QCOMPARE(ProxySettings.hostName, QStringLiteral("proxy.example.net"));
+    QCOMPARE(proxySettings.hostName, QStringLiteral("proxy.example.net"));
 }
 
 void FtpWindowsTest::wizardNameCheck_data()
@@ -238,10 +238,10 @@ void FtpWindowsTest::wizardNameCheck()
     QFETCH(QString, name);
     QFETCH(bool, accepted);
     openManager({profile("Home")});
-    f.manager()->btnAddClick();
-    TwinServerWizard *wiz = f.manager()->wizard;
-    QTest::keyClicks(wiz->ui->eNickname, name);
-    QTest::mouseClick(wiz->ui->Button4, Qt::LeftButton);
+    f.manager()->addSite();
+    ServerWizard *wiz = f.manager()->wizard;
+    QTest::keyClicks(wiz->ui->profileNameEdit, name);
+    QTest::mouseClick(wiz->ui->nextButton1, Qt::LeftButton);
     QCOMPARE(wiz->step(), accepted ? 2 : 1);
     QCOMPARE(f.script->messages().size(), accepted ? 0 : 1);
     if (!accepted) {
@@ -250,60 +250,60 @@ void FtpWindowsTest::wizardNameCheck()
         return;
     }
     // Back, a taken name: the check runs again.
-    QTest::mouseClick(wiz->ui->Button1, Qt::LeftButton);
-    wiz->ui->eNickname->setText(QStringLiteral("home"));
-    QTest::mouseClick(wiz->ui->Button4, Qt::LeftButton);
+    QTest::mouseClick(wiz->ui->backButton2, Qt::LeftButton);
+    wiz->ui->profileNameEdit->setText(QStringLiteral("home"));
+    QTest::mouseClick(wiz->ui->nextButton1, Qt::LeftButton);
     QCOMPARE(wiz->step(), 1);
     QCOMPARE(f.script->messages().size(), 1);
     // Blanks are kept as typed.
-    wiz->ui->eNickname->setText(name);
-    QTest::mouseClick(wiz->ui->Button4, Qt::LeftButton);
-    QTest::mouseClick(wiz->ui->Button2, Qt::LeftButton);
-    wiz->ui->eHost->setText(QStringLiteral("host"));
-    QTest::mouseClick(wiz->ui->Button5, Qt::LeftButton);
-    QTest::mouseClick(wiz->ui->Button7, Qt::LeftButton);
-    QTest::mouseClick(wiz->ui->Button11, Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([this, name] { return f.manager()->getserver(name) == 1; }));
+    wiz->ui->profileNameEdit->setText(name);
+    QTest::mouseClick(wiz->ui->nextButton1, Qt::LeftButton);
+    QTest::mouseClick(wiz->ui->nextButton2, Qt::LeftButton);
+    wiz->ui->hostEdit->setText(QStringLiteral("host"));
+    QTest::mouseClick(wiz->ui->nextButton3, Qt::LeftButton);
+    QTest::mouseClick(wiz->ui->nextButton4, Qt::LeftButton);
+    QTest::mouseClick(wiz->ui->finishButton, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([this, name] { return f.manager()->indexOfSite(name) == 1; }));
     // Empty user name and password are accepted.
-    QCOMPARE(f.manager()->profileList.at(1).Username, QString());
-    QCOMPARE(f.manager()->profileList.at(1).Password, QString());
+    QCOMPARE(f.manager()->profileList.at(1).user, QString());
+    QCOMPARE(f.manager()->profileList.at(1).password, QString());
 }
 
 void FtpWindowsTest::wizardAnonymous()
 {
     openManager({profile("Home")});
-    f.manager()->btnAddClick();
-    TwinServerWizard *wiz = f.manager()->wizard;
-    wiz->ui->eNickname->setText(QStringLiteral("Anon"));
-    QTest::mouseClick(wiz->ui->Button4, Qt::LeftButton);
-    QTest::mouseClick(wiz->ui->cAnon, Qt::LeftButton);
-    QCOMPARE(wiz->ui->eUser->text(), QStringLiteral("anonymous"));
-    QCOMPARE(wiz->ui->ePass->text().size(), 13);
-    QVERIFY(wiz->ui->ePass->text().endsWith(QLatin1Char('@')));
-    QTest::mouseClick(wiz->ui->cAnon, Qt::LeftButton);
-    QCOMPARE(wiz->ui->eUser->text(), QString());
-    QCOMPARE(wiz->ui->ePass->text(), QString());
-    QTest::mouseClick(wiz->ui->cAnon, Qt::LeftButton);
-    QTest::mouseClick(wiz->ui->cSavePass, Qt::LeftButton);
-    QTest::keyClick(wiz->ui->cSavePass, Qt::Key_Return);
+    f.manager()->addSite();
+    ServerWizard *wiz = f.manager()->wizard;
+    wiz->ui->profileNameEdit->setText(QStringLiteral("Anon"));
+    QTest::mouseClick(wiz->ui->nextButton1, Qt::LeftButton);
+    QTest::mouseClick(wiz->ui->anonymousCheck, Qt::LeftButton);
+    QCOMPARE(wiz->ui->userEdit->text(), QStringLiteral("anonymous"));
+    QCOMPARE(wiz->ui->passwordEdit->text().size(), 13);
+    QVERIFY(wiz->ui->passwordEdit->text().endsWith(QLatin1Char('@')));
+    QTest::mouseClick(wiz->ui->anonymousCheck, Qt::LeftButton);
+    QCOMPARE(wiz->ui->userEdit->text(), QString());
+    QCOMPARE(wiz->ui->passwordEdit->text(), QString());
+    QTest::mouseClick(wiz->ui->anonymousCheck, Qt::LeftButton);
+    QTest::mouseClick(wiz->ui->savePasswordCheck, Qt::LeftButton);
+    QTest::keyClick(wiz->ui->savePasswordCheck, Qt::Key_Return);
     QCOMPARE(wiz->step(), 3);
-    wiz->ui->eHost->setText(QStringLiteral("host"));
-    QTest::mouseClick(wiz->ui->Button5, Qt::LeftButton);
-    QTest::mouseClick(wiz->ui->Button8, Qt::LeftButton);
-    QTest::mouseClick(wiz->ui->Button11, Qt::LeftButton);
+    wiz->ui->hostEdit->setText(QStringLiteral("host"));
+    QTest::mouseClick(wiz->ui->nextButton3, Qt::LeftButton);
+    QTest::mouseClick(wiz->ui->noProxyButton, Qt::LeftButton);
+    QTest::mouseClick(wiz->ui->finishButton, Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([this] { return f.manager()->profileList.size() == 2; }));
-    VornServerData p = f.manager()->profileList.at(1);
-    QVERIFY(p.Anonymous);
-    QVERIFY(!p.SavePassword);
+    ServerProfile p = f.manager()->profileList.at(1);
+    QVERIFY(p.anonymous);
+    QVERIFY(!p.savePassword);
     QVERIFY(saveProfiles(f.manager()->profileList));
-    QList<VornServerData> again;
+    QList<ServerProfile> again;
     loadProfiles(again);
     bool found = false;
-    for (const VornServerData &q : again) {
-        if (q.ItemName == QLatin1String("Anon")) {
+    for (const ServerProfile &q : again) {
+        if (q.name == QLatin1String("Anon")) {
             found = true;
-            QVERIFY(q.Anonymous);
-            QCOMPARE(q.Password, QString()); // not stored
+            QVERIFY(q.anonymous);
+            QCOMPARE(q.password, QString()); // not stored
         }
     }
     QVERIFY(found);
@@ -313,25 +313,25 @@ void FtpWindowsTest::wizardCancelHandsNothing()
 {
     openManager({profile("Home")});
     for (int step : {1, 2, 3, 4}) {
-        f.manager()->btnAddClick();
-        TwinServerWizard *wiz = f.manager()->wizard;
-        wiz->ui->eNickname->setText(QStringLiteral("X"));
-        wiz->ui->eHost->setText(QStringLiteral("x"));
+        f.manager()->addSite();
+        ServerWizard *wiz = f.manager()->wizard;
+        wiz->ui->profileNameEdit->setText(QStringLiteral("X"));
+        wiz->ui->hostEdit->setText(QStringLiteral("x"));
         wiz->goToStep(step);
-        QPushButton *cancel = step == 1 ? wiz->ui->Button13
-                            : step == 2 ? wiz->ui->Button12
-                            : step == 3 ? wiz->ui->Button14
-                                        : wiz->ui->Button15;
+        QPushButton *cancel = step == 1 ? wiz->ui->cancelButton1
+                            : step == 2 ? wiz->ui->cancelButton2
+                            : step == 3 ? wiz->ui->cancelButton3
+                                        : wiz->ui->cancelButton4;
         QTest::mouseClick(cancel, Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([this] { return !f.manager()->wizard; }));
     }
-    // The close box too. A finished wizard's profile is added on Timer2 once
+    // The close box too. A finished wizard's profile is added on addTimer once
     // the wizard is gone: with the timer not running none is on its way.
-    f.manager()->btnAddClick();
+    f.manager()->addSite();
     f.manager()->wizard->close();
     QVERIFY(QTest::qWaitFor([this] { return !f.manager()->wizard; }));
     QCOMPARE(f.manager()->profileList.size(), 1);
-    QVERIFY(!f.manager()->Timer2->isActive());
+    QVERIFY(!f.manager()->addTimer->isActive());
 }
 
 void FtpWindowsTest::connectionTypeSetsPort_data()
@@ -349,58 +349,58 @@ void FtpWindowsTest::connectionTypeSetsPort()
 {
     QFETCH(int, type);
     QFETCH(QString, port);
-    VornServerData secure = profile("Secure");
-    secure.Secure = true;
-    secure.Protocol = 3;
+    ServerProfile secure = profile("Secure");
+    secure.secure = true;
+    secure.protocol = 3;
     openManager({secure});
     select(0);
-    TwinServers *m = f.manager();
+    ServerManager *m = f.manager();
     // Shown as SFTP whatever its protocol.
-    QCOMPARE(m->ui->protocolDrop->currentText(), QStringLiteral("SFTP"));
-    QTest::keyClicks(m->ui->txtPort, QStringLiteral("99"));
-    m->ui->protocolDrop->setCurrentIndex(type);
-    emit m->ui->protocolDrop->activated(type);
-    QCOMPARE(m->ui->txtPort->text(), port);
-    QCOMPARE(m->profileList[0].Port, port.toInt());
-    QCOMPARE(m->profileList[0].Protocol, type);
-    QVERIFY(!m->profileList[0].Secure);
+    QCOMPARE(m->ui->connectionTypeCombo->currentText(), QStringLiteral("SFTP"));
+    QTest::keyClicks(m->ui->portEdit, QStringLiteral("99"));
+    m->ui->connectionTypeCombo->setCurrentIndex(type);
+    emit m->ui->connectionTypeCombo->activated(type);
+    QCOMPARE(m->ui->portEdit->text(), port);
+    QCOMPARE(m->profileList[0].port, port.toInt());
+    QCOMPARE(m->profileList[0].protocol, type);
+    QVERIFY(!m->profileList[0].secure);
 }
 
 void FtpWindowsTest::fieldsReachTheProfile()
 {
     openManager({profile("Home"), profile("Work", "work.example.net")});
-    TwinServers *m = f.manager();
+    ServerManager *m = f.manager();
     select(1);
-    QCOMPARE(m->ui->txtHostName->text(), QStringLiteral("work.example.net"));
-    m->ui->txtHostName->setText(QStringLiteral("new.example.net"));
-    m->ui->txtComment->setText(QStringLiteral("note"));
-    m->ui->txtTimeout->setValue(30);
-    m->ui->chkPassiveMode->click();
-    m->ui->noop->click();
-    VornServerData &p = m->profileList[1];
-    QCOMPARE(p.HostName, QStringLiteral("new.example.net"));
-    QCOMPARE(p.Comment, QStringLiteral("note"));
-    QCOMPARE(p.Timeout, 30);
-    QVERIFY(!p.PassiveMode);
-    QVERIFY(p.UseNoop);
+    QCOMPARE(m->ui->hostNameEdit->text(), QStringLiteral("work.example.net"));
+    m->ui->hostNameEdit->setText(QStringLiteral("new.example.net"));
+    m->ui->commentEdit->setText(QStringLiteral("note"));
+    m->ui->timeoutEdit->setValue(30);
+    m->ui->passiveModeCheck->click();
+    m->ui->stayConnectedCheck->click();
+    ServerProfile &p = m->profileList[1];
+    QCOMPARE(p.host, QStringLiteral("new.example.net"));
+    QCOMPARE(p.comment, QStringLiteral("note"));
+    QCOMPARE(p.timeout, 30);
+    QVERIFY(!p.passiveMode);
+    QVERIFY(p.stayConnected);
     // A port that is not a whole number leaves the profile's port alone.
-    m->ui->txtPort->setText(QStringLiteral("2121"));
-    m->ui->txtPort->setText(QStringLiteral("21x"));
-    QCOMPARE(p.Port, 2121);
-    QCOMPARE(m->ui->txtPort->text(), QStringLiteral("21x"));
+    m->ui->portEdit->setText(QStringLiteral("2121"));
+    m->ui->portEdit->setText(QStringLiteral("21x"));
+    QCOMPARE(p.port, 2121);
+    QCOMPARE(m->ui->portEdit->text(), QStringLiteral("21x"));
     // Anonymous fills the login; clearing it keeps what it filled in.
-    m->ui->chkAnonymous->click();
-    QCOMPARE(p.Username, QStringLiteral("anonymous"));
-    QCOMPARE(p.Password, TwinServers::anonymousPassword);
-    QVERIFY(p.Anonymous);
-    m->ui->chkAnonymous->click();
-    QVERIFY(!p.Anonymous);
-    QCOMPARE(p.Username, QStringLiteral("anonymous"));
+    m->ui->anonymousCheck->click();
+    QCOMPARE(p.user, QStringLiteral("anonymous"));
+    QCOMPARE(p.password, ServerManager::anonymousPassword);
+    QVERIFY(p.anonymous);
+    m->ui->anonymousCheck->click();
+    QVERIFY(!p.anonymous);
+    QCOMPARE(p.user, QStringLiteral("anonymous"));
     // Showing the other profile leaves this one as it is.
     select(0);
-    QCOMPARE(m->ui->txtPort->text(), QStringLiteral("21"));
-    QCOMPARE(m->profileList[1].Port, 2121);
-    QCOMPARE(m->profileList[0].HostName, QStringLiteral("127.0.0.1"));
+    QCOMPARE(m->ui->portEdit->text(), QStringLiteral("21"));
+    QCOMPARE(m->profileList[1].port, 2121);
+    QCOMPARE(m->profileList[0].host, QStringLiteral("127.0.0.1"));
 }
 
 void FtpWindowsTest::renameRules_data()
@@ -419,11 +419,11 @@ void FtpWindowsTest::renameRules()
     QFETCH(QString, newName);
     QFETCH(QString, message);
     openManager({profile("Home"), profile("Work")});
-    TwinServers *m = f.manager();
+    ServerManager *m = f.manager();
     select(0);
-    QTest::keyClick(m->ui->tvServers, Qt::Key_F2);
-    QVERIFY(m->ui->tvServers->isPersistentEditorOpen(node(0)) || m->ui->tvServers->findChild<QLineEdit *>());
-    auto *editor = m->ui->tvServers->findChild<QLineEdit *>();
+    QTest::keyClick(m->ui->siteTree, Qt::Key_F2);
+    QVERIFY(m->ui->siteTree->isPersistentEditorOpen(node(0)) || m->ui->siteTree->findChild<QLineEdit *>());
+    auto *editor = m->ui->siteTree->findChild<QLineEdit *>();
     QVERIFY(editor);
     editor->selectAll();
     if (newName.isEmpty())
@@ -432,70 +432,70 @@ void FtpWindowsTest::renameRules()
         QTest::keyClicks(editor, newName);
     QTest::keyClick(editor, Qt::Key_Return);
     // The tree takes the edit once the key has been handled.
-    QVERIFY(QTest::qWaitFor([m] { return !m->ui->tvServers->findChild<QLineEdit *>(); }));
+    QVERIFY(QTest::qWaitFor([m] { return !m->ui->siteTree->findChild<QLineEdit *>(); }));
     if (message.isEmpty()) {
         QVERIFY(f.script->messages().isEmpty());
-        QCOMPARE(m->profileList[0].ItemName, newName);
+        QCOMPARE(m->profileList[0].name, newName);
         const QStringList stored = storedProfiles();
         QVERIFY2(stored.contains(newName) && !stored.contains(QStringLiteral("Home")), qPrintable(stored.join(',')));
         return;
     }
     QCOMPARE(f.script->messages(), QStringList{message});
-    QCOMPARE(m->profileList[0].ItemName, QStringLiteral("Home"));
+    QCOMPARE(m->profileList[0].name, QStringLiteral("Home"));
     QCOMPARE(node(0)->text(0), newName); // the node keeps what was typed
     // The timer starts the edit again.
-    QVERIFY(m->Timer1->isActive());
-    QVERIFY(QTest::qWaitFor([m] { return m->ui->tvServers->findChild<QLineEdit *>() != nullptr; }));
-    QVERIFY(!m->Timer1->isActive());
+    QVERIFY(m->renameTimer->isActive());
+    QVERIFY(QTest::qWaitFor([m] { return m->ui->siteTree->findChild<QLineEdit *>() != nullptr; }));
+    QVERIFY(!m->renameTimer->isActive());
 }
 
 void FtpWindowsTest::deleteAsks()
 {
     openManager({profile("Home"), profile("Work")});
-    TwinServers *m = f.manager();
+    ServerManager *m = f.manager();
     QVERIFY(saveProfiles(m->profileList));
     select(1);
     f.script->answer(dialogs::Answer::No);
-    QTest::mouseClick(m->ui->btnDelete, Qt::LeftButton);
+    QTest::mouseClick(m->ui->deleteButton, Qt::LeftButton);
     QCOMPARE(f.script->seen.back().kind, dialogs::Kind::Question);
     QCOMPARE(f.script->seen.back().title, QStringLiteral("Confirm"));
     QCOMPARE(f.script->seen.back().text, QStringLiteral("Are you sure you want to delete the site profile Work?"));
     QCOMPARE(m->profileList.size(), 2);
     f.script->answer(dialogs::Answer::Yes);
-    QTest::mouseClick(m->ui->btnDelete, Qt::LeftButton);
+    QTest::mouseClick(m->ui->deleteButton, Qt::LeftButton);
     QCOMPARE(m->profileList.size(), 1);
-    QCOMPARE(m->ui->tvServers->topLevelItemCount(), 1);
+    QCOMPARE(m->ui->siteTree->topLevelItemCount(), 1);
     QCOMPARE(storedProfiles(), QStringList{QStringLiteral("Home")});
     // The last one: every field ends disabled.
     select(0);
     f.script->answer(dialogs::Answer::Yes);
-    QTest::mouseClick(m->ui->btnDelete, Qt::LeftButton);
+    QTest::mouseClick(m->ui->deleteButton, Qt::LeftButton);
     QVERIFY(m->profileList.isEmpty());
     QVERIFY(storedProfiles().isEmpty());
-    QVERIFY(!m->ui->txtHostName->isEnabled());
-    QVERIFY(!m->ui->btnDelete->isEnabled());
-    QVERIFY(!m->ui->btnOk->isEnabled());
+    QVERIFY(!m->ui->hostNameEdit->isEnabled());
+    QVERIFY(!m->ui->deleteButton->isEnabled());
+    QVERIFY(!m->ui->connectButton->isEnabled());
     QCOMPARE(m->currentIndex, -1);
 }
 
 void FtpWindowsTest::keysOfTheTree()
 {
     openManager({profile("Home"), profile("Work")});
-    TwinServers *m = f.manager();
+    ServerManager *m = f.manager();
     select(0);
     f.script->answer(dialogs::Answer::Yes);
-    QTest::keyClick(m->ui->tvServers, Qt::Key_Delete);
+    QTest::keyClick(m->ui->siteTree, Qt::Key_Delete);
     QCOMPARE(m->profileList.size(), 1);
-    QCOMPARE(m->profileList[0].ItemName, QStringLiteral("Work"));
+    QCOMPARE(m->profileList[0].name, QStringLiteral("Work"));
     // Enter in a field connects: the manager hides, the upload window
     // tries the profile's server (a port nobody listens on here).
     select(0);
-    m->ui->txtPort->setText(QStringLiteral("1"));
-    QTest::keyClick(m->ui->txtHostName, Qt::Key_Return);
+    m->ui->portEdit->setText(QStringLiteral("1"));
+    QTest::keyClick(m->ui->hostNameEdit, Qt::Key_Return);
     QVERIFY(!m->isVisible());
     QVERIFY(f.upload() && f.upload()->isVisible());
-    QCOMPARE(f.upload()->ui->Label2->text(), QStringLiteral("Error Connecting"));
-    QVERIFY(f.upload()->ui->loglistview->toPlainText().contains(QStringLiteral("Could not connect to the server.")));
+    QCOMPARE(f.upload()->ui->statusLabel->text(), QStringLiteral("Error Connecting"));
+    QVERIFY(f.upload()->ui->logView->toPlainText().contains(QStringLiteral("Could not connect to the server.")));
     // Connect saved the profiles first.
     QCOMPARE(storedProfiles(), QStringList{QStringLiteral("Work")});
 }
@@ -503,8 +503,8 @@ void FtpWindowsTest::keysOfTheTree()
 void FtpWindowsTest::connectWithoutSelection()
 {
     openManager({profile("Home"), profile("Work")});
-    TwinServers *m = f.manager();
-    m->btnOkClick(false); // as a double click in an empty spot
+    ServerManager *m = f.manager();
+    m->connectToSite(false); // as a double click in an empty spot
     QVERIFY(!m->isVisible());
     QVERIFY(!f.upload());
 }
@@ -513,10 +513,10 @@ void FtpWindowsTest::connectWithoutSelection()
 void FtpWindowsTest::opensOnTheSiteUsedLast()
 {
     openManager({profile("Home")});
-    TwinServers *m = f.manager();
+    ServerManager *m = f.manager();
     QCOMPARE(m->currentIndex, 0);
-    QVERIFY(m->ui->btnOk->isEnabled());
-    QCOMPARE(m->ui->txtHostName->text(), QStringLiteral("127.0.0.1"));
+    QVERIFY(m->ui->connectButton->isEnabled());
+    QCOMPARE(m->ui->hostNameEdit->text(), QStringLiteral("127.0.0.1"));
     m->hide();
     delete m;
     uploadList.reset();
@@ -528,15 +528,15 @@ void FtpWindowsTest::opensOnTheSiteUsedLast()
     m = f.manager();
     QCOMPARE(m->currentIndex, -1);
     select(1);
-    m->ui->txtPort->setText(QStringLiteral("1")); // nobody listens there
-    QTest::mouseClick(m->ui->btnOk, Qt::LeftButton);
+    m->ui->portEdit->setText(QStringLiteral("1")); // nobody listens there
+    QTest::mouseClick(m->ui->connectButton, Qt::LeftButton);
     QVERIFY(f.upload());
     delete f.upload();
     delete m;
     startUpload({QStringLiteral("a.swf")}, currentMovie->folder);
     QCOMPARE(f.manager()->currentIndex, 1);
-    QCOMPARE(f.manager()->ui->txtHostName->text(), QStringLiteral("work.example.net"));
-    QVERIFY(f.manager()->ui->btnOk->isEnabled());
+    QCOMPARE(f.manager()->ui->hostNameEdit->text(), QStringLiteral("work.example.net"));
+    QVERIFY(f.manager()->ui->connectButton->isEnabled());
 }
 
 // Opened while a wizard waits below, as a first-time user meets them, both
@@ -554,8 +554,8 @@ void FtpWindowsTest::opensCentredOnItsOwner()
         startUpload(files, currentMovie->folder);
         QVERIFY(QTest::qWaitForWindowExposed(f.manager()));
         managerCentre = f.manager()->frameGeometry().center();
-        f.manager()->ui->txtPort->setText(QStringLiteral("1"));
-        QTest::mouseClick(f.manager()->ui->btnOk, Qt::LeftButton);
+        f.manager()->ui->portEdit->setText(QStringLiteral("1"));
+        QTest::mouseClick(f.manager()->ui->connectButton, Qt::LeftButton);
         QVERIFY(QTest::qWaitForWindowExposed(f.upload()));
         uploadCentre = f.upload()->frameGeometry().center();
         f.upload()->hide();
@@ -575,18 +575,18 @@ void FtpWindowsTest::opensCentredOnItsOwner()
 void FtpWindowsTest::closeSavesAndBrowse()
 {
     openManager({profile("Home")});
-    TwinServers *m = f.manager();
+    ServerManager *m = f.manager();
     select(0);
     f.script->path(f.home->path());
-    QTest::mouseClick(m->ui->SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(m->ui->browseLocalFolderButton, Qt::LeftButton);
     QCOMPARE(f.script->seen.back().kind, dialogs::Kind::PickFolder);
-    QCOMPARE(m->ui->txtLocalDirName->text(), f.home->path());
-    QTest::mouseClick(m->ui->Button2, Qt::LeftButton);
+    QCOMPARE(m->ui->localFolderEdit->text(), f.home->path());
+    QTest::mouseClick(m->ui->closeButton, Qt::LeftButton);
     QVERIFY(!m->isVisible());
-    QList<VornServerData> stored;
+    QList<ServerProfile> stored;
     loadProfiles(stored);
     QCOMPARE(stored.size(), 1);
-    QCOMPARE(stored[0].LocalDirName, f.home->path());
+    QCOMPARE(stored[0].localFolder, f.home->path());
     // Esc closes as Close does.
     startUpload({QStringLiteral("a.swf")}, currentMovie->folder);
     QTest::keyClick(m, Qt::Key_Escape);
@@ -596,33 +596,33 @@ void FtpWindowsTest::closeSavesAndBrowse()
 void FtpWindowsTest::proxyWindowFirstShow()
 {
     openManager({profile("Home")});
-    QTest::mouseClick(f.manager()->ui->button12, Qt::LeftButton);
-    TwindowProxy *p = proxyWindow();
+    QTest::mouseClick(f.manager()->ui->proxySetupButton, Qt::LeftButton);
+    ProxyWindow *p = proxyWindow();
     QVERIFY(p->isVisible());
     QVERIFY(p->isModal());
     QCOMPARE(p->windowTitle(), QStringLiteral("Proxy Server"));
-    QCOMPARE(p->ui->Edit1->text(), QString());
-    QCOMPARE(p->ui->SpinEdit1->value(), 0);
-    QCOMPARE(p->ui->ComboBox1->currentIndex(), -1);
-    QCOMPARE(p->ui->ComboBox1->count(), 5);
+    QCOMPARE(p->ui->hostEdit->text(), QString());
+    QCOMPARE(p->ui->portEdit->value(), 0);
+    QCOMPARE(p->ui->typeCombo->currentIndex(), -1);
+    QCOMPARE(p->ui->typeCombo->count(), 5);
     // Every port a proxy can have.
-    p->ui->SpinEdit1->setValue(65535);
-    QCOMPARE(p->ui->SpinEdit1->value(), 65535);
+    p->ui->portEdit->setValue(65535);
+    QCOMPARE(p->ui->portEdit->value(), 65535);
     // Ok with no type: stored empty.
-    p->ui->Edit1->setText(QStringLiteral("proxy.example.net"));
-    QTest::keyClick(p->ui->Edit1, Qt::Key_Return);
+    p->ui->hostEdit->setText(QStringLiteral("proxy.example.net"));
+    QTest::keyClick(p->ui->hostEdit, Qt::Key_Return);
     QVERIFY(!p->isVisible());
     QCOMPARE(storedProxy(QStringLiteral("proxyhostname")), QStringLiteral("proxy.example.net"));
     QCOMPARE(storedProxy(QStringLiteral("proxyport")), QStringLiteral("65535"));
     QCOMPARE(storedProxy(QStringLiteral("proxytype")), QString());
     // Cancel keeps the settings; the next showing fills the fields from them.
     showProxyWindow(f.manager());
-    p->ui->Edit1->setText(QStringLiteral("typed but cancelled"));
-    QTest::mouseClick(p->ui->Button2, Qt::LeftButton);
-    QCOMPARE(ProxySettings.hostName, QStringLiteral("proxy.example.net"));
+    p->ui->hostEdit->setText(QStringLiteral("typed but cancelled"));
+    QTest::mouseClick(p->ui->cancelButton, Qt::LeftButton);
+    QCOMPARE(proxySettings.hostName, QStringLiteral("proxy.example.net"));
     showProxyWindow(f.manager());
-    QCOMPARE(p->ui->Edit1->text(), QStringLiteral("proxy.example.net"));
-    QVERIFY(p->ui->Edit1->hasFocus() || !QApplication::focusWidget());
+    QCOMPARE(p->ui->hostEdit->text(), QStringLiteral("proxy.example.net"));
+    QVERIFY(p->ui->hostEdit->hasFocus() || !QApplication::focusWidget());
 }
 
 void FtpWindowsTest::proxyWindowTypes_data()
@@ -650,38 +650,38 @@ void FtpWindowsTest::proxyWindowTypes()
     }
     openManager({profile("Home")});
     showProxyWindow(f.manager());
-    TwindowProxy *p = proxyWindow();
-    QCOMPARE(p->ui->ComboBox1->currentIndex(), selected);
-    QCOMPARE(p->ui->SpinEdit1->value(), 1080);
+    ProxyWindow *p = proxyWindow();
+    QCOMPARE(p->ui->typeCombo->currentIndex(), selected);
+    QCOMPARE(p->ui->portEdit->value(), 1080);
     // A type that matches nothing leaves the selection as it was.
-    p->ui->ComboBox1->setCurrentIndex(2);
+    p->ui->typeCombo->setCurrentIndex(2);
     p->hide();
     showProxyWindow(f.manager());
-    QCOMPARE(p->ui->ComboBox1->currentIndex(), selected >= 0 ? selected : 2);
-    QTest::mouseClick(p->ui->Button1, Qt::LeftButton);
-    QCOMPARE(storedProxy(QStringLiteral("proxytype")), p->ui->ComboBox1->currentText());
+    QCOMPARE(p->ui->typeCombo->currentIndex(), selected >= 0 ? selected : 2);
+    QTest::mouseClick(p->ui->okButton, Qt::LeftButton);
+    QCOMPARE(storedProxy(QStringLiteral("proxytype")), p->ui->typeCombo->currentText());
 }
 
 void FtpWindowsTest::proxyPasswordSurvives()
 {
     openManager({profile("Home")});
     showProxyWindow(f.manager());
-    TwindowProxy *p = proxyWindow();
-    p->ui->Edit3->setText(QStringLiteral("pä$$ wörd"));
-    QTest::mouseClick(p->ui->Button1, Qt::LeftButton);
+    ProxyWindow *p = proxyWindow();
+    p->ui->passwordEdit->setText(QStringLiteral("pä$$ wörd"));
+    QTest::mouseClick(p->ui->okButton, Qt::LeftButton);
     const QString first = storedProxy(QStringLiteral("proxypassword"));
     QVERIFY(!first.isEmpty());
     QVERIFY(!first.contains(QStringLiteral("pä$$")));
     for (int i = 0; i < 3; ++i) {
         showProxyWindow(f.manager());
-        QCOMPARE(p->ui->Edit3->text(), QStringLiteral("pä$$ wörd"));
-        QTest::mouseClick(p->ui->Button1, Qt::LeftButton);
+        QCOMPARE(p->ui->passwordEdit->text(), QStringLiteral("pä$$ wörd"));
+        QTest::mouseClick(p->ui->okButton, Qt::LeftButton);
     }
     QCOMPARE(decryptText(storedProxy(QStringLiteral("proxypassword"))), QStringLiteral("pä$$ wörd"));
     // A new run reads it back.
-    ProxySettings = ProxyValues();
+    proxySettings = ProxyValues();
     QVERIFY(loadProxy());
-    QCOMPARE(ProxySettings.password, QStringLiteral("pä$$ wörd"));
+    QCOMPARE(proxySettings.password, QStringLiteral("pä$$ wörd"));
 }
 
 // A folder where the settings file should be: the store can be neither read nor written.
@@ -691,26 +691,26 @@ void FtpWindowsTest::proxyStoreFailures()
     QVERIFY(QDir().mkpath(file));
     QString whyLoad, whySave;
     QVERIFY(!loadProxy(&whyLoad));
-    ProxySettings.hostName = QStringLiteral("kept");
+    proxySettings.hostName = QStringLiteral("kept");
     QVERIFY(!saveProxy(&whySave));
     QCOMPARE((QStringList{whyLoad, whySave}), (QStringList{QStringLiteral("Error 4: Could not open the proxy data."),
                                                           QStringLiteral("Error 2: Could not save the proxy data.")}));
-    QCOMPARE(ProxySettings.hostName, QStringLiteral("kept"));
+    QCOMPARE(proxySettings.hostName, QStringLiteral("kept"));
 }
 
 // Where no keychain answers, the password is kept the old way and the
 // upload window says so in its log, the first time it connects in a run.
 void FtpWindowsTest::keychainNoticeShownOnce()
 {
-    VornServerData p = profile(QStringLiteral("Home"));
-    p.Port = 1; // nothing listens there: the connection is refused at once
+    ServerProfile p = profile(QStringLiteral("Home"));
+    p.port = 1; // nothing listens there: the connection is refused at once
     QVERIFY(saveProfiles({p}));
-    TwinFTP *w = ftpWindow();
+    UploadWindow *w = uploadWindow();
     const QString notice = QStringLiteral("The desktop's keychain did not answer: passwords are kept in the program's "
                                           "settings file, enciphered as before.");
-    QVERIFY(!w->connectSite(p.HostName, p.Username, p.Password, p, p.Port));
+    QVERIFY(!w->connectSite(p.host, p.user, p.password, p, p.port));
     QCOMPARE(f.logText().count(notice), 1);
-    QVERIFY(!w->connectSite(p.HostName, p.Username, p.Password, p, p.Port));
+    QVERIFY(!w->connectSite(p.host, p.user, p.password, p, p.port));
     QVERIFY2(f.logText().startsWith(QStringLiteral("Connecting to 127.0.0.1")), qPrintable(f.logText()));
     QVERIFY(!f.logText().contains(notice));
 }

@@ -50,18 +50,18 @@ QJsonObject json(const QByteArray &body)
     return QJsonDocument::fromJson(body).object();
 }
 
-VornServerData loopbackProfile(int port, int protocol = 0, int timeout = 15)
+ServerProfile loopbackProfile(int port, int protocol = 0, int timeout = 15)
 {
-    VornServerData p;
-    p.ItemName = QStringLiteral("Loopback");
-    p.HostName = QStringLiteral("127.0.0.1");
-    p.Username = QStringLiteral("user");
-    p.Password = QStringLiteral("secret");
-    p.Port = port;
-    p.Protocol = protocol;
-    p.Timeout = timeout;
-    p.HostDirName = QStringLiteral("site");
-    p.SavePassword = true;
+    ServerProfile p;
+    p.name = QStringLiteral("Loopback");
+    p.host = QStringLiteral("127.0.0.1");
+    p.user = QStringLiteral("user");
+    p.password = QStringLiteral("secret");
+    p.port = port;
+    p.protocol = protocol;
+    p.timeout = timeout;
+    p.hostFolder = QStringLiteral("site");
+    p.savePassword = true;
     return p;
 }
 
@@ -92,7 +92,7 @@ private slots:
 private:
     // A saved chat handed to startUpload (as the chat of `chat`), a server
     // root with the site folder, and the upload window connected to it.
-    void connectWindow(const VornServerData &profile, const UploadChat &chat = {});
+    void connectWindow(const ServerProfile &profile, const UploadChat &chat = {});
     // Waits until the window shows the folder.
     static bool showsFolder(const QString &path);
     UploadFixture f;
@@ -123,15 +123,15 @@ void UploadTest::cleanup()
     root.reset();
 }
 
-void UploadTest::connectWindow(const VornServerData &profile, const UploadChat &chat)
+void UploadTest::connectWindow(const ServerProfile &profile, const UploadChat &chat)
 {
     const QStringList files = f.savedChat();
     QVERIFY(!files.isEmpty());
     QVERIFY(saveProfiles({profile}));
     startUpload(files, currentMovie->folder, chat);
-    TwinFTP *w = ftpWindow();
+    UploadWindow *w = uploadWindow();
     w->show();
-    w->connectSite(profile.HostName, profile.Username, profile.Password, profile, profile.Port);
+    w->connectSite(profile.host, profile.user, profile.password, profile, profile.port);
 }
 
 void UploadTest::journey_data()
@@ -167,7 +167,7 @@ void UploadTest::journey()
     // Upload: the never-saved chat is saved first, then the manager opens with
     // the wizard, as there are no profiles yet.
     d.script->path(f.chatFolder + QStringLiteral("mychat.xml"));
-    d.w->findChild<QAction *>(QStringLiteral("actionPublish"))->trigger();
+    d.w->findChild<QAction *>(QStringLiteral("actionUpload"))->trigger();
     QVERIFY(uploadList);
     const QStringList files = *uploadList;
     // The chat's own files, the light chat's two scripts and the picture.
@@ -176,27 +176,27 @@ void UploadTest::journey()
     QVERIFY(f.manager()->isVisible());
     f.runWizard(QStringLiteral("Loopback"), QStringLiteral("127.0.0.1"), QStringLiteral("user"),
                 QStringLiteral("secret"), QStringLiteral("site"));
-    TwinServers *m = f.manager();
+    ServerManager *m = f.manager();
     if (protocol == 1) {
-        m->ui->protocolDrop->setCurrentIndex(1);
-        emit m->ui->protocolDrop->activated(1);
-        QCOMPARE(m->ui->txtPort->text(), QStringLiteral("22"));
+        m->ui->connectionTypeCombo->setCurrentIndex(1);
+        emit m->ui->connectionTypeCombo->activated(1);
+        QCOMPARE(m->ui->portEdit->text(), QStringLiteral("22"));
         d.script->choice(0); // trust the test server's host key once
     }
-    m->ui->txtPort->setText(QString::number(server.port()));
+    m->ui->portEdit->setText(QString::number(server.port()));
 
-    QTest::mouseClick(m->ui->btnOk, Qt::LeftButton);
-    TwinFTP *w = f.upload();
+    QTest::mouseClick(m->ui->connectButton, Qt::LeftButton);
+    UploadWindow *w = f.upload();
     QVERIFY(w && w->isVisible());
     QVERIFY(!m->isVisible());
-    QCOMPARE(w->ui->Label2->text(), QStringLiteral("Connected"));
+    QCOMPARE(w->ui->statusLabel->text(), QStringLiteral("Connected"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Remote Server - Loopback"));
     // The folder's listing shows the old script.
     QVERIFY(QTest::qWaitFor([w] { return w->ui->remoteFolder->topLevelItemCount() == 1; }));
     QCOMPARE(w->ui->remoteFolder->topLevelItem(0)->text(0), QStringLiteral("mychat.php"));
-    QCOMPARE(w->ui->Label1->text(), QStringLiteral("Remote Path: /site"));
+    QCOMPARE(w->ui->remotePathLabel->text(), QStringLiteral("Remote Path: /site"));
 
-    QTest::mouseClick(w->ui->RzBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(w->ui->uploadButton, Qt::LeftButton);
     // Every file arrived; the window stays and says where they went.
     QVERIFY(w->isVisible());
     QCOMPARE(w->filesSent(), 8);
@@ -234,13 +234,13 @@ void UploadTest::journey()
     QVERIFY(f.logText().contains(QStringLiteral("UPLOADING: ") + f.chatFolder + QStringLiteral("mychat.php")));
     QVERIFY(f.logText().contains(QStringLiteral("Done. All 8 files uploaded.")));
     QVERIFY(f.logText().contains(QStringLiteral("MKD lightchat")));
-    QCOMPARE(w->ui->lblResult->text(), QStringLiteral("8 files went to the folder /site on 127.0.0.1."));
+    QCOMPARE(w->ui->resultLabel->text(), QStringLiteral("8 files went to the folder /site on 127.0.0.1."));
     // Then the chat's script is asked at the chat's address, and answers.
-    QVERIFY(QTest::qWaitFor([w] { return w->ui->lblResult->text().contains('\n'); }, 20000));
-    QCOMPARE(w->ui->lblResult->text().section('\n', 1),
+    QVERIFY(QTest::qWaitFor([w] { return w->ui->resultLabel->text().contains('\n'); }, 20000));
+    QCOMPARE(w->ui->resultLabel->text().section('\n', 1),
              QStringLiteral("Your chat answers at %1.").arg(movie->phpPath));
     // Closed, it lets go of the list.
-    QTest::mouseClick(w->ui->RzBitBtn2, Qt::LeftButton);
+    QTest::mouseClick(w->ui->closeButton, Qt::LeftButton);
     QVERIFY(!w->isVisible());
     QVERIFY(!uploadList);
 
@@ -264,30 +264,30 @@ void UploadTest::wrongPassword()
 {
     LoopbackServer server(QStringLiteral("ftp"), root->path());
     QVERIFY(server.ready());
-    VornServerData p = loopbackProfile(server.port());
-    p.Password = QStringLiteral("wrong");
+    ServerProfile p = loopbackProfile(server.port());
+    p.password = QStringLiteral("wrong");
     // What the status line says while the message is up.
     QString statusWithMessage;
     const dialogs::Responder script = dialogs::currentResponder();
     dialogs::setResponder([&](const dialogs::Request &r) {
         if (r.text.startsWith(QStringLiteral("Login Error")))
-            statusWithMessage = f.upload()->ui->Label2->text();
+            statusWithMessage = f.upload()->ui->statusLabel->text();
         return script(r);
     });
     connectWindow(p);
     dialogs::setResponder(script);
-    TwinFTP *w = f.upload();
+    UploadWindow *w = f.upload();
     QCOMPARE(statusWithMessage, QStringLiteral("Error Connecting"));
-    QCOMPARE(w->ui->Label2->text(), QStringLiteral("Error Connecting"));
+    QCOMPARE(w->ui->statusLabel->text(), QStringLiteral("Error Connecting"));
     QVERIFY(f.logText().contains(QStringLiteral("530 ")));
     QVERIFY(!f.logText().contains(QStringLiteral("Connected.")));
     QVERIFY(f.script->messages().contains(
         QStringLiteral("Login Error: The Username and/or Password supplied are incorrect.\n\r"
                        "Please check your server settings and try again.")));
     // Nothing can be uploaded, and nothing claims it was.
-    QTest::mouseClick(w->ui->RzBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(w->ui->uploadButton, Qt::LeftButton);
     QCOMPARE(f.script->messages().constLast(), QStringLiteral("Not connected to the server."));
-    QCOMPARE(w->ui->Label2->text(), QStringLiteral("Not connected to the server."));
+    QCOMPARE(w->ui->statusLabel->text(), QStringLiteral("Not connected to the server."));
     QVERIFY(w->isVisible());
     QVERIFY(uploadList);
     QVERIFY(QDir(site).entryList(QDir::Files).isEmpty());
@@ -313,15 +313,15 @@ void UploadTest::connectFails()
     QFETCH(QString, logged);
     QFETCH(QString, reason);
     QFETCH(QString, message);
-    VornServerData p = loopbackProfile(freePort());
-    p.HostName = host;
+    ServerProfile p = loopbackProfile(freePort());
+    p.host = host;
     connectWindow(p);
-    TwinFTP *w = f.upload();
-    QCOMPARE(w->ui->Label2->text(), QStringLiteral("Error Connecting"));
+    UploadWindow *w = f.upload();
+    QCOMPARE(w->ui->statusLabel->text(), QStringLiteral("Error Connecting"));
     QVERIFY2(f.logText().contains(logged), qPrintable(f.logText()));
     // One line says where it tried and why.
     const QStringList lines = f.logText().split('\n');
-    const QString prefix = QStringLiteral("Could not connect to %1 port %2: ").arg(host).arg(p.Port);
+    const QString prefix = QStringLiteral("Could not connect to %1 port %2: ").arg(host).arg(p.port);
     const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.startsWith(prefix); });
     QVERIFY2(line != lines.cend(), qPrintable(f.logText()));
     QVERIFY2(line->contains(logged) && line->contains(reason), qPrintable(*line));
@@ -334,17 +334,18 @@ void UploadTest::missingLocalFile()
     LoopbackServer server(QStringLiteral("ftp"), root->path());
     QVERIFY(server.ready());
     connectWindow(loopbackProfile(server.port()));
-    TwinFTP *w = f.upload();
-    QCOMPARE(w->ui->Label2->text(), QStringLiteral("Connected"));
+    UploadWindow *w = f.upload();
+    QCOMPARE(w->ui->statusLabel->text(), QStringLiteral("Connected"));
     const QStringList files = *uploadList;
     QVERIFY(QFile::remove(f.chatFolder + QStringLiteral("mychat.html")));
-    QTest::mouseClick(w->ui->RzBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(w->ui->uploadButton, Qt::LeftButton);
     // Named as failed, the rest uploaded, the window stays with its log.
     QVERIFY(w->isVisible());
     QCOMPARE(w->filesSent(), int(files.size()) - 1);
     QCOMPARE(w->failedFiles().size(), 1);
     QVERIFY(w->failedFiles().at(0).startsWith(QStringLiteral("mychat.html: The local file could not be read:")));
-    QCOMPARE(w->ui->Label2->text(), QStringLiteral("%1 of %2 files uploaded.").arg(files.size() - 1).arg(files.size()));
+    QCOMPARE(w->ui->statusLabel->text(),
+             QStringLiteral("%1 of %2 files uploaded.").arg(files.size() - 1).arg(files.size()));
     const QString shown = f.script->messages().constLast();
     QVERIFY2(shown.contains(QStringLiteral("Not uploaded:\nmychat.html: ")), qPrintable(shown));
     for (const QString &name : files) {
@@ -354,7 +355,7 @@ void UploadTest::missingLocalFile()
             QCOMPARE(readFile(site + QLatin1Char('/') + name), readFile(f.chatFolder + name));
     }
     QVERIFY(uploadList); // kept until the window closes
-    QTest::mouseClick(w->ui->RzBitBtn2, Qt::LeftButton);
+    QTest::mouseClick(w->ui->closeButton, Qt::LeftButton);
     QVERIFY(!w->isVisible());
     QVERIFY(!uploadList);
 }
@@ -367,20 +368,20 @@ void UploadTest::confirmedOnlyByServer()
     LoopbackServer server(QStringLiteral("ftp"), root->path(), {QStringLiteral("--read-limit"), QStringLiteral("524288")});
     QVERIFY(server.ready());
     connectWindow(loopbackProfile(server.port()));
-    TwinFTP *w = f.upload();
+    UploadWindow *w = f.upload();
     QVERIFY(writeFile(f.chatFolder + QStringLiteral("big.bin"), QByteArray(2 * 1024 * 1024, 'x')));
     *uploadList = QStringList{QStringLiteral("big.bin")};
     // What the window shows while it works, looked at every 10 ms.
     QStringList seen;
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, w, [&] {
-        const QString shown = w->ui->Label3->text() + QStringLiteral(" | ") + w->ui->Label2->text() +
+        const QString shown = w->ui->progressLabel->text() + QStringLiteral(" | ") + w->ui->statusLabel->text() +
                               QStringLiteral(" | ") + QString::number(w->filesSent());
         if (shown.contains(QStringLiteral("waiting")) && !seen.contains(shown))
             seen << shown;
     });
     look.start(10);
-    QTest::mouseClick(w->ui->RzBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(w->ui->uploadButton, Qt::LeftButton);
     QCOMPARE(w->filesSent(), 1);
     QVERIFY(!seen.isEmpty());
     QCOMPARE(seen.constFirst(), QStringLiteral("2.00 MB of 2.00 MB sent, waiting for the server | "
@@ -395,7 +396,7 @@ void UploadTest::closeMidUpload()
     LoopbackServer server(QStringLiteral("ftp"), root->path(), {QStringLiteral("--read-limit"), QStringLiteral("262144")});
     QVERIFY(server.ready());
     connectWindow(loopbackProfile(server.port()));
-    TwinFTP *w = f.upload();
+    UploadWindow *w = f.upload();
     QVERIFY(writeFile(f.chatFolder + QStringLiteral("big.bin"), QByteArray(8 * 1024 * 1024, 'x')));
     uploadList->prepend(QStringLiteral("big.bin"));
     bool listWhileWaiting = false;
@@ -406,7 +407,7 @@ void UploadTest::closeMidUpload()
     });
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(w->ui->RzBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(w->ui->uploadButton, Qt::LeftButton);
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(listWhileWaiting);
     QVERIFY(!w->isVisible());
@@ -432,8 +433,8 @@ void UploadTest::serverStopsAnswering()
     LoopbackServer server(QStringLiteral("ftp"), root->path());
     QVERIFY(server.ready());
     connectWindow(loopbackProfile(server.port(), 0, 2));
-    TwinFTP *w = f.upload();
-    QVERIFY(QTest::qWaitFor([w] { return w->ui->Label1->text() == QStringLiteral("Remote Path: /site"); }));
+    UploadWindow *w = f.upload();
+    QVERIFY(QTest::qWaitFor([w] { return w->ui->remotePathLabel->text() == QStringLiteral("Remote Path: /site"); }));
     const int count = int(uploadList->size());
     QCOMPARE(::kill(pid_t(server.pid()), SIGSTOP), 0);
     // The window keeps handling events while it waits.
@@ -443,7 +444,7 @@ void UploadTest::serverStopsAnswering()
     ticker.start(100);
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(w->ui->RzBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(w->ui->uploadButton, Qt::LeftButton);
     const qint64 ms = clock.elapsed();
     ::kill(pid_t(server.pid()), SIGCONT);
     QVERIFY2(ms >= 1500 && ms < 20000, qPrintable(QString::number(ms)));
@@ -473,26 +474,26 @@ void UploadTest::throughProxy()
     LoopbackServer proxy(QStringLiteral("proxy"), root->path());
     QVERIFY(server.ready() && proxy.ready());
     const QStringList files = f.savedChat();
-    VornServerData p = loopbackProfile(server.port());
+    ServerProfile p = loopbackProfile(server.port());
     QVERIFY(saveProfiles({p}));
     startUpload(files, currentMovie->folder);
     showProxyWindow(f.manager());
-    TwindowProxy *pw = proxyWindow();
-    pw->ui->Edit1->setText(QStringLiteral("127.0.0.1"));
-    pw->ui->SpinEdit1->setValue(proxy.port());
-    pw->ui->ComboBox1->setCurrentText(type);
-    QTest::mouseClick(pw->ui->Button1, Qt::LeftButton);
+    ProxyWindow *pw = proxyWindow();
+    pw->ui->hostEdit->setText(QStringLiteral("127.0.0.1"));
+    pw->ui->portEdit->setValue(proxy.port());
+    pw->ui->typeCombo->setCurrentText(type);
+    QTest::mouseClick(pw->ui->okButton, Qt::LeftButton);
 
-    f.manager()->ui->tvServers->setCurrentItem(f.manager()->ui->tvServers->topLevelItem(0));
-    QTest::mouseClick(f.manager()->ui->btnOk, Qt::LeftButton);
-    TwinFTP *w = f.upload();
-    QVERIFY2(w->ui->Label2->text() == QStringLiteral("Connected"), qPrintable(f.logText()));
-    QTest::mouseClick(w->ui->RzBitBtn1, Qt::LeftButton);
+    f.manager()->ui->siteTree->setCurrentItem(f.manager()->ui->siteTree->topLevelItem(0));
+    QTest::mouseClick(f.manager()->ui->connectButton, Qt::LeftButton);
+    UploadWindow *w = f.upload();
+    QVERIFY2(w->ui->statusLabel->text() == QStringLiteral("Connected"), qPrintable(f.logText()));
+    QTest::mouseClick(w->ui->uploadButton, Qt::LeftButton);
     QCOMPARE(w->filesSent(), int(files.size()));
     QVERIFY(w->isVisible());
-    QCOMPARE(w->ui->lblResult->text(),
+    QCOMPARE(w->ui->resultLabel->text(),
              QStringLiteral("%1 files went to the folder /site on 127.0.0.1.").arg(files.size()));
-    QTest::mouseClick(w->ui->RzBitBtn2, Qt::LeftButton);
+    QTest::mouseClick(w->ui->closeButton, Qt::LeftButton);
     QVERIFY(!w->isVisible());
     for (const QString &name : files)
         QCOMPARE(readFile(site + QLatin1Char('/') + name), readFile(f.chatFolder + name));
@@ -502,12 +503,12 @@ void UploadTest::throughProxy()
 bool UploadTest::showsFolder(const QString &path)
 {
     const bool shown = QTest::qWaitFor([&] {
-        return UploadFixture::upload()->ui->Label1->text() == QStringLiteral("Remote Path: ") + path &&
-               UploadFixture::upload()->ui->Label2->text() == QStringLiteral("Connected");
+        return UploadFixture::upload()->ui->remotePathLabel->text() == QStringLiteral("Remote Path: ") + path &&
+               UploadFixture::upload()->ui->statusLabel->text() == QStringLiteral("Connected");
     });
     if (!shown)
-        qWarning("shows %s | %s", qPrintable(UploadFixture::upload()->ui->Label1->text()),
-                 qPrintable(UploadFixture::upload()->ui->Label2->text()));
+        qWarning("shows %s | %s", qPrintable(UploadFixture::upload()->ui->remotePathLabel->text()),
+                 qPrintable(UploadFixture::upload()->ui->statusLabel->text()));
     return shown;
 }
 
@@ -521,7 +522,7 @@ void UploadTest::foldersOnTheServer()
     LoopbackServer server(QStringLiteral("ftp"), root->path());
     QVERIFY(server.ready());
     connectWindow(loopbackProfile(server.port()));
-    TwinFTP *w = f.upload();
+    UploadWindow *w = f.upload();
     QVERIFY(showsFolder(QStringLiteral("/site")));
     QTreeWidget *view = w->ui->remoteFolder;
     auto row = [view](const QString &text) {
@@ -539,7 +540,7 @@ void UploadTest::foldersOnTheServer()
     QVERIFY(row(QStringLiteral("keep.txt")) && row(QStringLiteral("deeper/")));
     view->setCurrentItem(row(QStringLiteral("keep.txt")));
     QTest::keyClick(view, Qt::Key_Return);
-    QCOMPARE(w->ui->Label2->text(), QStringLiteral("Connected")); // nothing asked of the server
+    QCOMPARE(w->ui->statusLabel->text(), QStringLiteral("Connected")); // nothing asked of the server
     // Enter opens one too; Backspace and Up go back up.
     view->setFocus();
     view->setCurrentItem(row(QStringLiteral("deeper/")));
@@ -547,34 +548,34 @@ void UploadTest::foldersOnTheServer()
     QVERIFY(showsFolder(QStringLiteral("/site/old/deeper")));
     QTest::keyClick(view, Qt::Key_Backspace);
     QVERIFY(showsFolder(QStringLiteral("/site/old")));
-    QTest::mouseClick(w->ui->btnUp, Qt::LeftButton);
+    QTest::mouseClick(w->ui->upButton, Qt::LeftButton);
     QVERIFY(showsFolder(QStringLiteral("/site")));
 
     // A folder name that cannot be one is refused; a folder that exists
     // cannot be made again; a new one is made and opened.
     f.script->path(QStringLiteral("a/b"));
-    QTest::mouseClick(w->ui->btnNewFolder, Qt::LeftButton);
+    QTest::mouseClick(w->ui->newFolderButton, Qt::LeftButton);
     QVERIFY(f.script->messages().constLast().contains(QStringLiteral("cannot be a folder name")));
     f.script->path(QStringLiteral("old"));
-    QTest::mouseClick(w->ui->btnNewFolder, Qt::LeftButton);
+    QTest::mouseClick(w->ui->newFolderButton, Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] {
         return f.script->messages().constLast().startsWith(QStringLiteral("The folder old could not be made in /site."));
     }));
     f.script->path(QStringLiteral("chat2"));
-    QTest::mouseClick(w->ui->btnNewFolder, Qt::LeftButton);
+    QTest::mouseClick(w->ui->newFolderButton, Qt::LeftButton);
     QVERIFY(showsFolder(QStringLiteral("/site/chat2")));
     QVERIFY(QFileInfo(site + QStringLiteral("/chat2")).isDir());
 
     // Upload Files Here: into the folder shown, and nowhere else.
     const QStringList files = *uploadList;
     QVERIFY(files.contains(QStringLiteral("lightchat/rivuchat.js")));
-    QTest::mouseClick(w->ui->RzBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(w->ui->uploadButton, Qt::LeftButton);
     QVERIFY2(w->failedFiles().isEmpty(), qPrintable(w->failedFiles().join('\n')));
     for (const QString &name : files) {
         QCOMPARE(readFile(site + QStringLiteral("/chat2/") + name), readFile(f.chatFolder + name));
         QVERIFY(!QFile::exists(site + QLatin1Char('/') + name));
     }
-    QCOMPARE(w->ui->lblResult->text(),
+    QCOMPARE(w->ui->resultLabel->text(),
              QStringLiteral("%1 files went to the folder /site/chat2 on 127.0.0.1.").arg(files.size()));
     QVERIFY(w->isVisible());
 }
@@ -586,32 +587,32 @@ void UploadTest::folderRememberedPerChat()
     QVERIFY(QDir().mkpath(site + QStringLiteral("/first")));
     LoopbackServer server(QStringLiteral("ftp"), root->path());
     QVERIFY(server.ready());
-    const VornServerData profile = loopbackProfile(server.port());
+    const ServerProfile profile = loopbackProfile(server.port());
     const UploadChat first{f.chatFolder + QStringLiteral("mychat.xml"), QString()};
     connectWindow(profile, first);
-    TwinFTP *w = f.upload();
+    UploadWindow *w = f.upload();
     QVERIFY(showsFolder(QStringLiteral("/site")));
     w->openRemoteFolder(QStringLiteral("first"));
     QVERIFY(showsFolder(QStringLiteral("/site/first")));
-    QTest::mouseClick(w->ui->RzBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(w->ui->uploadButton, Qt::LeftButton);
     QVERIFY(QFile::exists(site + QStringLiteral("/first/mychat.xml")));
-    QTest::mouseClick(w->ui->RzBitBtn2, Qt::LeftButton);
+    QTest::mouseClick(w->ui->closeButton, Qt::LeftButton);
 
     // The same chat again: straight into its folder.
     startUpload({QStringLiteral("mychat.xml")}, f.chatFolder, first);
-    w->connectSite(profile.HostName, profile.Username, profile.Password, profile, profile.Port);
+    w->connectSite(profile.host, profile.user, profile.password, profile, profile.port);
     QVERIFY(showsFolder(QStringLiteral("/site/first")));
-    QTest::mouseClick(w->ui->RzBitBtn2, Qt::LeftButton);
+    QTest::mouseClick(w->ui->closeButton, Qt::LeftButton);
     // Another chat: the profile's folder. The same chat on another server
     // name: the profile's folder too.
     startUpload({QStringLiteral("mychat.xml")}, f.chatFolder, {f.chatFolder + QStringLiteral("other.xml"), QString()});
-    w->connectSite(profile.HostName, profile.Username, profile.Password, profile, profile.Port);
+    w->connectSite(profile.host, profile.user, profile.password, profile, profile.port);
     QVERIFY(showsFolder(QStringLiteral("/site")));
-    QTest::mouseClick(w->ui->RzBitBtn2, Qt::LeftButton);
-    VornServerData byName = profile;
-    byName.HostName = QStringLiteral("localhost");
+    QTest::mouseClick(w->ui->closeButton, Qt::LeftButton);
+    ServerProfile byName = profile;
+    byName.host = QStringLiteral("localhost");
     startUpload({QStringLiteral("mychat.xml")}, f.chatFolder, first);
-    w->connectSite(byName.HostName, byName.Username, byName.Password, byName, byName.Port);
+    w->connectSite(byName.host, byName.user, byName.password, byName, byName.port);
     QVERIFY(showsFolder(QStringLiteral("/site")));
 }
 

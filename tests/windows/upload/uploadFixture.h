@@ -9,14 +9,14 @@
 #include "flashDoc.h"
 #include "serverProfiles.h"
 #include "settingsKey.h"
-#include "ui_wFTP.h"
-#include "ui_wProxy.h"
-#include "ui_wServerWizard.h"
-#include "ui_wServers.h"
-#include "upload/wFTP.h"
-#include "upload/wProxy.h"
-#include "upload/wServerWizard.h"
-#include "upload/wServers.h"
+#include "ui_uploadWindow.h"
+#include "ui_proxyWindow.h"
+#include "ui_serverWizard.h"
+#include "ui_serverManager.h"
+#include "upload/uploadWindow.h"
+#include "upload/proxyWindow.h"
+#include "upload/serverWizard.h"
+#include "upload/serverManager.h"
 
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -51,13 +51,13 @@ public:
         script = std::make_unique<dialogs::Script>();
         chatFolder = addBackslash(home->path() + QStringLiteral("/chat"));
         QVERIFY(QDir().mkpath(chatFolder));
-        ProxySettings = ProxyValues();
+        proxySettings = ProxyValues();
     }
 
     void stop()
     {
-        delete existingFtpWindow();
-        delete existingServersWindow(); // the proxy window goes with it
+        delete existingUploadWindow();
+        delete existingServerManager(); // the proxy window goes with it
         uploadList.reset();
         if (currentMovie) {
             currentMovie->modified = false;
@@ -82,37 +82,37 @@ public:
         return files ? *files : QStringList();
     }
 
-    static TwinServers *manager() { return existingServersWindow(); }
-    static TwinFTP *upload() { return existingFtpWindow(); }
+    static ServerManager *manager() { return existingServerManager(); }
+    static UploadWindow *upload() { return existingUploadWindow(); }
 
     // Runs the wizard the manager has open through all five steps.
     static void runWizard(const QString &name, const QString &host, const QString &user, const QString &password,
                           const QString &folder)
     {
         QVERIFY(QTest::qWaitFor([] { return manager() && manager()->wizard && manager()->wizard->isVisible(); }));
-        TwinServerWizard *wiz = manager()->wizard;
-        QTest::keyClicks(wiz->ui->eNickname, name);
-        QTest::keyClick(wiz->ui->eNickname, Qt::Key_Return);
+        ServerWizard *wiz = manager()->wizard;
+        QTest::keyClicks(wiz->ui->profileNameEdit, name);
+        QTest::keyClick(wiz->ui->profileNameEdit, Qt::Key_Return);
         QCOMPARE(wiz->step(), 2);
-        wiz->ui->eUser->setText(user);
-        wiz->ui->ePass->setText(password);
-        QTest::mouseClick(wiz->ui->Button2, Qt::LeftButton);
+        wiz->ui->userEdit->setText(user);
+        wiz->ui->passwordEdit->setText(password);
+        QTest::mouseClick(wiz->ui->nextButton2, Qt::LeftButton);
         QCOMPARE(wiz->step(), 3);
-        QTest::keyClicks(wiz->ui->eHost, host);
-        wiz->ui->eRemotePath->setText(folder);
-        QTest::mouseClick(wiz->ui->Button5, Qt::LeftButton);
+        QTest::keyClicks(wiz->ui->hostEdit, host);
+        wiz->ui->folderEdit->setText(folder);
+        QTest::mouseClick(wiz->ui->nextButton3, Qt::LeftButton);
         QCOMPARE(wiz->step(), 4);
-        QTest::mouseClick(wiz->ui->Button8, Qt::LeftButton);
+        QTest::mouseClick(wiz->ui->noProxyButton, Qt::LeftButton);
         QCOMPARE(wiz->step(), 5);
-        QTest::mouseClick(wiz->ui->Button11, Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return manager()->getserver(name) >= 0; }));
+        QTest::mouseClick(wiz->ui->finishButton, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return manager()->indexOfSite(name) >= 0; }));
     }
 
     // The log's lines with their colours.
     static QList<QPair<QString, QColor>> logLines()
     {
         QList<QPair<QString, QColor>> lines;
-        QTextDocument *doc = upload()->ui->loglistview->document();
+        QTextDocument *doc = upload()->ui->logView->document();
         for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
             QColor color;
             if (b.begin() != b.end())
@@ -122,5 +122,5 @@ public:
         return lines;
     }
 
-    static QString logText() { return upload()->ui->loglistview->toPlainText(); }
+    static QString logText() { return upload()->ui->logView->toPlainText(); }
 };

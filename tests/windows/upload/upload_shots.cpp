@@ -12,14 +12,14 @@
 #include "flashDoc.h"
 #include "ftp/loopbackServer.h"
 #include "serverProfiles.h"
-#include "ui_wFTP.h"
-#include "ui_wProxy.h"
-#include "ui_wServerWizard.h"
-#include "ui_wServers.h"
-#include "upload/wFTP.h"
-#include "upload/wProxy.h"
-#include "upload/wServerWizard.h"
-#include "upload/wServers.h"
+#include "ui_uploadWindow.h"
+#include "ui_proxyWindow.h"
+#include "ui_serverWizard.h"
+#include "ui_serverManager.h"
+#include "upload/uploadWindow.h"
+#include "upload/proxyWindow.h"
+#include "upload/serverWizard.h"
+#include "upload/serverManager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,62 +60,62 @@ int main(int argc, char **argv)
     if (!files)
         return 1;
 
-    VornServerData p;
-    p.ItemName = QStringLiteral("My Home Site");
-    p.HostName = QStringLiteral("127.0.0.1");
-    p.Username = QStringLiteral("user");
-    p.Password = QStringLiteral("secret");
-    p.SavePassword = true;
-    p.Port = server.port();
-    p.Timeout = 30;
-    p.HostDirName = QStringLiteral("site");
-    p.Comment = QStringLiteral("The shop's web space");
-    VornServerData work = p;
-    work.ItemName = QStringLiteral("Work");
-    work.Secure = true;
+    ServerProfile p;
+    p.name = QStringLiteral("My Home Site");
+    p.host = QStringLiteral("127.0.0.1");
+    p.user = QStringLiteral("user");
+    p.password = QStringLiteral("secret");
+    p.savePassword = true;
+    p.port = server.port();
+    p.timeout = 30;
+    p.hostFolder = QStringLiteral("site");
+    p.comment = QStringLiteral("The shop's web space");
+    ServerProfile work = p;
+    work.name = QStringLiteral("Work");
+    work.secure = true;
     saveProfiles({p, work});
 
     startUpload(*files, currentMovie->folder, {currentMovie->folder + QStringLiteral("mychat.xml"), movie->phpPath});
-    TwinServers *m = existingServersWindow();
-    m->ui->tvServers->setCurrentItem(m->ui->tvServers->topLevelItem(0));
+    ServerManager *m = existingServerManager();
+    m->ui->siteTree->setCurrentItem(m->ui->siteTree->topLevelItem(0));
     save(m, out, QStringLiteral("servers"));
 
-    m->btnAddClick();
-    TwinServerWizard *wiz = m->wizard;
-    wiz->ui->eNickname->setText(QStringLiteral("My Home Site 2"));
-    wiz->ui->Button4->setEnabled(true);
+    m->addSite();
+    ServerWizard *wiz = m->wizard;
+    wiz->ui->profileNameEdit->setText(QStringLiteral("My Home Site 2"));
+    wiz->ui->nextButton1->setEnabled(true);
     save(wiz, out, QStringLiteral("wizard-1"));
     for (int step = 2; step <= 5; ++step) {
         wiz->goToStep(step);
         if (step == 3)
-            wiz->ui->eHost->setText(QStringLiteral("ftp.example.net"));
+            wiz->ui->hostEdit->setText(QStringLiteral("ftp.example.net"));
         save(wiz, out, QStringLiteral("wizard-%1").arg(step));
     }
     wiz->close();
 
     showProxyWindow();
-    TwindowProxy *proxy = proxyWindow();
-    proxy->ui->Edit1->setText(QStringLiteral("proxy.example.net"));
-    proxy->ui->Edit2->setText(QStringLiteral("ann"));
-    proxy->ui->Edit3->setText(QStringLiteral("secret"));
-    proxy->ui->SpinEdit1->setValue(1080);
-    proxy->ui->ComboBox1->setCurrentIndex(1);
+    ProxyWindow *proxy = proxyWindow();
+    proxy->ui->hostEdit->setText(QStringLiteral("proxy.example.net"));
+    proxy->ui->loginEdit->setText(QStringLiteral("ann"));
+    proxy->ui->passwordEdit->setText(QStringLiteral("secret"));
+    proxy->ui->portEdit->setValue(1080);
+    proxy->ui->typeCombo->setCurrentIndex(1);
     save(proxy, out, QStringLiteral("proxy"));
     proxy->hide();
 
-    m->btnOkClick(true);
-    TwinFTP *w = existingFtpWindow();
+    m->connectToSite(true);
+    UploadWindow *w = existingUploadWindow();
     if (!QTest::qWaitFor([w] { return w->ui->remoteFolder->topLevelItemCount() > 0; }, 10000))
         return 1;
     save(w, out, QStringLiteral("upload-connected"));
-    w->RzBitBtn1Click();
+    w->uploadFiles();
     // Once the chat's address has answered.
-    if (!QTest::qWaitFor([w] { return w->ui->lblResult->text().contains(QLatin1Char('\n')); }, 20000))
+    if (!QTest::qWaitFor([w] { return w->ui->resultLabel->text().contains(QLatin1Char('\n')); }, 20000))
         return 1;
     save(w, out, QStringLiteral("upload-after"));
-    w->ui->RzPageControl1->setCurrentIndex(1);
+    w->ui->viewTabs->setCurrentIndex(1);
     save(w, out, QStringLiteral("upload-log"));
-    w->RzBitBtn2Click();
+    w->closeWindow();
     movie->closeDocument();
     return 0;
 }

@@ -1,0 +1,210 @@
+#pragma once
+
+#include "chatHost.h"
+#include "panelHost.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+namespace Ui {
+class MainWindow;
+}
+class QComboBox;
+class QMenu;
+class QSystemTrayIcon;
+class QFontComboBox;
+class FflashLabelBase;
+class FflashTextField;
+class ColorPicker;
+class QKeyEvent;
+class QLabel;
+class QTimer;
+class WebView;
+
+// The designer's main window: owns the open chat, shows it on the canvas area
+// with the property pages beside it, and carries the menus, toolbar,
+// shortcuts, context menus and tray icon. Closing it ends the program.
+class MainWindow : public QMainWindow, public PanelHost, public ChatHost
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    std::unique_ptr<Ui::MainWindow> ui;
+    // The canvas menu (one check item "Show Grid") and the component menu.
+    QMenu *canvasPopup = nullptr;
+    QMenu *componentPopup = nullptr;
+    // The Emoticons toolbar button's drop-down menu and the tray icon's menu.
+    QMenu *emoticonsMenu = nullptr;
+    QMenu *trayMenu = nullptr;
+    QSystemTrayIcon *trayIcon = nullptr;
+    QAction *showGridItem = nullptr;
+    // Start folder of the Open dialog: the documents folder, later the chat's folder.
+    QString openDialogFolder;
+
+    // True when the pending action may go on: no document, or the user
+    // answered the save question with No, or with Yes and the chat was saved.
+    bool confirmSave() override;
+    // The picture acceptance step: the path to use for a picture the user
+    // chose, or empty text. Pictures the chat movie cannot show (anything but
+    // a baseline JPEG) are converted where the user says.
+    QString acceptPicture(const QString &path);
+    // Keeps the chat centred in the canvas area, at the top left when larger.
+    void layoutCanvas();
+    // Brings the window back from the tray or from behind other windows.
+    void bringToFront();
+
+    // Commands.
+    void newChat() override;
+    void browseForChat() override;
+    void save();
+    void exitProgram();
+    void addText();
+    void addImage();
+    void addEmoticons();
+    void addAcronyms();
+    void showHelp();
+    void showOnlineHelp();
+    void contactUs();
+    // Upload.
+    void upload();
+
+    // The way in: 10 ms after the first showing, the tips and then the start
+    // dialog; the toolbar's "New" shows the start dialog again.
+    void showStartWindows();
+    void showStartDialog();
+    void showTipsFromMenu();
+    void showAboutBox();
+
+    // PanelHost
+    void fillMoviePanel(FflashMovie *movie) override;
+    void fillLabelPanel(FflashLabel *label) override;
+    void fillTextFieldPanel(FflashTextField *field) override;
+    void fillChatBoxPanel(FflashTextField2 *box) override;
+    void fillButtonPanel(FflashButton *button) override;
+    void showPanel(ComponentPanel panel) override;
+    void showFirstPage() override;
+    QMenu *canvasMenu() override { return canvasPopup; }
+    QMenu *componentMenu() override { return componentPopup; }
+    bool canvasVisible() override;
+
+    // The size list's items, and the four style lists' mapping to weight and style words.
+    static const QStringList &sizeItems();
+    static int styleIndex(const QFont &font);
+    // The filter of the picture dialogs: "All graphics" first, then each format.
+    static QString pictureFilter();
+
+    // ---- The operator view, the preview and the settings (desk/operatorView.cpp)
+    // The operator console's browser: made the first time a page is opened in
+    // it, then kept; out of sight while the user designs, its page still runs.
+    WebView *operatorBrowser = nullptr;
+    // Shown in the operator view before any operator page was opened.
+    QLabel *operatorPlaceholder = nullptr;
+    // Writes the open chat's operator page and shows it in the operator view.
+    void showOperatorPage() override;
+    // "RivuVivo with Users": the operator view (offers to save unsaved changes first).
+    void showOperatorView() override;
+    // "Edit Chat": the editing view.
+    void showEditingView() override;
+    void preview();
+    void showSettings();
+    // True while the operator view is the one chosen.
+    bool operatorView() const { return inOperatorView; }
+    // True when someone waits and the operator has not looked at the console since.
+    bool visitorWaiting() const { return waiting; }
+    // The chats waiting for an answer, as the desk last said.
+    int chatsWaiting() const { return waitingChats; }
+    // The script address the desk was handed last (empty before any).
+    QString deskScript() const { return deskLogin.value(0); }
+    // Where the desk's own settings are kept in the settings store.
+    static const QString deskSettingsPath;
+    // The folder the operator page goes into: the program's swf folder, or a
+    // folder of the user's own (with a copy of the console) when that one
+    // cannot be written.
+    static QString operatorPageFolder(bool programFolderWritable);
+    // ----
+
+    // Undo and redo of the design steps: the history, and the Edit menu's two
+    // entries, each naming the step it takes back or does again.
+    class DesignHistory *history = nullptr;
+    QAction *undoAction = nullptr;
+    QAction *redoAction = nullptr;
+    // Reads a chat file into a document of its own; only a file that reads
+    // replaces the open chat, otherwise one message says why and where.
+    void openChat(const QString &path) override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void newDocument();
+    void createUndo();
+    // Shows the open chat: centred on the canvas area, its panels filled.
+    void showDocument(FflashMovie *movie);
+    void createMenus();
+    void createToolbar();
+    void createTray();
+    void connectPanels();
+    // The canvas keys (Delete, arrows) for the selected components; true when
+    // the key's receiver was deleted by it.
+    bool handleCanvasKey(QObject *receiver, QKeyEvent *event);
+    // Grows the canvas area's scrolling page so the whole chat can be reached.
+    void fitCanvasPage();
+    // Whether a panel's change handler may act: not while panels are filled, and only with a document.
+    static bool panelsReady();
+    template<class T> static T *selectedAs();
+
+    // Change handlers of the property panels.
+    void widthChanged(int value);
+    void heightChanged(int value);
+    void backgroundStyleChanged(int index);
+    void chooseBackgroundImage();
+    void chooseButtonImage();
+    void chooseButtonSound();
+    void clearButtonImage();
+    void clearButtonSound();
+
+    // ---- The operator view (desk/operatorView.cpp)
+    void createOperatorView();
+    void fillWithOperatorArea(QWidget *area);
+    void consoleEvent(const QString &kind, const QString &name, const QString &text);
+    // Someone waits no more once the operator view is in sight.
+    void checkOperatorSeen();
+    // The number of chats waiting for an answer, on the tray icon (or, without
+    // a tray, in the window's title and on "RivuVivo with Users").
+    void showWaitingChats(int count);
+    // Hands the desk the open chat's script address and login (the page gets
+    // them when it opens; with signInAgain, the running desk signs in anew
+    // when they changed).
+    void handDeskTheChat(bool signInAgain);
+    void setOperatorStatus(const QString &status);
+    // A chat or a visitor's chats the desk saves as text: the Save dialog, then the file.
+    void saveDeskText(const QString &name, const QString &text);
+    // A key for one of the window's commands, pressed in the desk's page:
+    // true when it goes to the command rather than the page.
+    bool deskShortcut(QObject *receiver, QKeyEvent *event);
+    bool inOperatorView = false;
+    bool waiting = false;
+    int waitingChats = 0;
+    QStringList deskLogin;  // script, user, password handed to the desk last
+    QStringList deskPasses; // the passwords handed for that script, newest first
+    QAction *operatorOnline = nullptr;
+    QAction *operatorAway = nullptr;
+    QAction *flashAlerts = nullptr;
+    QTimer *flashTimer = nullptr;
+    bool flashOn = false;
+
+signals:
+    // The operator was told, out of the operator view, that a visitor started
+    // a chat ("New visitor") or wrote ("Message from NAME").
+    void operatorAlerted(const QString &title, const QString &text);
+    // ----
+};

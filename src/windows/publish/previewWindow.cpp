@@ -1,0 +1,103 @@
+#include "previewWindow.h"
+
+#include "flashDoc.h"
+#include "lib.h"
+#include "deskLink.h"
+#include "publish.h"
+#include "ui_previewWindow.h"
+#include "webView.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QShortcut>
+#include <QShowEvent>
+
+namespace {
+QPointer<PreviewWindow> thePreview;
+
+// The main window the preview belongs to: the window that holds the chat.
+QWidget *ownerWindow()
+{
+    if (!currentMovie)
+        return nullptr;
+    QWidget *w = currentMovie->window();
+    return w == currentMovie ? nullptr : w;
+}
+
+// A copy for the preview replaces an older one of the same name, so the
+// preview always shows the pictures and sound the design uses now. Only the
+// temporary folder is treated so (a name with a folder in it is left to the
+// publishing, which refuses it); the user's folders keep their files.
+void clearOldCopy(const QString &source, const QString &name)
+{
+    if (source.isEmpty() || !isPlainFileName(name))
+        return;
+    const QString target = tempDir + name;
+    const QFileInfo t(target);
+    if (!t.exists())
+        return;
+    const QFileInfo s(source);
+    if (s.exists() && s.canonicalFilePath() == t.canonicalFilePath())
+        return;
+    QFile::remove(target);
+}
+} // namespace
+
+PreviewWindow::PreviewWindow(QWidget *owner) : QWidget(owner, Qt::Window), ui(std::make_unique<Ui::PreviewWindow>())
+{
+    ui->setupUi(this);
+    browser = ui->browser;
+    browser->usePreviewProfile();
+    setMinimumSize(minimumWidth, minimumHeight);
+    // Esc and Ctrl+W close it, also while the page has the keyboard.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+        new QShortcut(keys, this, this, &QWidget::close, Qt::WindowShortcut);
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+void PreviewWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The minimum counts the frame; the client area may be that much smaller.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    setMinimumSize(std::max(0, minimumWidth - frame.width()), std::max(0, minimumHeight - frame.height()));
+    if (!centred) {
+        centred = true;
+        if (QWidget *main = parentWidget())
+            move(main->frameGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    }
+}
+
+PreviewWindow *previewWindow()
+{
+    return thePreview;
+}
+
+void showPreview(const QString &path, int width, int height)
+{
+    if (!thePreview)
+        thePreview = new PreviewWindow(ownerWindow());
+    thePreview->browser->openFile(path);
+    thePreview->resize(width + previewWindowMargin.width(), height + previewWindowMargin.height());
+    thePreview->show();
+    thePreview->raise();
+    thePreview->activateWindow();
+}
+
+void previewChat(FflashMovie &movie)
+{
+    const QString base = QStringLiteral("temp");
+    for (const PublishedFile &f : publishedFiles(movie, base))
+        if (f.kind == PublishedFile::Kind::DesignFile)
+            clearOldCopy(f.source, f.name);
+    publishFiles(movie, tempDir, base, true);
+    // The preview's page is a local file: its chat reaches the chat's script
+    // as the program's own browser.
+    if (!thePreview)
+        thePreview = new PreviewWindow(ownerWindow());
+    thePreview->browser->setProgramMark(scriptAddress(movie), programMark(movie.adminPass));
+    showPreview(makeOutputPath(tempDir, base, QStringLiteral(".html")), movie.width() + previewMargin.width(),
+                movie.height() + previewMargin.height());
+}

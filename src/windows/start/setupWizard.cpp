@@ -1,0 +1,126 @@
+#include "setupWizard.h"
+
+#include "artwork.h"
+#include "wizardPages.h"
+#include "errors.h"
+#include "flashDoc.h"
+#include "lib.h"
+#include "chatHost.h"
+#include "modal.h"
+#include "ui_setupWizard.h"
+#include "commands.h"
+#include "dialogs.h"
+#include "publish.h"
+#include "webAddress.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+SetupWizard *theSetupWizard = nullptr;
+
+SetupWizard::SetupWizard(ChatHost *main) : ui(std::make_unique<Ui::SetupWizard>()), mainWindow(main)
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("setupWizard"));
+    setUpPages({ui->pages,
+                {ui->nextButton1, ui->uploadButton, ui->finishButton},
+                ui->addressEdit,
+                ui->backButton2,
+                ui->nextButton2,
+                ui->backButton3,
+                ui->uploadButton,
+                ui->chatAddressLink,
+                ui->snippetEdit,
+                ui->copySnippetButton},
+               artwork::Picture::NewChat);
+    wizard::onClick(ui->editChatNote, [this] { editChatNow(); });
+    // The note shows its whole text, down to the buttons at the most.
+    ui->editChatNote->setFixedHeight(ui->editChatNote->heightForWidth(ui->editChatNote->width()));
+
+    connect(ui->addressEdit, &QLineEdit::textEdited, this, &SetupWizard::addressEdited);
+    connect(ui->nextButton1, &QPushButton::clicked, this, &SetupWizard::checkAddressAndSave);
+    connect(ui->cancelButton1, &QPushButton::clicked, this, &SetupWizard::cancel);
+    connect(ui->cancelButton2, &QPushButton::clicked, this, &SetupWizard::cancel);
+    connect(ui->finishButton, &QPushButton::clicked, this, &SetupWizard::finish);
+    theSetupWizard = this;
+}
+
+SetupWizard::~SetupWizard()
+{
+    if (theSetupWizard == this)
+        theSetupWizard = nullptr;
+}
+
+void SetupWizard::execute()
+{
+    showPage(1);
+    clearClosingPage();
+    ui->addressEdit->setText(QStringLiteral("http://"));
+    ui->nextButton1->setEnabled(false);
+    modal::exec(this);
+}
+
+void SetupWizard::addressEdited()
+{
+    ui->nextButton1->setEnabled(true);
+}
+
+void SetupWizard::checkAddressAndSave()
+{
+    // Only an address a browser can reach can work for the chat; one typed
+    // without http:// gets it, and the user sees the address that is used.
+    const WebAddress typed = checkWebAddress(ui->addressEdit->text());
+    if (!typed.usable()) {
+        dialogs::message(typed.refusal, windowTitle());
+        ui->addressEdit->setFocus();
+        ui->addressEdit->selectAll();
+        return;
+    }
+    if (ui->addressEdit->text() != typed.address)
+        ui->addressEdit->setText(typed.address);
+    if (typed.schemeAdded)
+        dialogs::message(typed.notice(), windowTitle());
+    runCommand([this] {
+        if (currentMovie && saveAs(*currentMovie)) {
+            const QString U = addSlash(ui->addressEdit->text());
+            currentMovie->setChatPath(U + currentMovie->baseName + QStringLiteral(".html"));
+            currentMovie->setPhpPath(U + currentMovie->baseName + QStringLiteral(".php"));
+            currentMovie->siteFolderUrl = U;
+            fillClosingPage();
+            // The chat file, the page and the script carry the new addresses.
+            saveChat(*currentMovie);
+        }
+    });
+    showPage(2);
+}
+
+void SetupWizard::finish()
+{
+    // The start dialog that ran the wizard closes once the wizard is done.
+    accept();
+    runCommand([this] { mainWindow->showOperatorPage(); });
+}
+
+void SetupWizard::editChatNow()
+{
+    // As its text says: the wizard is complete and the chat opens for editing.
+    accept();
+    mainWindow->showEditingView();
+}
+
+void SetupWizard::cancel()
+{
+    if (currentMovie)
+        currentMovie->closeDocument();
+    QDialog::reject();
+}
+
+void SetupWizard::reject()
+{
+    // The close box and Escape cancel like "Cancel" while there is one; on the
+    // last page the chat is saved and set up, so they only close.
+    if (currentPage() < 3)
+        cancel();
+    else
+        QDialog::reject();
+}
