@@ -26,7 +26,7 @@ void Component::moveTo(int newX, int newY)
     setY(newY);
 }
 
-void Component::resizeTo(const QRect &r)
+void Component::resizeTo(QRect r)
 {
     moveTo(r.x(), r.y());
 }

@@ -53,7 +53,7 @@ public:
     // Takes the place and size a drag of its edges left it with. Only the
     // kinds whose size the user sets (the boxes, the send button without a
     // picture, the palettes) take it; the others keep their size.
-    virtual void resizeTo(const QRect &r);
+    virtual void resizeTo(QRect r);
 
     // Written as a child element of the chat file's root (labels, pictures,
     // palettes) or as attributes of the root (the two boxes and the send button).

@@ -23,7 +23,7 @@ void Palette::setHeight(int v)
     changed();
 }
 
-void Palette::resizeTo(const QRect &r)
+void Palette::resizeTo(QRect r)
 {
     if (r.width() != width || r.height() != height) {
         setWidth(r.width());

@@ -10,7 +10,7 @@ class Palette : public Component
 public:
     void setWidth(int v);
     void setHeight(int v);
-    void resizeTo(const QRect &r) override;
+    void resizeTo(QRect r) override;
 
     // The name of its element in the chat file.
     virtual QString element() const = 0;

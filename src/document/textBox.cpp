@@ -39,7 +39,7 @@ void TextBox::setMaxChars(int v)
     changed();
 }
 
-void TextBox::resizeTo(const QRect &r)
+void TextBox::resizeTo(QRect r)
 {
     if (r.width() != width || r.height() != height) {
         setWidth(r.width());

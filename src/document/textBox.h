@@ -17,7 +17,7 @@ public:
     void setWidth(int v);
     void setHeight(int v);
     void setMaxChars(int v);
-    void resizeTo(const QRect &r) override;
+    void resizeTo(QRect r) override;
 
     // Attribute name prefix of the box in the chat file.
     virtual QString prefix() const { return QString(); }

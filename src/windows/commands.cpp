@@ -2,7 +2,7 @@
 
 #include "dialogs.h"
 #include "errors.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "lib.h"
 #include "publish.h"
 #include "upload/serverManager.h"
@@ -25,7 +25,7 @@ bool runCommand(const std::function<void()> &command)
     return false;
 }
 
-bool saveAs(FflashMovie &movie)
+bool saveAs(ChatDesign &movie)
 {
     QString startFolder = movie.folder.isEmpty() ? getMyDocumentsDir() : movie.folder;
     QString name = movie.baseName.isEmpty() ? QStringLiteral("chat.xml") : movie.baseName + QStringLiteral(".xml");
@@ -60,7 +60,7 @@ bool saveAs(FflashMovie &movie)
     return true;
 }
 
-std::optional<QStringList> getFileList(FflashMovie &movie)
+std::optional<QStringList> getFileList(ChatDesign &movie)
 {
     if (movie.baseName.isEmpty() || movie.modified)
         saveAs(movie);
@@ -69,17 +69,17 @@ std::optional<QStringList> getFileList(FflashMovie &movie)
     return publishedNames(movie);
 }
 
-void uploadChat()
+void uploadChat(ChatDesign *design)
 {
-    runCommand([] {
-        if (!currentMovie)
+    runCommand([design] {
+        if (!design)
             return;
         // Saves first when the chat was never saved or has unsaved changes;
         // nothing to upload when the user declines.
-        if (const std::optional<QStringList> files = getFileList(*currentMovie)) {
-            const FflashMovie &m = *currentMovie;
+        if (const std::optional<QStringList> files = getFileList(*design)) {
+            const ChatDesign &m = *design;
             startUpload(*files, m.modified ? QString() : m.folder,
-                        {m.folder + m.baseName + QStringLiteral(".xml"), m.phpPath});
+                        {m.folder + m.baseName + QStringLiteral(".xml"), m.scriptUrl});
         }
     });
 }

@@ -7,7 +7,7 @@
 #include "commands.h"
 #include "embed.h"
 #include "errors.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "lib.h"
 #include "publish/previewWindow.h"
 #include "publish/settingsWindow.h"
@@ -177,8 +177,8 @@ void MainWindow::createOperatorView()
             QApplication::alert(this, 400);
     });
     // A new address or login (Settings) reaches the desk with the next save.
-    setChatSavedListener([self = QPointer<MainWindow>(this)](const FflashMovie &movie) {
-        if (self && &movie == currentMovie)
+    setChatSavedListener([self = QPointer<MainWindow>(this)](const ChatDesign &movie) {
+        if (self && &movie == self->chat)
             self->handDeskTheChat(true);
     });
 
@@ -204,7 +204,7 @@ QString MainWindow::operatorPageFolder(bool programFolderWritable)
 
 void MainWindow::showOperatorPage()
 {
-    if (!currentMovie)
+    if (!chat)
         return;
     QString page;
     const QFileInfo folder(swfDir);
@@ -213,14 +213,14 @@ void MainWindow::showOperatorPage()
         // The folder may let nobody replace the page even where it looks writable.
         page = operatorPageFolder(true) + QStringLiteral("admin.html");
         try {
-            writeAdminPage(*currentMovie, page);
+            writeAdminPage(*chat, page);
         } catch (const IoError &) {
             inProgram = false;
         }
     }
     if (!inProgram) {
         page = operatorPageFolder(false) + QStringLiteral("admin.html");
-        writeAdminPage(*currentMovie, page);
+        writeAdminPage(*chat, page);
     }
     if (!operatorBrowser) {
         operatorBrowser = new WebView(ui->centralwidget);
@@ -244,13 +244,13 @@ void MainWindow::fillWithOperatorArea(QWidget *area)
 
 void MainWindow::showOperatorView()
 {
-    if (currentMovie && currentMovie->modified) {
+    if (chat && chat->modified) {
         // Unsaved changes are offered the save window (the chat's Save As for a
         // main window made without it); whatever the user does there, the view changes.
         if (theSaveWizard)
             theSaveWizard->execute();
         else
-            runCommand([] { saveAs(*currentMovie); });
+            runCommand([this] { saveAs(*chat); });
     }
     inOperatorView = true;
     ui->operatorViewAction->setChecked(true);
@@ -301,19 +301,19 @@ void MainWindow::showEditingView()
 
 void MainWindow::preview()
 {
-    runCommand([] {
-        if (currentMovie)
-            previewChat(*currentMovie);
+    runCommand([this] {
+        if (chat)
+            previewChat(*chat, this);
     });
 }
 
 void MainWindow::showSettings()
 {
-    if (!currentMovie)
+    if (!chat)
         return;
     if (findChild<SettingsWindow *>())
         return;
-    auto *settings = new SettingsWindow(currentMovie, this);
+    auto *settings = new SettingsWindow(chat, this);
     settings->setAttribute(Qt::WA_DeleteOnClose);
     settings->open();
 }
@@ -420,10 +420,10 @@ void MainWindow::checkOperatorSeen()
 
 void MainWindow::handDeskTheChat(bool signInAgain)
 {
-    if (!operatorBrowser || !currentMovie)
+    if (!operatorBrowser || !chat)
         return;
-    const QString script = scriptAddress(*currentMovie);
-    const QStringList login{script, currentMovie->adminUser, currentMovie->adminPass};
+    const QString script = scriptAddress(*chat);
+    const QStringList login{script, chat->operatorUser, chat->operatorPassword};
     if (signInAgain && login == deskLogin)
         return;
     // The script on the site may still have a password used before (saved,

@@ -1,6 +1,6 @@
 #include "previewWindow.h"
 
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "lib.h"
 #include "deskLink.h"
 #include "publish.h"
@@ -16,14 +16,6 @@
 namespace {
 QPointer<PreviewWindow> thePreview;
 
-// The main window the preview belongs to: the window that holds the chat.
-QWidget *ownerWindow()
-{
-    if (!currentMovie)
-        return nullptr;
-    QWidget *w = currentMovie->window();
-    return w == currentMovie ? nullptr : w;
-}
 
 // A copy for the preview replaces an older one of the same name, so the
 // preview always shows the pictures and sound the design uses now. Only the
@@ -78,7 +70,7 @@ PreviewWindow *previewWindow()
 void showPreview(const QString &path, int width, int height)
 {
     if (!thePreview)
-        thePreview = new PreviewWindow(ownerWindow());
+        thePreview = new PreviewWindow(nullptr);
     thePreview->browser->openFile(path);
     thePreview->resize(width + previewWindowMargin.width(), height + previewWindowMargin.height());
     thePreview->show();
@@ -86,7 +78,7 @@ void showPreview(const QString &path, int width, int height)
     thePreview->activateWindow();
 }
 
-void previewChat(FflashMovie &movie)
+void previewChat(ChatDesign &movie, QWidget *owner)
 {
     const QString base = QStringLiteral("temp");
     for (const PublishedFile &f : publishedFiles(movie, base))
@@ -96,8 +88,8 @@ void previewChat(FflashMovie &movie)
     // The preview's page is a local file: its chat reaches the chat's script
     // as the program's own browser.
     if (!thePreview)
-        thePreview = new PreviewWindow(ownerWindow());
-    thePreview->browser->setProgramMark(scriptAddress(movie), programMark(movie.adminPass));
+        thePreview = new PreviewWindow(owner);
+    thePreview->browser->setProgramMark(scriptAddress(movie), programMark(movie.operatorPassword));
     showPreview(makeOutputPath(tempDir, base, QStringLiteral(".html")), movie.width() + previewMargin.width(),
                 movie.height() + previewMargin.height());
 }

@@ -1,7 +1,7 @@
 #include "settingsWindow.h"
 
 #include "dialogs.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "lightChat.h"
 #include "ui_settingsWindow.h"
 #include "scriptSettings.h"
@@ -33,16 +33,16 @@ const QList<ScriptField> &scriptFields()
 }
 } // namespace
 
-SettingsWindow::SettingsWindow(FflashMovie *movie, QWidget *parent)
+SettingsWindow::SettingsWindow(ChatDesign *movie, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::SettingsWindow>()), movie(movie)
 {
     ui->setupUi(this);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &SettingsWindow::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &SettingsWindow::reject);
-    ui->userEdit->setText(movie->adminUser);
-    ui->passEdit->setText(movie->adminPass);
-    ui->chatPathEdit->setText(movie->chatPath);
-    ui->phpPathEdit->setText(movie->phpPath);
+    ui->userEdit->setText(movie->operatorUser);
+    ui->passEdit->setText(movie->operatorPassword);
+    ui->chatPathEdit->setText(movie->chatPageUrl);
+    ui->phpPathEdit->setText(movie->scriptUrl);
     ui->lightChatCheck->setChecked(lightChatPublished());
     // The zones the system knows, after an empty choice for the web server's own.
     ui->timeZoneCombo->addItem(QString());
@@ -174,20 +174,20 @@ void SettingsWindow::accept()
     if (!notices.isEmpty())
         dialogs::message(notices.join(QStringLiteral("\n\n")), windowTitle());
     bool changed = false;
-    if (user != movie->adminUser) {
-        movie->setAdminUser(user);
+    if (user != movie->operatorUser) {
+        movie->setOperatorUser(user);
         changed = true;
     }
-    if (pass != movie->adminPass) {
-        movie->setAdminPass(pass);
+    if (pass != movie->operatorPassword) {
+        movie->setOperatorPassword(pass);
         changed = true;
     }
-    const QString chatPath = ui->chatPathEdit->text().trimmed();
-    if (chatPath != movie->chatPath)
-        movie->setChatPath(chatPath);
-    const QString phpPath = ui->phpPathEdit->text().trimmed();
-    if (phpPath != movie->phpPath)
-        movie->setPhpPath(phpPath);
+    const QString chatPageUrl = ui->chatPathEdit->text().trimmed();
+    if (chatPageUrl != movie->chatPageUrl)
+        movie->setChatPageUrl(chatPageUrl);
+    const QString scriptUrl = ui->phpPathEdit->text().trimmed();
+    if (scriptUrl != movie->scriptUrl)
+        movie->setScriptUrl(scriptUrl);
     // One choice for every chat; this chat's files follow it at their next
     // save, which the upload then asks for.
     if (ui->lightChatCheck->isChecked() != lightChatPublished()) {
