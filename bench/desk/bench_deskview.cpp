@@ -28,7 +28,7 @@
 #include "common/programFolders.h"
 #include "deskLink.h"
 #include "embed.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "lib.h"
 #include "publish.h"
 #include "textfile.h"
@@ -297,9 +297,9 @@ public:
               const QString &probe)
         : view(new WebView(host))
     {
-        movie.setPhpPath(script);
-        movie.setAdminUser(user);
-        movie.setAdminPass(pass);
+        movie.setScriptUrl(script);
+        movie.setOperatorUser(user);
+        movie.setOperatorPassword(pass);
         page = folder + QStringLiteral("/admin.html");
         view->setGeometry(QRect(QPoint(), viewSize));
         view->show();
@@ -311,10 +311,10 @@ public:
     {
         writeAdminPage(movie, page);
         const QString address = scriptAddress(movie);
-        view->setProgramMark(address, programMarks({movie.adminPass}));
+        view->setProgramMark(address, programMarks({movie.operatorPassword}));
         const QString values = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("script"), address},
-                                                                           {QStringLiteral("user"), movie.adminUser},
-                                                                           {QStringLiteral("pass"), movie.adminPass}})
+                                                                           {QStringLiteral("user"), movie.operatorUser},
+                                                                           {QStringLiteral("pass"), movie.operatorPassword}})
                                                      .toJson(QJsonDocument::Compact));
         view->setPageScript(QStringLiteral("rivu-desk-host"), QStringLiteral("window.rivuDeskHost = %1;").arg(values));
         view->openFile(page);
@@ -324,7 +324,7 @@ public:
     DeskEvents events;
 
 private:
-    FflashMovie movie;
+    ChatDesign movie;
     QString page;
 };
 
@@ -612,8 +612,8 @@ int measure()
     // The published script with a login of its own; the visitors' addresses
     // come forwarded from loopback, and the timed visitor may write as fast as
     // the benchmark sends.
-    FflashMovie movie;
-    if (!movie.readAdminLogin(phpDir + QStringLiteral("chat.php")))
+    ChatDesign movie;
+    if (!movie.readOperatorLogin(phpDir + QStringLiteral("chat.php")))
         fail(QStringLiteral("no script in ") + phpDir);
     movie.setDefaultLogin();
     writePhpFile(movie, site + QStringLiteral("/desk.php"));
@@ -643,7 +643,7 @@ int measure()
             fail(QStringLiteral("a waiting chat could not be made"));
     }
 
-    const QStringList desk{script, movie.adminUser, movie.adminPass, QString::number(waiting)};
+    const QStringList desk{script, movie.operatorUser, movie.operatorPassword, QString::number(waiting)};
     QList<qint64> lightReadyMs, movieReadyMs, lightAgainMs, movieAgainMs, lightRss, movieRss, lightPss, moviePss;
     for (int round = 0; round < rounds; ++round) {
         // Alternating which goes first, so both see the same machine load.

@@ -230,6 +230,17 @@ const Field<Palette> paletteRows[] = {
     {"y",            &Palette::y,                  Number, 0,      &Palette::setY,                      3},
     {"w",            &Palette::width,              Number, 0,      &Palette::setWidth,                  0},
     {"h",            &Palette::height,             Number, 0,      &Palette::setHeight,                 1},
+    // A palette is a box underneath: undo keeps all of its fields.
+    {nullptr,        &Palette::alpha},
+    {nullptr,        &Palette::text},
+    {nullptr,        &Palette::fontWeight},
+    {nullptr,        &Palette::fontStyle},
+    {nullptr,        &Palette::fontName},
+    {nullptr,        &Palette::fontColor},
+    {nullptr,        &Palette::fontSize},
+    {nullptr,        &Palette::drawnSize},
+    {nullptr,        &Palette::backgroundColor},
+    {nullptr,        &Palette::maxChars},
 };
 const FieldTable<Palette> paletteFields(paletteRows);
 

@@ -3,33 +3,12 @@
 #include "designFields.h"
 #include "xmlLines.h"
 
-Palette::Palette(ComponentKind kind) : Component(kind)
+Palette::Palette(ComponentKind kind) : TextBox(kind)
 {
     resizable = true;
     deletable = true;
     width = 75;
     height = 20;
-}
-
-void Palette::setWidth(int v)
-{
-    width = v;
-    changed();
-}
-
-void Palette::setHeight(int v)
-{
-    height = v;
-    changed();
-}
-
-void Palette::resizeTo(QRect r)
-{
-    if (r.width() != width || r.height() != height) {
-        setWidth(r.width());
-        setHeight(r.height());
-    }
-    moveTo(r.x(), r.y());
 }
 
 QString Palette::buildChatFileText()

@@ -1,17 +1,14 @@
 #pragma once
 
-#include "component.h"
+#include "textBox.h"
 
 // A drop-down palette of the chat window from which the visitor picks
 // something to put into the message: emoticons or text acronyms. The design
-// keeps at most one of each.
-class Palette : public Component
+// keeps at most one of each. Underneath it is a box like the input box; the
+// chat file keeps only its place and size.
+class Palette : public TextBox
 {
 public:
-    void setWidth(int v);
-    void setHeight(int v);
-    void resizeTo(QRect r) override;
-
     // The name of its element in the chat file.
     virtual QString element() const = 0;
 

@@ -1,7 +1,10 @@
 #include "textBox.h"
 
+#include "chatDesign.h"
 #include "designFields.h"
 #include "xmlLines.h"
+
+#include <algorithm>
 
 TextBox::TextBox(ComponentKind kind) : TextComponent(kind)
 {
@@ -23,13 +26,13 @@ void TextBox::setBackgroundColor(const QColor &v)
 
 void TextBox::setWidth(int v)
 {
-    width = v;
+    width = std::clamp(v, 0, ChatDesign::largestSide);
     changed();
 }
 
 void TextBox::setHeight(int v)
 {
-    height = v;
+    height = std::clamp(v, 0, ChatDesign::largestSide);
     changed();
 }
 

@@ -14,6 +14,7 @@ public:
     int maxChars = 0;
 
     void setBackgroundColor(const QColor &v);
+    // A size is between 0 and ChatDesign::largestSide.
     void setWidth(int v);
     void setHeight(int v);
     void setMaxChars(int v);

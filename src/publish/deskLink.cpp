@@ -25,9 +25,9 @@ QString programMarks(const QStringList &operatorPasses)
     return marks.join(QLatin1Char(','));
 }
 
-QString scriptAddress(const ChatDesign &movie)
+QString scriptAddress(const ChatDesign &design)
 {
-    QUrl url(movie.scriptUrl.trimmed());
+    QUrl url(design.scriptUrl.trimmed());
     url.setQuery(QString());
     url.setFragment(QString());
     return url.toString();

@@ -26,4 +26,4 @@ QString programMarks(const QStringList &operatorPasses);
 
 // The address of the chat's script without its query: what the program's
 // browser marks requests to.
-QString scriptAddress(const ChatDesign &movie);
+QString scriptAddress(const ChatDesign &design);

@@ -66,7 +66,7 @@ int writeRank(PublishedFile::Kind kind)
 }
 } // namespace
 
-QList<PublishedFile> publishedFiles(const ChatDesign &movie, const QString &B)
+QList<PublishedFile> publishedFiles(const ChatDesign &design, const QString &B)
 {
     using Kind = PublishedFile::Kind;
     QList<PublishedFile> files{
@@ -81,24 +81,24 @@ QList<PublishedFile> publishedFiles(const ChatDesign &movie, const QString &B)
         for (const QString &script : lightChatScriptNames())
             files.append({Kind::LightChat, folder + script, appDir + folder + script});
     }
-    auto design = [&](const QString &name, const QString &source) {
+    auto designFile = [&](const QString &name, const QString &source) {
         if (!name.isEmpty())
             files.append({Kind::DesignFile, name, source});
     };
-    if (movie.imageBackground)
-        design(movie.backgroundImageName, movie.backgroundImagePath);
-    design(movie.sendButton->imageName, movie.sendButton->imagePath);
-    design(movie.sendButton->soundName, movie.sendButton->soundPath);
-    for (const Component *c : std::as_const(movie.components))
+    if (design.imageBackground)
+        designFile(design.backgroundImageName, design.backgroundImagePath);
+    designFile(design.sendButton->imageName, design.sendButton->imagePath);
+    designFile(design.sendButton->soundName, design.sendButton->soundPath);
+    for (const Component *c : std::as_const(design.components))
         if (auto *image = dynamic_cast<const Picture *>(c))
-            design(image->imageName, image->imagePath);
+            designFile(image->imageName, image->imagePath);
     return files;
 }
 
-QStringList publishedNames(const ChatDesign &movie)
+QStringList publishedNames(const ChatDesign &design)
 {
     QStringList names;
-    const QList<PublishedFile> files = publishedFiles(movie, movie.baseName);
+    const QList<PublishedFile> files = publishedFiles(design, design.baseName);
     checkDesignNames(files);
     for (const PublishedFile &f : files)
         names << f.name;
@@ -111,9 +111,9 @@ QString makeOutputPath(const QString &outFolder, const QString &outBaseName, con
     return path.size() > maxPathLength ? QString() : path;
 }
 
-void publishFiles(ChatDesign &movie, const QString &F, const QString &B, bool preview)
+void publishFiles(ChatDesign &design, const QString &F, const QString &B, bool preview)
 {
-    QList<PublishedFile> files = publishedFiles(movie, B);
+    QList<PublishedFile> files = publishedFiles(design, B);
     checkDesignNames(files);
     std::stable_sort(files.begin(), files.end(),
                      [](const PublishedFile &a, const PublishedFile &b) { return writeRank(a.kind) < writeRank(b.kind); });
@@ -131,8 +131,8 @@ void publishFiles(ChatDesign &movie, const QString &F, const QString &B, bool pr
     // movie's place wherever its scripts were published beside the page.
     auto page = [&] {
         if (preview)
-            return getPreviewHTML(movie, movieRef);
-        const QString html = getHTML(movie, movieRef);
+            return getPreviewHTML(design, movieRef);
+        const QString html = getHTML(design, movieRef);
         const bool light = std::any_of(files.cbegin(), files.cend(),
                                        [](const PublishedFile &f) { return f.kind == PublishedFile::Kind::LightChat; });
         return light ? withLightChat(html, publishedLightChatAddress()) : html;
@@ -140,7 +140,7 @@ void publishFiles(ChatDesign &movie, const QString &F, const QString &B, bool pr
     for (const PublishedFile &f : std::as_const(files)) {
         switch (f.kind) {
         case PublishedFile::Kind::ChatFile:
-            writeTextFile(checked(f.name), movie.chatFileText());
+            writeTextFile(checked(f.name), design.chatFileText());
             break;
         case PublishedFile::Kind::Page:
             writeTextFile(checked(f.name), page());
@@ -163,7 +163,7 @@ void publishFiles(ChatDesign &movie, const QString &F, const QString &B, bool pr
         case PublishedFile::Kind::Script: {
             const QString path = checked(f.name);
             // Worked out first: when it fails, the old script stays.
-            const QString script = movie.scriptWithLogin();
+            const QString script = design.scriptWithLogin();
             QFile::remove(path);
             writeTextFile(path, script);
             break;
@@ -176,15 +176,15 @@ void publishFiles(ChatDesign &movie, const QString &F, const QString &B, bool pr
     }
 }
 
-void saveChat(ChatDesign &movie)
+void saveChat(ChatDesign &design)
 {
-    publishFiles(movie, movie.folder, movie.baseName, false);
-    movie.clearModifiedMarks();
+    publishFiles(design, design.folder, design.baseName, false);
+    design.clearModifiedMarks();
     // Undoing back to this point leaves the chat unmodified.
-    movie.history().markSaved();
-    addRecent(movie.baseName + QStringLiteral(" : ") + movie.folder + movie.baseName + QStringLiteral(".xml"));
+    design.history().markSaved();
+    addRecent(design.baseName + QStringLiteral(" : ") + design.folder + design.baseName + QStringLiteral(".xml"));
     if (savedListener)
-        savedListener(movie);
+        savedListener(design);
 }
 
 void setChatSavedListener(std::function<void(const ChatDesign &)> listener)
@@ -192,7 +192,7 @@ void setChatSavedListener(std::function<void(const ChatDesign &)> listener)
     savedListener = std::move(listener);
 }
 
-void writePhpFile(const ChatDesign &movie, const QString &path)
+void writePhpFile(const ChatDesign &design, const QString &path)
 {
-    writeTextFile(path, movie.scriptWithLogin());
+    writeTextFile(path, design.scriptWithLogin());
 }

@@ -23,10 +23,10 @@
 #include <QStackedWidget>
 #include <QStyle>
 
-QString linkSnippet(const ChatDesign &movie)
+QString linkSnippet(const ChatDesign &design)
 {
     return QStringLiteral("<a href=\"%1\"><img alt=\"RivuVivo\" src=\"%2chat_button.jpg\"></a>")
-        .arg(movie.chatPageUrl.toHtmlEscaped(), movie.siteFolderUrl.toHtmlEscaped());
+        .arg(design.chatPageUrl.toHtmlEscaped(), design.siteFolderUrl.toHtmlEscaped());
 }
 
 namespace wizard {

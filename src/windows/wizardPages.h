@@ -23,7 +23,7 @@ enum class Drawing;
 // The link that site pages carry to open the chat: the chat's page address
 // around the chat button picture in the chat's web folder. Values are
 // HTML-escaped, so plain addresses come out exactly as typed.
-QString linkSnippet(const ChatDesign &movie);
+QString linkSnippet(const ChatDesign &design);
 
 namespace wizard {
 // Runs an action when the label is clicked.

@@ -105,8 +105,8 @@ int previewStep(MainWindow &w, const QString &shots)
                  .arg(movieStatus, preview->browser->url().toString()));
     say(QStringLiteral("preview: ") + movieStatus);
     shoot(preview, shots, QStringLiteral("preview.png"));
-    if (currentMovie)
-        currentMovie->modified = false;
+    if (w.design())
+        w.design()->modified = false;
     return 0;
 }
 } // namespace
@@ -163,7 +163,7 @@ int main(int argc, char **argv)
     // The preview of the published chat, before any operator is present. The
     // program starts without a chat: a new one reads the published file.
     w.newChat();
-    currentMovie->readChatFile(chatFile);
+    w.design()->readChatFile(chatFile);
     if (previewStep(w, shots) != 0)
         return 1;
     previewWindow()->hide();

@@ -5,7 +5,7 @@
 #include "common/unscriptedDialogs.h"
 #include "dialogs.h"
 #include "errors.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "lib.h"
 
 #include <QDir>
@@ -31,7 +31,7 @@ private slots:
     void saveAsDialog();
 
 private:
-    FflashMovie *movie = nullptr;
+    ChatDesign *movie = nullptr;
     QTemporaryDir *dir = nullptr;
     QString out; // the chat's folder
 };
@@ -41,12 +41,12 @@ void TestCommands::init()
     dir = new QTemporaryDir;
     out = addBackslash(dir->path()) + "site" + QDir::separator();
     QDir().mkpath(out);
-    movie = new FflashMovie;
+    movie = new ChatDesign;
 }
 
 void TestCommands::cleanup()
 {
-    movie->closeDocument();
+    delete movie;
     delete dir;
 }
 

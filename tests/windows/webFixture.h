@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/programFolders.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "webView.h"
 
 #include <QDir>

@@ -168,11 +168,11 @@ void paintButton(QPainter &painter, const SendButton &button, const QRect &rect)
     painter.drawText(QPoint(tx, ty + fm.ascent()), button.text);
 }
 
-// Palettes are drawn on white, as the chat shows them.
-void paintPalette(QPainter &painter, const QRect &rect)
+// A palette: a box with the drop-down arrow at its right.
+void paintPalette(QPainter &painter, const Palette &palette, const QRect &rect)
 {
     const int W = rect.width(), H = rect.height();
-    paintBoxFrame(painter, Qt::white, W - 18, H, W);
+    paintBoxFrame(painter, palette.backgroundColor, W - 18, H, W);
     painter.drawImage(W - 18, 0, dropDownArrow());
 }
 } // namespace
@@ -240,7 +240,7 @@ void ComponentView::paintEvent(QPaintEvent *)
         break;
     case ComponentKind::EmoticonPalette:
     case ComponentKind::AcronymPalette:
-        paintPalette(painter, rect());
+        paintPalette(painter, static_cast<const Palette &>(shown), rect());
         break;
     }
     if (shown.selected)

@@ -36,6 +36,9 @@ public:
     // coordinates; blankFirst starts from white where no background is drawn.
     void paintCanvasArea(QPainter &p, const QRect &area, bool blankFirst) const;
     static constexpr qint64 backBufferLimit = qint64(16) * 1024 * 1024;
+    // Whether the background is drawn from the back buffer (false for a chat
+    // larger than backBufferLimit pixels, until it is first painted).
+    bool drawsFromBuffer() const { return !backBuffer.isNull(); }
 
 protected:
     bool movable() const override { return false; }

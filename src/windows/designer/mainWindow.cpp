@@ -554,8 +554,10 @@ void MainWindow::showComponentPanel()
         break;
     case ComponentKind::EmoticonPalette:
     case ComponentKind::AcronymPalette:
-        // Nothing of a palette is set in a panel.
+        // No panel shows; a palette is a box underneath and fills the
+        // hidden input box panel from itself.
         showPanel(ComponentPanel::None);
+        fillInputBoxPanel(static_cast<Palette *>(c));
         break;
     }
 }

@@ -89,7 +89,7 @@ public:
     // PanelHost
     void fillDesignPanel(ChatDesign *design) override;
     void fillLabelPanel(Label *label) override;
-    void fillInputBoxPanel(InputBox *box) override;
+    void fillInputBoxPanel(TextBox *box) override;
     void fillChatBoxPanel(ChatBox *box) override;
     void fillSendButtonPanel(SendButton *button) override;
     void showPanel(ComponentPanel panel) override;

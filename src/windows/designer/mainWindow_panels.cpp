@@ -174,37 +174,37 @@ void fillFace(QFontComboBox *list, const QString &face)
 }
 } // namespace
 
-void MainWindow::fillDesignPanel(ChatDesign *movie)
+void MainWindow::fillDesignPanel(ChatDesign *design)
 {
-    ui->widthEdit->setValue(movie->width());
-    ui->heightEdit->setValue(movie->height());
+    ui->widthEdit->setValue(design->width());
+    ui->heightEdit->setValue(design->height());
     // Solid, gradient, image: the last flag set decides what the list shows.
-    if (movie->solidBackground) {
+    if (design->solidBackground) {
         ui->backgroundStyleCombo->setCurrentIndex(0);
         ui->solidPanel->show();
         ui->gradientPanel->hide();
         ui->imagePanel->hide();
-        ui->backgroundColorPicker->setColor(movie->fillColor);
+        ui->backgroundColorPicker->setColor(design->fillColor);
     }
-    if (movie->gradientBackground) {
+    if (design->gradientBackground) {
         ui->backgroundStyleCombo->setCurrentIndex(1);
         ui->solidPanel->hide();
         ui->gradientPanel->show();
         ui->imagePanel->hide();
-        ui->gradientFirstPicker->setColor(movie->fillColor);
-        ui->gradientSecondPicker->setColor(movie->gradientColor);
+        ui->gradientFirstPicker->setColor(design->fillColor);
+        ui->gradientSecondPicker->setColor(design->gradientColor);
     }
-    if (movie->imageBackground) {
+    if (design->imageBackground) {
         ui->backgroundStyleCombo->setCurrentIndex(2);
         ui->solidPanel->hide();
         ui->gradientPanel->hide();
         ui->imagePanel->show();
     }
-    ui->showBorderCheck->setChecked(movie->borderVisible);
-    ui->dashedCheck->setChecked(!movie->borderSolid);
-    ui->borderColorPicker->setColor(movie->borderColor);
-    setTextKeepingCursor(ui->unavailableMessageEdit, toShownText(movie->unavailableMessage));
-    setTextKeepingCursor(ui->welcomeMessageEdit, toShownText(movie->welcomeMessage));
+    ui->showBorderCheck->setChecked(design->borderVisible);
+    ui->dashedCheck->setChecked(!design->borderSolid);
+    ui->borderColorPicker->setColor(design->borderColor);
+    setTextKeepingCursor(ui->unavailableMessageEdit, toShownText(design->unavailableMessage));
+    setTextKeepingCursor(ui->welcomeMessageEdit, toShownText(design->welcomeMessage));
 }
 
 void MainWindow::fillLabelPanel(Label *label)
@@ -216,7 +216,7 @@ void MainWindow::fillLabelPanel(Label *label)
     fillSize(ui->labelSizeCombo, label->fontSize);
 }
 
-void MainWindow::fillInputBoxPanel(InputBox *field)
+void MainWindow::fillInputBoxPanel(TextBox *field)
 {
     ui->inputBackgroundPicker->setColor(field->backgroundColor);
     fillFace(ui->inputFontCombo, field->fontName);
@@ -336,7 +336,7 @@ void MainWindow::connectPanels()
         });
     };
     Label *label = nullptr;
-    InputBox *field = nullptr;
+    TextBox *field = nullptr;
     ChatBox *chatBox = nullptr;
     SendButton *button = nullptr;
 

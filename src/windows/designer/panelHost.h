@@ -2,7 +2,7 @@
 
 class ChatDesign;
 class Label;
-class InputBox;
+class TextBox;
 class ChatBox;
 class SendButton;
 class QMenu;
@@ -18,7 +18,8 @@ public:
     virtual ~PanelHost() = default;
     virtual void fillDesignPanel(ChatDesign *design) = 0;
     virtual void fillLabelPanel(Label *label) = 0;
-    virtual void fillInputBoxPanel(InputBox *box) = 0;
+    // The input box panel; the two palettes fill it too (hidden).
+    virtual void fillInputBoxPanel(TextBox *box) = 0;
     virtual void fillChatBoxPanel(ChatBox *box) = 0;
     virtual void fillSendButtonPanel(SendButton *button) = 0;
     // Shows exactly the given component panel (None hides all four).

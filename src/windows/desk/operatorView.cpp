@@ -177,8 +177,8 @@ void MainWindow::createOperatorView()
             QApplication::alert(this, 400);
     });
     // A new address or login (Settings) reaches the desk with the next save.
-    setChatSavedListener([self = QPointer<MainWindow>(this)](const ChatDesign &movie) {
-        if (self && &movie == self->chat)
+    setChatSavedListener([self = QPointer<MainWindow>(this)](const ChatDesign &design) {
+        if (self && &design == self->chat)
             self->handDeskTheChat(true);
     });
 

@@ -78,18 +78,18 @@ void showPreview(const QString &path, int width, int height)
     thePreview->activateWindow();
 }
 
-void previewChat(ChatDesign &movie, QWidget *owner)
+void previewChat(ChatDesign &design, QWidget *owner)
 {
     const QString base = QStringLiteral("temp");
-    for (const PublishedFile &f : publishedFiles(movie, base))
+    for (const PublishedFile &f : publishedFiles(design, base))
         if (f.kind == PublishedFile::Kind::DesignFile)
             clearOldCopy(f.source, f.name);
-    publishFiles(movie, tempDir, base, true);
+    publishFiles(design, tempDir, base, true);
     // The preview's page is a local file: its chat reaches the chat's script
     // as the program's own browser.
     if (!thePreview)
         thePreview = new PreviewWindow(owner);
-    thePreview->browser->setProgramMark(scriptAddress(movie), programMark(movie.operatorPassword));
-    showPreview(makeOutputPath(tempDir, base, QStringLiteral(".html")), movie.width() + previewMargin.width(),
-                movie.height() + previewMargin.height());
+    thePreview->browser->setProgramMark(scriptAddress(design), programMark(design.operatorPassword));
+    showPreview(makeOutputPath(tempDir, base, QStringLiteral(".html")), design.width() + previewMargin.width(),
+                design.height() + previewMargin.height());
 }

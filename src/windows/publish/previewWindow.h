@@ -46,6 +46,6 @@ inline constexpr QSize previewWindowMargin{80, 55};
 inline constexpr QSize previewMargin{20, 35};
 // Publishes the chat into the temporary folder under "temp" and shows that
 // page in the preview window.
-void previewChat(ChatDesign &movie, QWidget *owner);
+void previewChat(ChatDesign &design, QWidget *owner);
 // The preview window, or none before the first preview.
 PreviewWindow *previewWindow();

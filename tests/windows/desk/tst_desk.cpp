@@ -100,7 +100,7 @@ void TestDesk::cleanup()
 
 void TestDesk::publishChat()
 {
-    f.movie()->setPhpPath(site->address(QStringLiteral("desk.php")));
+    f.movie()->setScriptUrl(site->address(QStringLiteral("desk.php")));
     f.movie()->setFolder(addBackslash(siteDir->path()));
     f.movie()->setBaseName(QStringLiteral("desk"));
     saveChat(*f.movie());
@@ -135,7 +135,7 @@ void TestDesk::signsInWithNothingOnDisk()
     // The page on disk holds neither the login nor the script's address.
     const QString onDisk = QString::fromUtf8(readFile(swfDir + QStringLiteral("admin.html")));
     QVERIFY(onDisk.contains(QLatin1String("rivudesk.js")));
-    QVERIFY(!onDisk.contains(f.movie()->adminPass));
+    QVERIFY(!onDisk.contains(f.movie()->operatorPassword));
     QVERIFY(!onDisk.contains(QLatin1String("desk.php")));
     // No player in the desk's page.
     QCOMPARE(webtest::js(page(), QStringLiteral("typeof window.RufflePlayer === 'object' && "
@@ -221,7 +221,7 @@ void TestDesk::refusedLoginMendedBySave()
     // A new password in Settings, saved, but the script on the site is still
     // the old one (not uploaded yet): the desk is told the login is wrong.
     QTemporaryDir local;
-    f.movie()->setAdminPass(QStringLiteral("NotYetUploaded12"));
+    f.movie()->setOperatorPassword(QStringLiteral("NotYetUploaded12"));
     f.movie()->setFolder(addBackslash(local.path()));
     QSignalSpy loads(f.w->operatorBrowser, &WebView::loadStarted);
     saveChat(*f.movie());
@@ -259,7 +259,7 @@ void TestDesk::waitingChatsCounted()
     }
     // Answered (from another desk of the site): nobody waits, the button reads as ever.
     const QJsonObject login =
-        post(script, {{"a", "login"}, {"user", f.movie()->adminUser}, {"pass", f.movie()->adminPass}});
+        post(script, {{"a", "login"}, {"user", f.movie()->operatorUser}, {"pass", f.movie()->operatorPassword}});
     QVERIFY2(login.value("ok").toBool(), QJsonDocument(login).toJson().constData());
     post(script, {{"a", "answer"}, {"key", login.value("key").toString()}, {"conv", conv}, {"text", "Yes?"}});
     QVERIFY(QTest::qWaitFor([&] { return f.w->chatsWaiting() == 0; }, 15000));

@@ -40,7 +40,7 @@ private slots:
 private:
     // Shows the operator page of the open chat and waits until it has loaded.
     bool showPage();
-    QString saveChat(const QString &name, const QString &phpPath);
+    QString saveChat(const QString &name, const QString &scriptUrl);
     DesignerFixture f;
     QTemporaryDir tmp;
 };
@@ -73,9 +73,9 @@ bool TestOperatorView::showPage()
     return loaded.wait(30000) && loaded.first().first().toBool();
 }
 
-QString TestOperatorView::saveChat(const QString &name, const QString &phpPath)
+QString TestOperatorView::saveChat(const QString &name, const QString &scriptUrl)
 {
-    f.movie()->setPhpPath(phpPath);
+    f.movie()->setScriptUrl(scriptUrl);
     const QString path = tmp.filePath(name);
     f.script->path(path);
     if (!saveAs(*f.movie()))
@@ -181,7 +181,7 @@ void TestOperatorView::outOfSightPageRuns()
 void TestOperatorView::noChatStillOpens()
 {
     // Before any page: the operator view opens with its placeholder.
-    currentMovie->closeDocument();
+    f.w->closeChat();
     f.w->ui->operatorViewAction->trigger();
     QVERIFY(f.w->operatorView());
     QVERIFY(!f.w->operatorBrowser);
@@ -258,7 +258,7 @@ void TestOperatorView::programFolderNotWritable()
         QVERIFY(QFile::setPermissions(swfDir, QFile::ReadOwner | QFile::ExeOwner));
     else
         QVERIFY(QDir().mkpath(swfDir + QStringLiteral("admin.html/blocked")));
-    f.movie()->setPhpPath(QStringLiteral("http://own.example/chat.php"));
+    f.movie()->setScriptUrl(QStringLiteral("http://own.example/chat.php"));
     f.movie()->modified = false;
     const size_t asked = f.script->seen.size();
     QVERIFY(showPage());
