@@ -5,7 +5,7 @@
 #include "benchQuick.h"
 #include "chatDesign.h"
 #include "label.h"
-#include "lib.h"
+#include "paths.h"
 #include "textfile.h"
 
 #include <QCoreApplication>
@@ -48,7 +48,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     pointProgramFolders(QStringLiteral(RIVU_PROGRAM_DIR));
     QTemporaryDir dir;
-    const QString path = addBackslash(dir.path()) + QStringLiteral("big.xml");
+    const QString path = withFolderSeparator(dir.path()) + QStringLiteral("big.xml");
     const int labels = benchQuick() ? 100 : 2000;
     {
         ChatDesign source;

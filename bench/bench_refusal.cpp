@@ -7,7 +7,7 @@
 #include "benchQuick.h"
 #include "errors.h"
 #include "chatDesign.h"
-#include "lib.h"
+#include "paths.h"
 #include "textfile.h"
 
 #include <QCoreApplication>
@@ -51,7 +51,7 @@ int main(int argc, char **argv)
     pointProgramFolders(QStringLiteral(RIVU_PROGRAM_DIR));
     const bool quick = benchQuick();
     QTemporaryDir dir;
-    const QString base = addBackslash(dir.path());
+    const QString base = withFolderSeparator(dir.path());
     const int levels = quick ? 10500 : 84000;
     const int attributes = quick ? 3000 : 30000;
     writeBytes(base + QStringLiteral("nested.xml"), "<marrowindchat>" + QByteArray("<a>").repeated(levels));

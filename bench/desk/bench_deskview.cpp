@@ -29,7 +29,7 @@
 #include "deskLink.h"
 #include "embed.h"
 #include "chatDesign.h"
-#include "lib.h"
+#include "programFolder.h"
 #include "publish.h"
 #include "textfile.h"
 #include "webView.h"

@@ -169,7 +169,7 @@ int main(int argc, char **argv)
     QTemporaryDir home, root, local;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     dialogs::Script script;
-    const QString folder = addBackslash(local.path());
+    const QString folder = withFolderSeparator(local.path());
     const QStringList names = makeFiles(folder, fileCount);
     QDir().mkpath(root.path() + QStringLiteral("/up"));
     LoopbackServer server(QStringLiteral("ftp"), root.path());

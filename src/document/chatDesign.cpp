@@ -2,7 +2,8 @@
 
 #include "designHistory.h"
 #include "label.h"
-#include "lib.h"
+#include "paths.h"
+#include "programFolder.h"
 #include "palette.h"
 #include "picture.h"
 #include "sendButton.h"
@@ -121,7 +122,7 @@ void ChatDesign::setBaseName(const QString &fileName)
 
 void ChatDesign::setFolder(const QString &path)
 {
-    QString cleaned = addBackslash(cleanFolderPath(path));
+    QString cleaned = withFolderSeparator(cleanFolderPath(path));
     if (cleaned.size() < maxPathLength)
         folder = cleaned;
 }

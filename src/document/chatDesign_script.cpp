@@ -3,7 +3,7 @@
 // values of the site's settings at the top of the script carried over.
 #include "errors.h"
 #include "chatDesign.h"
-#include "lib.h"
+#include "programFolder.h"
 
 #include <QFile>
 #include <QFileInfo>

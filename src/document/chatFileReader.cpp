@@ -4,7 +4,7 @@
 #include "chatDesign.h"
 #include "designFields.h"
 #include "label.h"
-#include "lib.h"
+#include "paths.h"
 #include "palette.h"
 #include "picture.h"
 #include "sendButton.h"

@@ -3,7 +3,9 @@
 #include "designFields.h"
 
 #include "errors.h"
-#include "lib.h"
+#include "numberText.h"
+#include "paths.h"
+#include "xmlText.h"
 
 #include <QDomElement>
 
@@ -361,20 +363,20 @@ void readFields(const QDomElement &e, const FieldTable<Owner> &table, std::type_
         case AsForm:
             switch (f.form) {
             case Number:
-                setNumber(f.setter, owner, getAttrInt(e, name, f.fallback));
+                setNumber(f.setter, owner, attributeNumber(e, name, f.fallback));
                 break;
             case Flag:
-                setFlag(f.setter, owner, getAttrText(e, name).toLower() == QLatin1String("true"));
+                setFlag(f.setter, owner, attributeText(e, name).toLower() == QLatin1String("true"));
                 break;
             case Colour:
-                if (const QString text = getAttrText(e, name); !text.isEmpty())
+                if (const QString text = attributeText(e, name); !text.isEmpty())
                     setColour(f.setter, owner, hexToColor(text));
                 break;
             case Text:
-                setText(f.setter, owner, xmlUnescape(getAttrText(e, name)));
+                setText(f.setter, owner, xmlUnescape(attributeText(e, name)));
                 break;
             case Plain:
-                setText(f.setter, owner, getAttrText(e, name));
+                setText(f.setter, owner, attributeText(e, name));
                 break;
             case NotInFile:
             case Escaped:
@@ -383,7 +385,7 @@ void readFields(const QDomElement &e, const FieldTable<Owner> &table, std::type_
             }
             break;
         case File:
-            if (const QString file = getAttrText(e, name); file.isEmpty()) {
+            if (const QString file = attributeText(e, name); file.isEmpty()) {
                 // no file
             } else if (isPlainFileName(file)) {
                 setText(f.setter, owner, folder + file);
@@ -392,7 +394,7 @@ void readFields(const QDomElement &e, const FieldTable<Owner> &table, std::type_
             }
             break;
         case WholeNumber: {
-            const QString text = xmlUnescape(getAttrText(e, name));
+            const QString text = xmlUnescape(attributeText(e, name));
             bool ok;
             const int value = parseInt(text, &ok);
             if (!ok)
@@ -401,11 +403,11 @@ void readFields(const QDomElement &e, const FieldTable<Owner> &table, std::type_
             break;
         }
         case ReadOnly:
-            setNumber(f.setter, owner, getAttrInt(e, name, f.fallback));
+            setNumber(f.setter, owner, attributeNumber(e, name, f.fallback));
             break;
         case Measured:
             if (!Label::canMeasure())
-                setNumber(f.setter, owner, getAttrInt(e, name, f.fallback));
+                setNumber(f.setter, owner, attributeNumber(e, name, f.fallback));
             break;
         case MadeFrom:
             break;
@@ -421,7 +423,7 @@ std::optional<QString> fileToMakeFrom(const QDomElement &e, const FieldTable<Own
         if (f.rule != MadeFrom)
             continue;
         const QString attribute = QString::fromLatin1(f.attribute);
-        const QString name = xmlUnescape(getAttrText(e, attribute));
+        const QString name = xmlUnescape(attributeText(e, attribute));
         // An empty name makes a component without a picture, as before.
         if (!name.isEmpty() && !isPlainFileName(name)) {
             if (refused)

@@ -1,7 +1,7 @@
 #include "picture.h"
 
 #include "designFields.h"
-#include "lib.h"
+#include "paths.h"
 #include "sendButton.h"
 #include "xmlLines.h"
 

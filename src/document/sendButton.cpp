@@ -1,7 +1,7 @@
 #include "sendButton.h"
 
 #include "designFields.h"
-#include "lib.h"
+#include "paths.h"
 #include "xmlLines.h"
 
 #include <QFileInfo>

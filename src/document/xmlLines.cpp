@@ -1,6 +1,7 @@
 #include "xmlLines.h"
 
-#include "lib.h"
+#include "numberText.h"
+#include "xmlText.h"
 
 XmlLines &XmlLines::line(const QString &text)
 {

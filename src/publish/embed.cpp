@@ -3,7 +3,7 @@
 
 #include "embedMarkup.h"
 #include "chatDesign.h"
-#include "lib.h"
+#include "programFolder.h"
 #include "textfile.h"
 
 #include <QDir>

@@ -3,7 +3,8 @@
 #include "dialogs.h"
 #include "errors.h"
 #include "chatDesign.h"
-#include "lib.h"
+#include "paths.h"
+#include "programFolder.h"
 #include "publish.h"
 #include "upload/serverManager.h"
 
@@ -27,7 +28,7 @@ bool runCommand(const std::function<void()> &command)
 
 bool saveAs(ChatDesign &design)
 {
-    QString startFolder = design.folder.isEmpty() ? getMyDocumentsDir() : design.folder;
+    QString startFolder = design.folder.isEmpty() ? documentsFolder() : design.folder;
     QString name = design.baseName.isEmpty() ? QStringLiteral("chat.xml") : design.baseName + QStringLiteral(".xml");
     QString chosen = dialogs::saveFileName(QStringLiteral("Save As"), startFolder, name,
                                            QStringLiteral("My Chat Files|*.xml*"));
@@ -38,10 +39,10 @@ bool saveAs(ChatDesign &design)
         dialogs::message(QStringLiteral("The folder \"%1\" does not exist.").arg(folderPart(chosen)));
         return false;
     }
-    QString chosenFolder = addBackslash(QDir::toNativeSeparators(info.absolutePath()));
+    QString chosenFolder = withFolderSeparator(QDir::toNativeSeparators(info.absolutePath()));
     QString previousFolder = design.folder;
     design.setFolder(chosenFolder);
-    if (design.folder != addBackslash(cleanFolderPath(chosenFolder))) {
+    if (design.folder != withFolderSeparator(cleanFolderPath(chosenFolder))) {
         // The folder could not be taken (its path is too long): saving now would
         // write the chat somewhere the user did not choose.
         design.folder = previousFolder;

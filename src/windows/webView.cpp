@@ -2,7 +2,7 @@
 
 #include "browserModule.h"
 #include "deskLink.h"
-#include "lib.h"
+#include "programFolder.h"
 #include "lightChat.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "chatDesign.h"
 #include "commands.h"
 #include "dialogs.h"
-#include "lib.h"
+#include "programFolder.h"
 
 #include <QAbstractButton>
 #include <QApplication>

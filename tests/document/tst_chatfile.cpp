@@ -3,6 +3,7 @@
 #include "common/receivedChat.h"
 #include "errors.h"
 #include "chatDesign.h"
+#include "xmlText.h"
 #include "textfile.h"
 
 #include <QFile>
@@ -132,7 +133,7 @@ private:
 void TestChatFile::initTestCase()
 {
     useBuildProgramFolder();
-    media = addBackslash(dir.path());
+    media = withFolderSeparator(dir.path());
     for (const char *name : {"bg32.png", "button120x40.png", "picture64x48.png"})
         QVERIFY(QFile::copy(QString(RIVU_TEST_DATA) + "/" + name, media + name));
     QVERIFY(QFile::copy(soundsDir + "ding.mp3", media + "ding.mp3"));

@@ -132,7 +132,7 @@ private:
 void TestFields::initTestCase()
 {
     useBuildProgramFolder();
-    media = addBackslash(dir.path());
+    media = withFolderSeparator(dir.path());
     QVERIFY(QFile::copy(QString(RIVU_TEST_DATA) + "/picture64x48.png", media + "picture64x48.png"));
 }
 

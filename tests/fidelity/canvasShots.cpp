@@ -10,7 +10,7 @@
 #include "chatDesign.h"
 #include "designer/designCanvas.h"
 #include "publish.h"
-#include "lib.h"
+#include "paths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,7 +40,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "bad line: %s\n", line.toUtf8().constData());
             return 2;
         }
-        const QString out = addBackslash(QFileInfo(f[1]).absoluteFilePath());
+        const QString out = withFolderSeparator(QFileInfo(f[1]).absoluteFilePath());
         bool ok = true;
         try {
             ChatDesign design;

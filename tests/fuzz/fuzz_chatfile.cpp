@@ -10,7 +10,8 @@
 //   every input that once failed (tests/fuzz/regressions) as a test.
 #include "errors.h"
 #include "chatDesign.h"
-#include "lib.h"
+#include "paths.h"
+#include "programFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -89,7 +90,7 @@ void setUp(int *argc, char **argv)
     // folder; a short script of the same form keeps that quick (the reader,
     // not the script, is under test).
     const QChar sep = QDir::separator();
-    appDir = addBackslash(QStringLiteral(RIVU_PROGRAM_DIR));
+    appDir = withFolderSeparator(QStringLiteral(RIVU_PROGRAM_DIR));
     tempDir = workDir->path() + sep;
     swfDir = appDir + QStringLiteral("swf") + sep;
     phpDir = workDir->path() + sep;

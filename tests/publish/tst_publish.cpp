@@ -99,8 +99,8 @@ void TestPublish::initTestCase()
 void TestPublish::init()
 {
     dir = new QTemporaryDir;
-    out = addBackslash(dir->path()) + "site" + QDir::separator();
-    media = addBackslash(dir->path()) + "media" + QDir::separator();
+    out = withFolderSeparator(dir->path()) + "site" + QDir::separator();
+    media = withFolderSeparator(dir->path()) + "media" + QDir::separator();
     QDir().mkpath(out);
     QDir().mkpath(media);
     for (const char *name : {"bg32.png", "button120x40.png", "picture64x48.png"})

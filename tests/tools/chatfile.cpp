@@ -16,7 +16,7 @@
 #include "errors.h"
 #include "chatDesign.h"
 #include "designFields.h"
-#include "lib.h"
+#include "paths.h"
 #include "lightChat.h"
 #include "publish.h"
 
@@ -87,7 +87,7 @@ int main(int argc, char **argv)
                 throw IoError(QStringLiteral("No such file: %1").arg(args.at(1)));
             load(file);
             QDir().mkpath(args.at(2));
-            const QString out = addBackslash(QDir::toNativeSeparators(QFileInfo(args.at(2)).absoluteFilePath()));
+            const QString out = withFolderSeparator(QDir::toNativeSeparators(QFileInfo(args.at(2)).absoluteFilePath()));
             publishFiles(design, out, fileBaseName(file), preview);
             return;
         } else if (command == QLatin1String("fields") && args.size() == 1) {

@@ -14,7 +14,8 @@
 #include "common/settledPicture.h"
 #include "dialogs.h"
 #include "chatDesign.h"
-#include "lib.h"
+#include "paths.h"
+#include "programFolder.h"
 #include "designer/mainWindow.h"
 #include "ui_mainWindow.h"
 #include "publish/previewWindow.h"
@@ -127,7 +128,7 @@ int main(int argc, char **argv)
     // The build's program folder for reading; the pages written go to a folder of our own.
     QTemporaryDir own;
     const QChar sep = QDir::separator();
-    appDir = addBackslash(QStringLiteral(RIVU_PROGRAM_DIR));
+    appDir = withFolderSeparator(QStringLiteral(RIVU_PROGRAM_DIR));
     tempDir = own.path() + sep + QStringLiteral("temp") + sep;
     swfDir = own.path() + sep + QStringLiteral("swf") + sep;
     phpDir = appDir + QStringLiteral("php") + sep;

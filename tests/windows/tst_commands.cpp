@@ -6,7 +6,8 @@
 #include "dialogs.h"
 #include "errors.h"
 #include "chatDesign.h"
-#include "lib.h"
+#include "paths.h"
+#include "programFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,7 @@ private:
 void TestCommands::init()
 {
     dir = new QTemporaryDir;
-    out = addBackslash(dir->path()) + "site" + QDir::separator();
+    out = withFolderSeparator(dir->path()) + "site" + QDir::separator();
     QDir().mkpath(out);
     movie = new ChatDesign;
 }
@@ -92,7 +93,7 @@ void TestCommands::saveAsDialog()
     dialogs::Script script;
     script.answer(dialogs::Answer::Cancel).path(out + "first.xml").path(out + "nofolder/x.xml");
     QVERIFY(!saveAs(*movie));
-    QCOMPARE(script.seen.at(0).folder, getMyDocumentsDir());
+    QCOMPARE(script.seen.at(0).folder, documentsFolder());
     QCOMPARE(script.seen.at(0).fileName, QString("chat.xml"));
     QCOMPARE(script.seen.at(0).filter, QString("My Chat Files|*.xml*"));
     QVERIFY(movie->baseName.isEmpty());

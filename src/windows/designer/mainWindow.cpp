@@ -7,7 +7,8 @@
 #include "dialogs.h"
 #include "errors.h"
 #include "chatDesign.h"
-#include "lib.h"
+#include "paths.h"
+#include "programFolder.h"
 #include "openPage.h"
 #include "pictureInfo.h"
 #include "publish/saveWizard.h"
@@ -90,7 +91,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(std::make_uniq
     setMinimumSize(700, 600);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    openDialogFolder = getMyDocumentsDir();
+    openDialogFolder = documentsFolder();
     // The canvas keys of the whole application pass through handleCanvasKey.
     qApp->installEventFilter(this);
     panelsUpdating = false;

@@ -8,7 +8,7 @@
 #include "commands.h"
 #include "errors.h"
 #include "chatDesign.h"
-#include "lib.h"
+#include "programFolder.h"
 #include "ui_mainWindow.h"
 
 #include <QAbstractItemView>

@@ -8,7 +8,8 @@
 #include "embed.h"
 #include "errors.h"
 #include "chatDesign.h"
-#include "lib.h"
+#include "paths.h"
+#include "programFolder.h"
 #include "publish/previewWindow.h"
 #include "publish/settingsWindow.h"
 #include "publish/saveWizard.h"
@@ -195,7 +196,7 @@ QString MainWindow::operatorPageFolder(bool programFolderWritable)
 {
     if (programFolderWritable)
         return swfDir;
-    const QString own = addBackslash(QDir::toNativeSeparators(
+    const QString own = withFolderSeparator(QDir::toNativeSeparators(
         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/operator")));
     if (!QDir().mkpath(own))
         throw IoError(QStringLiteral("Cannot create folder \"%1\".").arg(own));
@@ -368,7 +369,7 @@ void MainWindow::saveDeskText(const QString &name, const QString &text)
     // Only a plain file name is offered; the user picks the folder.
     const QString plain = cleanFileName(fileNamePart(name));
     const QString offered = plain.isEmpty() ? QStringLiteral("transcript.txt") : plain;
-    const QString path = dialogs::saveFileName(QStringLiteral("Save as Text"), getMyDocumentsDir(), offered,
+    const QString path = dialogs::saveFileName(QStringLiteral("Save as Text"), documentsFolder(), offered,
                                                QStringLiteral("Text Files|*.txt"));
     bool saved = false;
     if (!path.isEmpty())

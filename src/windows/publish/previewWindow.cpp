@@ -1,7 +1,8 @@
 #include "previewWindow.h"
 
 #include "chatDesign.h"
-#include "lib.h"
+#include "paths.h"
+#include "programFolder.h"
 #include "deskLink.h"
 #include "publish.h"
 #include "ui_previewWindow.h"

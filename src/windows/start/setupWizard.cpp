@@ -4,7 +4,7 @@
 #include "wizardPages.h"
 #include "errors.h"
 #include "chatDesign.h"
-#include "lib.h"
+#include "paths.h"
 #include "chatHost.h"
 #include "modal.h"
 #include "ui_setupWizard.h"
@@ -83,7 +83,7 @@ void SetupWizard::checkAddressAndSave()
         dialogs::message(typed.notice(), windowTitle());
     runCommand([this] {
         if (mainWindow->design() && saveAs(*mainWindow->design())) {
-            const QString U = addSlash(ui->addressEdit->text());
+            const QString U = withWebSlash(ui->addressEdit->text());
             mainWindow->design()->setChatPageUrl(U + mainWindow->design()->baseName + QStringLiteral(".html"));
             mainWindow->design()->setScriptUrl(U + mainWindow->design()->baseName + QStringLiteral(".php"));
             mainWindow->design()->siteFolderUrl = U;

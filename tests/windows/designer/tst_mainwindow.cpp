@@ -352,14 +352,14 @@ void TestMainWindow::unmodifiedAsksNothing()
 void TestMainWindow::openCancelKeepsChat()
 {
     QPointer<ChatDesign> before = f.movie();
-    QCOMPARE(f.w->openDialogFolder, getMyDocumentsDir());
+    QCOMPARE(f.w->openDialogFolder, documentsFolder());
     f.movie()->setFolder(tmp.path());
     f.w->ui->actionOpen->trigger(); // nothing queued: the dialog is cancelled
     QCOMPARE(f.script->seen.size(), size_t(1));
     QCOMPARE(f.script->seen.front().kind, dialogs::Kind::OpenFile);
     QCOMPARE(f.script->seen.front().title, QStringLiteral("Open File"));
     QCOMPARE(f.script->seen.front().filter, QStringLiteral("My Chat Files|*.xml"));
-    QCOMPARE(f.script->seen.front().folder, addBackslash(tmp.path()));
+    QCOMPARE(f.script->seen.front().folder, withFolderSeparator(tmp.path()));
     QCOMPARE(f.w->design(), before.data());
 }
 
@@ -794,7 +794,7 @@ void TestMainWindow::saveAsStartsInDocuments()
     f.w->ui->actionSave->trigger(); // nothing queued: the dialog is cancelled
     QCOMPARE(f.script->seen.size(), size_t(1));
     const QString folder = f.script->seen.front().folder;
-    QCOMPARE(folder, addBackslash(home.filePath(QStringLiteral("Documents"))));
+    QCOMPARE(folder, withFolderSeparator(home.filePath(QStringLiteral("Documents"))));
     QVERIFY(QFileInfo(folder).isDir());
 }
 

@@ -101,7 +101,7 @@ void TestDesk::cleanup()
 void TestDesk::publishChat()
 {
     f.movie()->setScriptUrl(site->address(QStringLiteral("desk.php")));
-    f.movie()->setFolder(addBackslash(siteDir->path()));
+    f.movie()->setFolder(withFolderSeparator(siteDir->path()));
     f.movie()->setBaseName(QStringLiteral("desk"));
     saveChat(*f.movie());
 }
@@ -222,7 +222,7 @@ void TestDesk::refusedLoginMendedBySave()
     // the old one (not uploaded yet): the desk is told the login is wrong.
     QTemporaryDir local;
     f.movie()->setOperatorPassword(QStringLiteral("NotYetUploaded12"));
-    f.movie()->setFolder(addBackslash(local.path()));
+    f.movie()->setFolder(withFolderSeparator(local.path()));
     QSignalSpy loads(f.w->operatorBrowser, &WebView::loadStarted);
     saveChat(*f.movie());
     QVariantMap state = waitForDesk([](const QVariantMap &s) {

@@ -49,7 +49,7 @@ public:
         useBuildProgramFolder();
         answerUnscriptedDialogs();
         if (!programFolder.isEmpty())
-            appDir = addBackslash(programFolder);
+            appDir = withFolderSeparator(programFolder);
         script = std::make_unique<dialogs::Script>();
         w = std::make_unique<MainWindow>();
         setup = std::make_unique<SetupWizard>(w.get());

@@ -39,7 +39,7 @@ class TestStartWindows : public QObject
             if (file.open(QIODevice::WriteOnly))
                 file.write(tips);
         }
-        appDir = addBackslash(dir->path());
+        appDir = withFolderSeparator(dir->path());
         return dir;
     }
     QListWidget *recentList() const { return f.startDialog->ui->recentList; }
@@ -457,7 +457,7 @@ void TestStartWindows::tipsSwitchedOff()
     }
     useBuildProgramFolder();
     answerUnscriptedDialogs();
-    appDir = addBackslash(tips->path());
+    appDir = withFolderSeparator(tips->path());
     f.script = std::make_unique<dialogs::Script>();
     f.w = std::make_unique<MainWindow>();
     QAction *entry = f.w->ui->actionShowTips;
@@ -495,7 +495,7 @@ void TestStartWindows::tipsUnreadable()
     QVERIFY(QDir().mkpath(appDir + QStringLiteral("TIPS.TXT")));
     useBuildProgramFolder();
     answerUnscriptedDialogs();
-    appDir = addBackslash(tips->path());
+    appDir = withFolderSeparator(tips->path());
     f.script = std::make_unique<dialogs::Script>();
     f.w = std::make_unique<MainWindow>();
     f.setup = std::make_unique<SetupWizard>(f.w.get());

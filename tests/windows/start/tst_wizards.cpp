@@ -2,6 +2,7 @@
 // web addresses, the link snippet, the hand-over to the upload and the
 // operator view.
 #include "startFixture.h"
+#include "xmlText.h"
 #include "common/readFile.h"
 #include "wizardPages.h"
 #include "ui_saveWizard.h"

@@ -49,7 +49,7 @@ public:
         noDesktopKeychain(home->path());
         keychain::forgetAnswers();
         script = std::make_unique<dialogs::Script>();
-        chatFolder = addBackslash(home->path() + QStringLiteral("/chat"));
+        chatFolder = withFolderSeparator(home->path() + QStringLiteral("/chat"));
         QVERIFY(QDir().mkpath(chatFolder));
         proxySettings = ProxyValues();
     }
