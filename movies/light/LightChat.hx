@@ -180,6 +180,8 @@ class LightChat {
         // The same text hooks the movie offers its page.
         untyped host.rivuChatText = function() return log == null ? "" : log.innerText;
         untyped host.rivuStatusText = function() return statusLine.textContent;
+        // How often a hidden tab kept its question about the operator back.
+        untyped host.rivuStatusHeld = function() return server == null ? 0 : server.heldWhileHidden;
         loadDesign(chatFileUrl(base));
     }
 

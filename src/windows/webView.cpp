@@ -127,6 +127,7 @@ void WebView::usePreviewProfile()
 
 void WebView::openFile(const QString &path)
 {
+    ++opened;
     if (QWidget *view = makeEngine())
         QMetaObject::invokeMethod(view, "openFile", Q_ARG(QString, path));
 }

@@ -111,6 +111,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(std::make_uniq
     createUndo();
     // The operator view, the preview and the settings.
     createOperatorView();
+    startWindowsTimer = new QTimer(this);
+    startWindowsTimer->setSingleShot(true);
+    startWindowsTimer->setInterval(10);
+    connect(startWindowsTimer, &QTimer::timeout, this, &MainWindow::showStartWindows);
     // No chat is open at start: the start dialog chooses what comes next.
 }
 
@@ -661,7 +665,7 @@ void MainWindow::showEvent(QShowEvent *event)
     // showings from the tray.
     if (theStartDialog && !theStartDialog->shownAtStart) {
         theStartDialog->shownAtStart = true;
-        QTimer::singleShot(10, this, &MainWindow::showStartWindows);
+        startWindowsTimer->start();
     }
 }
 

@@ -79,9 +79,10 @@ public:
     // Upload.
     void upload();
 
-    // The way in: 10 ms after the first showing, the tips and then the start
-    // dialog; the toolbar's "New" shows the start dialog again.
+    // The way in: 10 ms after the first showing (startWindowsTimer), the tips
+    // and then the start dialog; the toolbar's "New" shows the start dialog again.
     void showStartWindows();
+    QTimer *startWindowsTimer = nullptr;
     void showStartDialog();
     void showTipsFromMenu();
     void showAboutBox();

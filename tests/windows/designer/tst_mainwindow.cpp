@@ -771,10 +771,9 @@ void TestMainWindow::helpSaysWhenItCannotOpen()
         QTRY_COMPARE(f.script->messages().size(), 1);
         QVERIFY2(f.script->messages().front().endsWith(page), qPrintable(f.script->messages().front()));
     } else {
-        // An opener that refuses is reported as soon as it ends, 10 to 20 ms
-        // after the command here (the rows above). One that opens the page
-        // ends as soon; a second on, nothing may have been said.
-        QTest::qWait(1000);
+        // An opener that opens the page ends without a word: once the program
+        // is done with it, nothing may have been said.
+        QTRY_VERIFY_WITH_TIMEOUT(!qApp->findChild<QProcess *>(QStringLiteral("pageOpener")), 10000);
         QCOMPARE(f.script->messages(), QStringList());
     }
 }

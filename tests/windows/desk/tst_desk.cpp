@@ -205,10 +205,23 @@ void TestDesk::keysNeverReachTheDeskOutOfSight()
     QTest::keyClicks(typedInto, QStringLiteral("hidden-typing"));
     // Sent to the desk's own widget, a key still does not arrive: out of sight it takes none.
     QTest::keyClicks(keys, QStringLiteral("xyz"));
-    // Above, a key typed into the page arrived within a few milliseconds; half
-    // a second shows none of these came.
-    QTest::qWait(500);
-    QCOMPARE(webtest::js(page(), QStringLiteral("document.querySelector('textarea').value")).toString(), QString());
+    // Back in sight, one more key: keys reach the page in the order they were
+    // typed, so once it is there, any of the keys before it would be too.
+    f.w->ui->operatorViewAction->trigger();
+    keys->setFocus();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return webtest::js(page(), QStringLiteral("var t = document.querySelector('textarea'); t.focus();"
+                                                      "document.activeElement === t"))
+                .toBool();
+        },
+        10000));
+    QTest::keyClicks(keys, QStringLiteral("Q"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !webtest::js(page(), QStringLiteral("document.querySelector('textarea').value")).toString().isEmpty(); },
+        5000));
+    QCOMPARE(webtest::js(page(), QStringLiteral("document.querySelector('textarea').value")).toString(),
+             QStringLiteral("Q"));
     const QJsonObject read = post(script, {{"a", "poll"}, {"conv", conv}, {"token", chat.value("token").toString()}});
     QCOMPARE(read.value("messages").toArray().size(), 1); // only the visitor's own
 }

@@ -136,14 +136,13 @@ void TestOperatorView::editThenOperatorKeepsPage()
     QWebEnginePage *page = webtest::engineOf(f.w->operatorBrowser)->page();
     webtest::js(page, QStringLiteral("window.keptMark = 4711;"));
     QSignalSpy started(f.w->operatorBrowser, &WebView::loadStarted);
+    const int opened = f.w->operatorBrowser->pagesOpened();
     f.w->ui->editingViewAction->trigger();
     f.w->ui->operatorViewAction->trigger();
-    // Had the switch loaded the page again, loadStarted would come within
-    // about 100 ms (showing the page anew took 15 to 90 ms on a busy
-    // machine); half a second leaves five times that.
-    QTest::qWait(500);
-    QCOMPARE(started.count(), 0);
+    // The switch asked the browser for no page, and the page kept what it had.
+    QCOMPARE(f.w->operatorBrowser->pagesOpened(), opened);
     QCOMPARE(webtest::js(page, QStringLiteral("window.keptMark")).toInt(), 4711);
+    QCOMPARE(started.count(), 0);
 }
 
 void TestOperatorView::outOfSightPageRuns()

@@ -340,11 +340,11 @@ void TestStartWindows::firstShowing()
     QTRY_COMPARE(modal.shown, (QStringList{"TipsWindow", "startDialog"}));
     QVERIFY(f.startDialog->shownAtStart);
     // Back from the tray: neither comes again. At the first showing they
-    // came on a timer 10 ms after the window showed; ten times that passes
-    // here without them.
+    // came on a timer 10 ms after the window showed; it is not started again.
+    QVERIFY(!f.w->startWindowsTimer->isActive());
     f.w->hide();
     f.w->show();
-    QTest::qWait(100);
+    QVERIFY(!f.w->startWindowsTimer->isActive());
     QCOMPARE(modal.shown.size(), 2);
 }
 

@@ -393,7 +393,8 @@ void UploadTest::confirmedOnlyByServer()
 // the window waits for it to end, and only then lets go of the list.
 void UploadTest::closeMidUpload()
 {
-    LoopbackServer server(QStringLiteral("ftp"), root->path(), {QStringLiteral("--read-limit"), QStringLiteral("262144")});
+    LoopbackServer server(QStringLiteral("ftp"), root->path(),
+                          {QStringLiteral("--read-limit"), QStringLiteral("262144"), QStringLiteral("--report-files")});
     QVERIFY(server.ready());
     connectWindow(loopbackProfile(server.port()));
     UploadWindow *w = f.upload();
@@ -414,11 +415,13 @@ void UploadTest::closeMidUpload()
     QVERIFY(!uploadList);
     QCOMPARE(w->filesSent(), 0);
     QVERIFY(f.logText().contains(QStringLiteral("Upload cancelled.")));
-    // Nothing after the cancelled file was sent, and it did not arrive whole.
-    // A file sent after it would be on the server within milliseconds (the
-    // journey's six files go up over FTP in about 10 ms here): half a second
-    // is ample for one to show that should not.
-    QTest::qWait(500);
+    // Nothing after the cancelled file was sent, and it did not arrive whole:
+    // by the time the server saw the window go away, it had been told of the
+    // cancelled file alone.
+    QStringList told;
+    QTRY_VERIFY_WITH_TIMEOUT((told += server.output()).contains(QStringLiteral("DISCONNECTED")), 15000);
+    QCOMPARE(told.filter(QRegularExpression(QStringLiteral("^(RECEIVED|INCOMPLETE) "))),
+             QStringList{QStringLiteral("INCOMPLETE big.bin")});
     QVERIFY(!QFile::exists(site + QStringLiteral("/mychat.swf")));
     QVERIFY(readFile(site + QStringLiteral("/big.bin")).size() < 8 * 1024 * 1024);
 }
