@@ -121,6 +121,7 @@ class ChatMovie {
 
         session = new ChatSession(server, d.welcome, d.unavailable, say, setStatus);
         session.onOutgoing = showOutgoing;
+        session.sayMessage = sayMessage;
         chatBox.addEventListener(TextEvent.LINK, function(e:TextEvent) session.retry(e.text));
         session.start();
     }
@@ -351,12 +352,19 @@ class ChatMovie {
      * Messages of the visitor's not sent yet stay below it, last.
      */
     function say(line:String):Void {
+        sayMessage(line, 0);
+    }
+
+    /** A line; a message of the conversation also goes before the visitor's messages the script stored after it. */
+    function sayMessage(line:String, id:Int):Void {
         var at = lines.length;
-        for (i in 0...lines.length)
-            if (lines[i].message != null && lines[i].message.state != "sent") {
+        for (i in 0...lines.length) {
+            var m = lines[i].message;
+            if (m != null && (m.state != "sent" || (id > 0 && m.id > id))) {
                 at = i;
                 break;
             }
+        }
         lines.insert(at, {text: line, message: null});
         showLines();
     }

@@ -251,6 +251,7 @@ class LightChat {
         server.onAnswers = answered;
         session = new ChatSession(server, d.welcome, d.unavailable, say, setStatus);
         session.onOutgoing = showOutgoing;
+        session.sayMessage = sayMessage;
         followVisitor(scriptUrl);
         session.start();
     }
@@ -838,10 +839,29 @@ class LightChat {
      * Messages of the visitor's not sent yet stay below it, last.
      */
     function say(line:String):Void {
+        sayMessage(line, 0);
+    }
+
+    /**
+     * Adds a line; a message of the conversation (`id` the script's) also
+     * goes before the visitor's messages shown already that the script
+     * stored after it (a page taken up while the server was away shows them
+     * before the conversation comes).
+     */
+    function sayMessage(line:String, id:Int):Void {
         var e = Browser.document.createDivElement();
         e.dir = "auto";
         e.textContent = line;
-        log.insertBefore(e, log.querySelector('[data-rivu-state="sending"], [data-rivu-state="failed"]'));
+        var before:Element = null;
+        for (o in log.querySelectorAll("[data-rivu-outgoing]")) {
+            var own:Element = cast o;
+            var stored = Std.parseInt(own.getAttribute("data-rivu-id"));
+            if (own.getAttribute("data-rivu-state") != "sent" || (id > 0 && stored != null && stored > id)) {
+                before = own;
+                break;
+            }
+        }
+        log.insertBefore(e, before);
         log.scrollTop = log.scrollHeight;
     }
 
@@ -864,6 +884,8 @@ class LightChat {
         }
         var hadFocus = line.contains(doc.activeElement);
         line.setAttribute("data-rivu-state", m.state);
+        if (m.id > 0)
+            line.setAttribute("data-rivu-id", Std.string(m.id));
         var mark = line.querySelector("[data-rivu-mark]");
         if (mark != null)
             line.removeChild(mark);

@@ -50,6 +50,13 @@ class ChatSession {
     public var context:Void->Dynamic = null;
     /** The operator started (true) or stopped (false) typing. */
     public var onOperatorTyping:Bool->Void = function(_) {};
+    /**
+     * A message of the conversation a poll brought (its line and the
+     * script's id of it, which orders the conversation: a message the
+     * visitor wrote shows with its id once the script has it); unless set,
+     * `say` shows it.
+     */
+    public var sayMessage:(line:String, id:Int) -> Void = null;
     /** A conversation was opened (its number and token), or ended (0, ""). */
     public var onConversation:(conv:Int, token:String) -> Void = function(_, _) {};
     /** A message the visitor wrote is to be shown (the first time it comes), or its state changed. */
@@ -350,6 +357,7 @@ class ChatSession {
     /** The script has the message, as its message `id`: shown as sent, and out of the outbox. */
     function stored(m:Outgoing, id:Int):Void {
         shown.set(id, true);
+        m.storedAs(id);
         mark(m, "sent");
         if (m != current)
             outbox.remove(m);
@@ -443,6 +451,9 @@ class ChatSession {
             if (asked != conv)
                 return;
             if (!r.ok) {
+                // A conversation taken up while the script does not answer: the status line says so.
+                if (online == null && r.error != "noconv")
+                    status(r.message);
                 // A conversation erased or never there: polled no more.
                 if (r.error == "noconv") {
                     ended();
@@ -466,8 +477,10 @@ class ChatSession {
                 if (m.id <= since)
                     continue;
                 since = m.id;
-                if (!ownMessage(m))
-                    say((m.from == "operator" ? "Operator: " : "You: ") + m.text);
+                if (ownMessage(m))
+                    continue;
+                var line = (m.from == "operator" ? "Operator: " : "You: ") + m.text;
+                sayMessage != null ? sayMessage(line, Std.int(m.id)) : say(line);
             }
             if (resuming) {
                 // Taken up on another page: no greeting again.

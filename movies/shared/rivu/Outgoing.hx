@@ -16,6 +16,8 @@ class Outgoing {
     public var sid(default, null):String;
     public var text(default, null):String;
     public var state(default, null):String = "sending";
+    /** The script's id of the message once it has it (0 before), which orders the conversation. */
+    public var id(default, null):Int = 0;
 
     /** Tried again by the session itself (the script did not answer); else only when the visitor asks. */
     @:allow(rivu.ChatSession) var again = false;
@@ -31,6 +33,10 @@ class Outgoing {
             return false;
         this.state = state;
         return true;
+    }
+
+    @:allow(rivu.ChatSession) function storedAs(id:Int):Void {
+        this.id = id;
     }
 
     /** A send id as a chat makes them (Protocol.sendId): kept messages brought back are checked against it. */
