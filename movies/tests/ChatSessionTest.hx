@@ -121,6 +121,7 @@ class ChatSessionTest {
             {name: "a lost answer", reply: NOBODY, wait: 1000},
             {name: "a busy server", reply: {ok: false, error: "server", message: "The chat server is busy."}, wait: 1000},
             {name: "an answer that cannot be read", reply: {ok: false, error: "badanswer", message: "?"}, wait: 1000},
+            {name: "a server that cannot store just now", reply: {ok: false, error: "cannotstore", message: "Full."}, wait: 1000},
             {name: "asked to slow down", reply: {ok: false, error: "slowdown", retry: 3, message: "Slow down."}, wait: 3200},
         ];
         for (c in cases) {

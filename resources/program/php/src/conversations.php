@@ -164,6 +164,10 @@ function rivu_store(RivuDb $db, int $conv, string $sender, string $text, ?string
     });
 }
 
+// What every request that would write is told while the database has no
+// room left (a full disk).
+const RIVU_CANNOT_STORE = 'The chat server cannot store messages just now. Please try again later.';
+
 // What the sender is told when rivu_store did not keep the message.
 const RIVU_NOT_STORED = [
     'noconv' => 'This conversation does not exist.',
