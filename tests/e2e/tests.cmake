@@ -16,6 +16,13 @@ foreach(rivu_chat_db mariadb postgres)
     set_tests_properties(chat_server_script_${rivu_chat_db} PROPERTIES TIMEOUT 300)
 endforeach()
 
+# The script in a real site's web server and faults: the README's nginx lines
+# with Debian's fastcgi_params on a high port, and a data folder whose file
+# system fills up.
+add_test(NAME chat_server_script_faults
+    COMMAND ${RIVU_PHP} ${CMAKE_SOURCE_DIR}/tests/php/server_faults_test.php ${RIVU_PROGRAM_DIR}/php/chat.php)
+set_tests_properties(chat_server_script_faults PROPERTIES TIMEOUT 300)
+
 # The chat file reader the chat movie and the light chat share, on Haxe's interpreter.
 find_program(RIVU_HAXE haxe REQUIRED)
 add_test(NAME chat_movie_reader
