@@ -11,7 +11,9 @@
 // stopped for 15 s and more (the site's pages come on from elsewhere): the
 // visitor writes while it is away, moves through the chat with the keyboard
 // to the Retry button, writes again, reloads the page, and once the server
-// is back presses Retry with the keyboard.
+// is back presses Retry with the keyboard. Then a tab is closed with a
+// message not sent, and a page of the site opened later sends it in the
+// closed tab's conversation.
 //
 // --fault lock --database mariadb|postgres: nginx and php-fpm serve the site
 // with the README's lines (tests/php/webserver.php), the chats in a database
@@ -247,6 +249,34 @@ async function serverDown(browser, work, src, site) {
     checkEachOnce(again, [first, second, third], 'taken up again after a reload');
     check(await page.evaluate(() => !document.querySelector('[data-rivu-state="sending"], [data-rivu-state="failed"]')),
         'and nothing waits any more');
+
+    // A tab closed with a message not sent (its requests get no answer);
+    // when it has kept it for a while, a page of the site opened later takes
+    // its conversation up and sends it there.
+    const fourth = 'Written just before the tab was closed';
+    const script = `${origin}/${BASE}.php`;
+    await page.route(script, (route) => route.abort('failed'));
+    await typeMessage(page, fourth);
+    await checkShownSending(page, fourth);
+    await page.evaluate(() => {
+        for (let i = 0; i < localStorage.length; i++) {
+            const k = localStorage.key(i);
+            if (!k.startsWith('rivu-outbox ')) continue;
+            const r = JSON.parse(localStorage.getItem(k));
+            r.at -= 10 * 60 * 1000;
+            localStorage.setItem(k, JSON.stringify(r));
+        }
+    });
+    await page.close();
+    const later = await openChat(context, origin);
+    await checkWithin('a page opened later sends the message the closed tab kept', () => untilAll(later, [fourth], 'sent', 15000),
+        16000);
+    const convs = JSON.parse(spawnSync('php', ['-r', '$f = glob($argv[1] . "/rivuvivo_data/*.sqlite");'
+        + '$db = new PDO("sqlite:" . $f[0]); echo json_encode($db->query("SELECT conv FROM messages WHERE sender = \'visitor\''
+        + ' ORDER BY id")->fetchAll(PDO::FETCH_COLUMN));', site], { encoding: 'utf8' }).stdout || 'null');
+    check(Array.isArray(convs) && convs.length === 4 && new Set(convs).size === 1,
+        'stored once, in the conversation it was written in', convs);
+    checkEachOnce(await chatText(later), [first, second, third, fourth], 'the conversation taken up on the new page');
 }
 
 async function writeLock(browser, work, src, site, kind) {
