@@ -3,11 +3,12 @@
 // every attribute: the floor any reader has to pay. Prints the ratio.
 #include "common/programFolders.h"
 #include "benchQuick.h"
-#include "flashDoc.h"
-#include "lib.h"
+#include "chatDesign.h"
+#include "label.h"
+#include "paths.h"
 #include "textfile.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QElapsedTimer>
@@ -41,23 +42,25 @@ qint64 bareParse(const QString &path)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // Reading and writing chat files needs no display: no GUI is started
+    // (so the labels keep the sizes the file gives them; the canvas measures
+    // them where fonts are at hand).
+    QCoreApplication app(argc, argv);
     pointProgramFolders(QStringLiteral(RIVU_PROGRAM_DIR));
     QTemporaryDir dir;
-    const QString path = addBackslash(dir.path()) + QStringLiteral("big.xml");
+    const QString path = withFolderSeparator(dir.path()) + QStringLiteral("big.xml");
     const int labels = benchQuick() ? 100 : 2000;
     {
-        FflashMovie source;
-        source.setMovieSize(1000, 5000);
+        ChatDesign source;
+        source.setSize(1000, 5000);
         for (int i = 0; i < labels; ++i) {
-            FflashLabel *label = source.addLabel();
+            Label *label = source.addLabel();
             label->setText(QStringLiteral("Label number %1 & <more>").arg(i));
             label->setX((i * 37) % 900);
             label->setY((i * 13) % 4900);
             label->setFontSize(8 + i % 12);
         }
-        writeTextFile(path, source.getXML());
+        writeTextFile(path, source.chatFileText());
     }
     const int rounds = benchQuick() ? 1 : 5;
     std::vector<double> bare, ours;
@@ -69,11 +72,12 @@ int main(int argc, char **argv)
         bare.push_back(t.nsecsElapsed() / 1e6);
 
         t.restart();
-        auto *movie = new FflashMovie;
-        movie->loadFromFile(path);
-        guard += movie->getXML().size();
+        {
+            ChatDesign design;
+            design.readChatFile(path);
+            guard += design.chatFileText().size();
+        }
         ours.push_back(t.nsecsElapsed() / 1e6);
-        movie->closeDocument();
     }
     const double b = median(bare), o = median(ours);
     std::printf("chat file with %d labels (%lld bytes): bare DOM parse %.1f ms, open + re-write %.1f ms\n", labels,

@@ -6,11 +6,11 @@
 #include "common/programFolders.h"
 #include "benchQuick.h"
 #include "errors.h"
-#include "flashDoc.h"
-#include "lib.h"
+#include "chatDesign.h"
+#include "paths.h"
 #include "textfile.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,31 +28,30 @@ void writeBytes(const QString &path, const QByteArray &bytes)
         std::exit(1);
 }
 
-// Milliseconds to open the file in a fresh document; refused tells whether it was.
+// Milliseconds to open the file in a fresh design; refused tells whether it was.
 double openMs(const QString &path, bool *refused)
 {
     QElapsedTimer t;
     t.start();
-    auto *movie = new FflashMovie;
     *refused = false;
     try {
-        movie->loadFromFile(path);
+        ChatDesign design;
+        design.readChatFile(path);
     } catch (const RivuError &) {
         *refused = true;
     }
-    movie->closeDocument();
     return t.nsecsElapsed() / 1e6;
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // Reading chat files needs no display.
+    QCoreApplication app(argc, argv);
     pointProgramFolders(QStringLiteral(RIVU_PROGRAM_DIR));
     const bool quick = benchQuick();
     QTemporaryDir dir;
-    const QString base = addBackslash(dir.path());
+    const QString base = withFolderSeparator(dir.path());
     const int levels = quick ? 10500 : 84000;
     const int attributes = quick ? 3000 : 30000;
     writeBytes(base + QStringLiteral("nested.xml"), "<marrowindchat>" + QByteArray("<a>").repeated(levels));
@@ -61,8 +60,8 @@ int main(int argc, char **argv)
         flood += " a" + QByteArray::number(i) + "=\"1\"";
     writeBytes(base + QStringLiteral("flood.xml"), flood + "/>");
     {
-        FflashMovie fresh;
-        writeTextFile(base + QStringLiteral("new.xml"), fresh.getXML());
+        ChatDesign fresh;
+        writeTextFile(base + QStringLiteral("new.xml"), fresh.chatFileText());
     }
 
     const int rounds = quick ? 1 : 5;

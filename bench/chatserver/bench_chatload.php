@@ -28,6 +28,7 @@
 
 require __DIR__ . '/../../tests/php/testlib.php';
 require __DIR__ . '/../../tests/php/dbserver.php';
+require __DIR__ . '/../../tests/php/webserver.php';
 
 $options = array_values(array_filter($argv, fn($a) => str_starts_with($a, '--')));
 $plain = array_values(array_filter($argv, fn($a) => !str_starts_with($a, '--')));
@@ -54,175 +55,6 @@ foreach (['nginx' => '/usr/sbin/nginx', 'php-fpm' => '/usr/sbin/php-fpm8.2'] as 
     if (!is_executable($path)) {
         fwrite(STDERR, "$name is not installed ($path)\n");
         exit(1);
-    }
-}
-
-// ---- nginx + php-fpm on loopback --------------------------------------------
-
-final class WebServer
-{
-    public string $dir;
-    public string $site;
-    public int $port;
-    private array $procs = [];
-
-    // $pools php-fpm pools (8 workers each) behind nginx's upstream; with
-    // $cache nginx keeps the answers that allow it, as the README shows.
-    public function __construct(int $pools, bool $cache)
-    {
-        $this->dir = sys_get_temp_dir() . '/rivu-load-' . getmypid() . '-' . bin2hex(random_bytes(3));
-        $this->site = $this->dir . '/site';
-        mkdir($this->site, 0755, true);
-        $this->port = free_port();
-        $me = posix_getpwuid(posix_geteuid())['name'];
-        $group = posix_getgrgid(posix_getegid())['name'];
-        $root = posix_geteuid() === 0;
-        $upstream = [];
-        for ($p = 1; $p <= $pools; $p++) {
-            file_put_contents("{$this->dir}/fpm$p.conf", implode("\n", [
-                '[global]',
-                "pid = {$this->dir}/fpm$p.pid",
-                "error_log = {$this->dir}/fpm$p.log",
-                'daemonize = no',
-                "[chat$p]",
-                $root ? "user = $me\ngroup = $group" : '',
-                "listen = {$this->dir}/fpm$p.sock",
-                'pm = static',
-                'pm.max_children = 8',
-                'pm.max_requests = 0',
-                'catch_workers_output = yes',
-                'php_admin_value[error_log] = ' . $this->dir . '/php.log',
-                'php_admin_flag[log_errors] = on',
-                'php_admin_value[opcache.enable] = 1',
-            ]) . "\n");
-            $upstream[] = "    server unix:{$this->dir}/fpm$p.sock;";
-        }
-        // The presence answers nginx may keep, one copy per page origin
-        // (the same lines as in the README).
-        $cacheLines = $cache ? [
-            '      fastcgi_cache rivu;',
-            '      fastcgi_cache_key "$scheme$request_method$host$request_uri$http_origin";',
-            '      fastcgi_cache_lock on;',
-            '      fastcgi_cache_use_stale updating error timeout;',
-        ] : [];
-        file_put_contents($this->dir . '/nginx.conf', implode("\n", array_merge([
-            $root ? "user $me $group;" : '',
-            'worker_processes 1;',
-            'daemon off;',
-            "pid {$this->dir}/nginx.pid;",
-            "error_log {$this->dir}/nginx-error.log warn;",
-            'events { worker_connections 4096; }',
-            'http {',
-            // The server's own time for each request, by the kind the client
-            // names in "k", and the pool that answered ("-": nginx itself).
-            "  log_format bench '\$arg_k \$request_time \$upstream_response_time \$status \$upstream_addr \$msec';",
-            "  access_log {$this->dir}/access.log bench;",
-            "  client_body_temp_path {$this->dir}/tmp-body;",
-            "  fastcgi_temp_path {$this->dir}/tmp-fastcgi;",
-            "  proxy_temp_path {$this->dir}/tmp-proxy;",
-            "  uwsgi_temp_path {$this->dir}/tmp-uwsgi;",
-            "  scgi_temp_path {$this->dir}/tmp-scgi;",
-            $cache ? "  fastcgi_cache_path {$this->dir}/cache levels=1:2 keys_zone=rivu:1m max_size=10m inactive=1m;" : '',
-            '  keepalive_requests 100000;',
-            '  upstream chat {',
-        ], $upstream, [
-            '  }',
-            "  server {",
-            "    listen 127.0.0.1:{$this->port};",
-            "    root {$this->site};",
-            '    location ~ /rivuvivo_data/ { deny all; }',
-            '    location ~ \.php$ {',
-            '      include /etc/nginx/fastcgi_params;',
-            '      fastcgi_param SCRIPT_FILENAME $document_root$fastcgi_script_name;',
-            '      fastcgi_pass chat;',
-        ], $cacheLines, [
-            '    }',
-            '  }',
-            '}',
-        ])) . "\n");
-        // 'timeout' puts each server in a process group of its own and ends
-        // it should this run die first.
-        $limit = (string)($GLOBALS['seconds'] + 300);
-        for ($p = 1; $p <= $pools; $p++) {
-            $this->spawn(array_merge(['timeout', $limit, '/usr/sbin/php-fpm8.2', '-F', '-y', "{$this->dir}/fpm$p.conf"],
-                $root ? ['-R'] : []));
-        }
-        $this->spawn(['timeout', $limit, '/usr/sbin/nginx', '-c', $this->dir . '/nginx.conf', '-p', $this->dir]);
-        file_put_contents($this->site . '/ping.php', '<?php echo "pong";');
-        $deadline = microtime(true) + 15;
-        $answered = 0;
-        while (microtime(true) < $deadline && $answered < 2 * $pools) {
-            $answered = @file_get_contents($this->url('ping.php')) === 'pong' ? $answered + 1 : 0;
-            usleep(50000);
-        }
-        if ($answered >= 2 * $pools) {
-            return;
-        }
-        $logs = '';
-        foreach (glob($this->dir . '/*.log') as $log) {
-            $logs .= basename($log) . ":\n" . file_get_contents($log);
-        }
-        $this->stop();
-        throw new RuntimeException("nginx with php-fpm did not start\n$logs");
-    }
-
-    private function spawn(array $cmd): void
-    {
-        $this->procs[] = proc_open($cmd, [0 => ['file', '/dev/null', 'r'], 1 => ['file', $this->dir . '/out.log', 'a'],
-            2 => ['file', $this->dir . '/out.log', 'a']], $pipes);
-    }
-
-    public function url(string $file): string
-    {
-        return "http://127.0.0.1:{$this->port}/$file";
-    }
-
-    public function log(): string
-    {
-        return (string)@file_get_contents($this->dir . '/php.log');
-    }
-
-    // The server's time of each request, in milliseconds, by the kind named
-    // in the address; how many of each kind reached PHP from the unix time
-    // $from on; and how many requests each pool answered.
-    public function times(float $from): array
-    {
-        $times = $reached = $pools = [];
-        foreach (file($this->dir . '/access.log', FILE_IGNORE_NEW_LINES) ?: [] as $line) {
-            $f = explode(' ', $line);
-            if (count($f) >= 6 && $f[0] !== '-' && $f[0] !== '') {
-                $times[$f[0]][] = (float)$f[1] * 1000;
-                if ($f[4] !== '-') {
-                    if ((float)$f[5] >= $from) {
-                        $reached[$f[0]] = ($reached[$f[0]] ?? 0) + 1;
-                    }
-                    $pools[basename($f[4])] = ($pools[basename($f[4])] ?? 0) + 1;
-                }
-            }
-        }
-        return [$times, $reached, $pools];
-    }
-
-    public function stop(): void
-    {
-        foreach ($this->procs as $p) {
-            $s = proc_get_status($p);
-            if ($s['running']) {
-                posix_kill(-(int)$s['pid'], SIGTERM);
-            }
-        }
-        foreach ($this->procs as $p) {
-            proc_close($p);
-        }
-        $this->procs = [];
-        if (is_dir($this->dir)) {
-            remove_tree($this->dir);
-        }
-    }
-
-    public function __destruct()
-    {
-        $this->stop();
     }
 }
 
@@ -307,7 +139,7 @@ function percentile(array $v, float $p): float
 
 // Two web servers share one database server; one keeps its SQLite file.
 $database = $twoPools ? new DbServer('mariadb') : null;
-$web = new WebServer($twoPools ? 2 : 1, $nginxCache);
+$web = new WebServer($twoPools ? 2 : 1, $nginxCache, $seconds + 300);
 // Every visitor comes from an address of its own, forwarded by the proxy at
 // 127.0.0.1, as on a site behind a load balancer.
 $settings = ['TRUSTED_PROXIES' => '127.0.0.1'];

@@ -9,7 +9,8 @@
 #include "common/programFolders.h"
 #include "common/unscriptedDialogs.h"
 #include "dialogs.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
+#include "designer/designCanvas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,7 +33,7 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
-        if (!counting || event->type() != QEvent::Paint || !qobject_cast<FflashObjectBaseClass *>(receiver))
+        if (!counting || event->type() != QEvent::Paint || !qobject_cast<DesignItemView *>(receiver))
             return QApplication::notify(receiver, event);
         ++paints;
         QElapsedTimer clock;
@@ -47,9 +48,11 @@ public:
 // grid below the chat box, all in view, and one more label that moves above them.
 struct Canvas
 {
+    // The design outlives the window that shows it.
+    ChatDesign design;
     std::unique_ptr<QWidget> window;
-    FflashMovie *movie = nullptr;
-    FflashLabel *moving = nullptr;
+    ChatDesign *movie = &design;
+    Label *moving = nullptr;
     std::vector<double> micros;
     std::vector<double> paintMicros;
     long paints = 0;
@@ -58,20 +61,18 @@ struct Canvas
     {
         window = std::make_unique<QWidget>();
         window->resize(1000, 1000);
-        movie = new FflashMovie(window.get());
-        movie->setMovieSize(1000, 5000);
+        new DesignCanvas(design, nullptr, window.get());
+        movie->setSize(1000, 5000);
         const int columns = components <= 50 ? 10 : 20;
         const int rowHeight = components <= 500 ? 27 : 700 / (components / columns + 1);
         for (int i = 0; i < components; ++i) {
-            FflashLabel *label = movie->addLabel();
+            Label *label = movie->addLabel();
             label->setText(QStringLiteral("L%1").arg(i));
-            label->move(20 + (i % columns) * (960 / columns), 300 + (i / columns) * rowHeight);
-            label->positionChanged();
+            label->moveTo(20 + (i % columns) * (960 / columns), 300 + (i / columns) * rowHeight);
         }
         moving = movie->addLabel();
         moving->setText(QStringLiteral("Moving"));
-        moving->move(400, 100);
-        moving->positionChanged();
+        moving->moveTo(400, 100);
         window->show();
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();
@@ -84,9 +85,8 @@ struct Canvas
         QElapsedTimer clock;
         clock.start();
         for (int i = 0; i < moves; ++i) {
-            // The way a drag ends: the new place, then the stored position.
-            moving->move(400 + (i % 100) * 3, 100 + (i % 7) * 5);
-            moving->positionChanged();
+            // The way a drag ends: the design takes the new place, and the canvas follows.
+            moving->moveTo(400 + (i % 100) * 3, 100 + (i % 7) * 5);
             QCoreApplication::processEvents();
         }
         micros.push_back(double(clock.nsecsElapsed()) / 1000.0 / moves);

@@ -10,7 +10,8 @@
 #include "common/unscriptedDialogs.h"
 #include "designHistory.h"
 #include "dialogs.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
+#include "designer/designCanvas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,19 +35,19 @@ int main(int argc, char **argv)
     const int rounds = quick ? 1 : 5;
     const int window = quick ? 5 : 20;
 
-    DesignHistory history;
-    designHistory = &history;
+    // The design on a canvas in a shown window, as in the program.
+    ChatDesign design;
+    ChatDesign *movie = &design;
+    DesignHistory &history = design.history();
     QWidget holder;
     holder.resize(1100, 1100);
-    auto *movie = new FflashMovie(&holder);
-    currentMovie = movie;
-    movie->setMovieSize(1000, 1000);
-    std::vector<FflashLabel *> labels;
+    DesignCanvas canvas(design, nullptr, &holder);
+    movie->setSize(1000, 1000);
+    std::vector<Label *> labels;
     while (movie->components.size() < components) {
-        FflashLabel *label = movie->addLabel();
+        Label *label = movie->addLabel();
         label->setText(QStringLiteral("L%1").arg(labels.size()));
-        label->move(20 + int(labels.size() % 20) * 48, 300 + int(labels.size() / 20) * 27);
-        label->positionChanged();
+        label->moveTo(20 + int(labels.size() % 20) * 48, 300 + int(labels.size() / 20) * 27);
         labels.push_back(label);
     }
     holder.show();
@@ -58,14 +59,13 @@ int main(int argc, char **argv)
     bool restored = true;
     for (int r = 0; r < rounds; ++r) {
         history.clear();
-        const QByteArray start = movie->getXML().toUtf8();
+        const QByteArray start = movie->chatFileText().toUtf8();
         QElapsedTimer clock;
         clock.start();
         for (int i = 0; i < edits; ++i) {
-            DesignStep step(QStringLiteral("Edit"));
-            FflashLabel *label = labels[size_t(i) % labels.size()];
-            label->move(label->pos() + QPoint(1, 1));
-            label->positionChanged();
+            DesignStep step(design, QStringLiteral("Edit"));
+            Label *label = labels[size_t(i) % labels.size()];
+            label->moveTo(label->x + 1, label->y + 1);
             label->setFontColor(QColor(i % 256, (i / 256) % 256, r * 40));
         }
         editMicros.push_back(double(clock.nsecsElapsed()) / 1000.0 / edits);
@@ -81,7 +81,7 @@ int main(int argc, char **argv)
             // Repaints are the window system's work, not the undo's: done between timings.
             QCoreApplication::processEvents();
         }
-        restored = restored && movie->getXML().toUtf8() == start;
+        restored = restored && movie->chatFileText().toUtf8() == start;
     }
     if (!restored) {
         std::printf("the undone chat differs from the one before the edits\n");
@@ -103,7 +103,5 @@ int main(int argc, char **argv)
                 windowAt(edits - window + 1));
     std::printf("ratio #%d/#%d: %.2f   ratio of the windows (last/first): %.2f\n", edits, tenth,
                 at(edits) / at(tenth), windowAt(edits - window + 1) / windowAt(1));
-    currentMovie = nullptr;
-    designHistory = nullptr;
     return 0;
 }

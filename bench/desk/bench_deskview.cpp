@@ -29,8 +29,8 @@
 #include "common/programFolders.h"
 #include "deskLink.h"
 #include "embed.h"
-#include "flashDoc.h"
-#include "lib.h"
+#include "chatDesign.h"
+#include "programFolder.h"
 #include "publish.h"
 #include "textfile.h"
 #include "webView.h"
@@ -299,9 +299,9 @@ public:
               const QString &probe)
         : view(new WebView(host))
     {
-        movie.setPhpPath(script);
-        movie.setAdminUser(user);
-        movie.setAdminPass(pass);
+        movie.setScriptUrl(script);
+        movie.setOperatorUser(user);
+        movie.setOperatorPassword(pass);
         page = folder + QStringLiteral("/admin.html");
         view->setGeometry(QRect(QPoint(), viewSize));
         view->show();
@@ -319,7 +319,7 @@ public:
     void open()
     {
         writeAdminPage(movie, page);
-        link.signIn(scriptAddress(movie), movie.adminUser, movie.adminPass);
+        link.signIn(scriptAddress(movie), movie.operatorUser, movie.operatorPassword);
         view->setPageScript(QStringLiteral("rivu-desk-host"),
                             QStringLiteral("window.rivuDeskHost = %1;").arg(hostValues(link.key())));
         view->openFile(page);
@@ -331,13 +331,13 @@ public:
 private:
     QString hostValues(const QString &key) const
     {
-        QJsonObject host{{QStringLiteral("script"), scriptAddress(movie)}, {QStringLiteral("user"), movie.adminUser}};
+        QJsonObject host{{QStringLiteral("script"), scriptAddress(movie)}, {QStringLiteral("user"), movie.operatorUser}};
         if (!key.isEmpty())
             host.insert(QStringLiteral("key"), key);
         return QString::fromUtf8(QJsonDocument(host).toJson(QJsonDocument::Compact));
     }
 
-    FflashMovie movie;
+    ChatDesign movie;
     QString page;
     DeskLink link;
 };
@@ -625,8 +625,8 @@ int measure()
     // The published script with a login of its own; the visitors' addresses
     // come forwarded from loopback, and the timed visitor may write as fast as
     // the benchmark sends.
-    FflashMovie movie;
-    if (!movie.readAdminLogin(phpDir + QStringLiteral("chat.php")))
+    ChatDesign movie;
+    if (!movie.readOperatorLogin(phpDir + QStringLiteral("chat.php")))
         fail(QStringLiteral("no script in ") + phpDir);
     movie.setDefaultLogin();
     writePhpFile(movie, site + QStringLiteral("/desk.php"));
@@ -656,7 +656,7 @@ int measure()
             fail(QStringLiteral("a waiting chat could not be made"));
     }
 
-    const QStringList desk{script, movie.adminUser, movie.adminPass, QString::number(waiting)};
+    const QStringList desk{script, movie.operatorUser, movie.operatorPassword, QString::number(waiting)};
     QList<qint64> lightReadyMs, movieReadyMs, lightAgainMs, movieAgainMs, lightRss, movieRss, lightPss, moviePss;
     for (int round = 0; round < rounds; ++round) {
         // Alternating which goes first, so both see the same machine load.

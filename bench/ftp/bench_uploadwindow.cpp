@@ -12,7 +12,7 @@
 #include "common/programFolders.h"
 #include "common/unscriptedDialogs.h"
 #include "dialogs.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "ftpTransfer.h"
 #include "ftp/loopbackServer.h"
 #include "ui_uploadWindow.h"
@@ -96,12 +96,12 @@ qint64 runEngine(int port, const QString &folder, const QStringList &names)
 }
 
 // The same through the window, as the user's "Upload Files Here" does it.
-qint64 runWindow(int port, const QStringList &names)
+qint64 runWindow(int port, const QString &folder, const QStringList &names)
 {
     UploadWindow *w = uploadWindow();
     w->show();
     uploadList = std::make_unique<QStringList>(names);
-    uploadListFolder = currentMovie->folder;
+    uploadListFolder = folder;
     const ServerProfile p = profileFor(port);
     if (!w->connectSite(p.host, p.user, p.password, p, p.port))
         return -1;
@@ -169,7 +169,7 @@ int main(int argc, char **argv)
     QTemporaryDir home, root, local;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     dialogs::Script script;
-    const QString folder = addBackslash(local.path());
+    const QString folder = withFolderSeparator(local.path());
     const QStringList names = makeFiles(folder, fileCount);
     QDir().mkpath(root.path() + QStringLiteral("/up"));
     LoopbackServer server(QStringLiteral("ftp"), root.path());
@@ -178,15 +178,13 @@ int main(int argc, char **argv)
         return 1;
     }
     // The window uploads from the chat's folder.
-    auto *movie = new FflashMovie;
-    currentMovie = movie;
-    movie->setFolder(folder);
-    movie->modified = false;
+    ChatDesign chat;
+    chat.setFolder(folder);
 
     qint64 bestEngine = -1, bestWindow = -1;
     for (int r = 0; r < rounds && part != QLatin1String("log"); ++r) {
         const qint64 e = runEngine(server.port(), folder, names);
-        const qint64 w = runWindow(server.port(), names);
+        const qint64 w = runWindow(server.port(), chat.folder, names);
         if (e < 0 || w < 0) {
             std::fprintf(stderr, "an upload failed (engine %lld, window %lld)\n", (long long)e, (long long)w);
             return 1;
@@ -211,7 +209,6 @@ int main(int argc, char **argv)
         std::printf("log line %d: %.1f us, line 100: %.1f us, ratio %.2f (goal <= 2)\n", far, late / 1e3, early / 1e3,
                 logRatio);
     delete existingUploadWindow();
-    movie->closeDocument();
     if (quick)
         return 0;
     return uploadRatio <= 1.2 && logRatio <= 2.0 ? 0 : 2;

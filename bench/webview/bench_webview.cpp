@@ -16,7 +16,7 @@
 #include "publish.h"
 #include "common/unscriptedDialogs.h"
 #include "../benchQuick.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "designer/mainWindow.h"
 #include "ui_mainWindow.h"
 #include "publish/previewWindow.h"
@@ -83,7 +83,7 @@ int previewRole(bool bare)
         return 1;
     const QString page = tempDir + QStringLiteral("temp.html");
     if (bare)
-        publishFiles(*currentMovie, tempDir, QStringLiteral("temp"), true);
+        publishFiles(*w.design(), tempDir, QStringLiteral("temp"), true);
     std::unique_ptr<QWebEngineView> plain;
     for (int round = 0; round < 2; ++round) {
         QElapsedTimer clock;
@@ -115,7 +115,7 @@ int previewRole(bool bare)
         // first frame) before the second Preview, for both views alike.
         QTest::qWait(settleMs);
     }
-    currentMovie->modified = false;
+    w.design()->modified = false;
     return 0;
 }
 

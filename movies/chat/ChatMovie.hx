@@ -11,13 +11,16 @@ import flash.events.Event;
 import flash.events.IOErrorEvent;
 import flash.events.KeyboardEvent;
 import flash.events.MouseEvent;
+import flash.events.TextEvent;
 import flash.external.ExternalInterface;
 import flash.geom.Matrix;
 import flash.media.Sound;
 import flash.net.URLLoader;
 import flash.net.URLRequest;
 import flash.text.TextField;
+import flash.text.TextFormat;
 import rivu.ChatSession;
+import rivu.Outgoing;
 import rivu.Design;
 import rivu.Palettes;
 import rivu.Server;
@@ -40,6 +43,8 @@ class ChatMovie {
     var sendSound:Sound;
     var inputUntouched = true;
     var session:ChatSession;
+    /** The conversation's lines; a message of the visitor's shows with its state. */
+    var lines:Array<{text:String, message:Outgoing}> = [];
 
     static function main() {
         new ChatMovie(flash.Lib.current);
@@ -114,10 +119,10 @@ class ChatMovie {
         statusLine.x = 2;
         statusLine.y = d.height + 1;
 
-        session = new ChatSession(server, d.welcome, d.unavailable, say, setStatus, function(unsent) {
-            inputBox.text = inputBox.text == "" ? unsent : unsent + " " + inputBox.text;
-            Ui.fit(inputBox);
-        });
+        session = new ChatSession(server, d.welcome, d.unavailable, say, setStatus);
+        session.onOutgoing = showOutgoing;
+        session.sayMessage = sayMessage;
+        chatBox.addEventListener(TextEvent.LINK, function(e:TextEvent) session.retry(e.text));
         session.start();
     }
 
@@ -342,10 +347,60 @@ class ChatMovie {
         Ui.fit(statusLine);
     }
 
-    /** Adds a line to the conversation and keeps the newest line in sight. */
+    /**
+     * Adds a line to the conversation and keeps the newest line in sight.
+     * Messages of the visitor's not sent yet stay below it, last.
+     */
     function say(line:String):Void {
-        var t = chatBox.text;
-        chatBox.appendText((t == "" ? "" : "\n") + line);
+        sayMessage(line, 0);
+    }
+
+    /** A line; a message of the conversation also goes before the visitor's messages the script stored after it. */
+    function sayMessage(line:String, id:Int):Void {
+        var at = lines.length;
+        for (i in 0...lines.length) {
+            var m = lines[i].message;
+            if (m != null && (m.state != "sent" || (id > 0 && m.id > id))) {
+                at = i;
+                break;
+            }
+        }
+        lines.insert(at, {text: line, message: null});
+        showLines();
+    }
+
+    /** A message the visitor wrote: shown at once, marked "sending…" or "not sent — Retry" (a link) until sent. */
+    function showOutgoing(m:Outgoing):Void {
+        if (!Lambda.exists(lines, function(l) return l.message == m))
+            lines.push({text: "", message: m});
+        showLines();
+    }
+
+    function showLines():Void {
+        var text = "";
+        var links:Array<{from:Int, to:Int, sid:String}> = [];
+        for (l in lines) {
+            text += (text == "" ? "" : "\n");
+            if (l.message == null) {
+                text += l.text;
+                continue;
+            }
+            text += "You: " + l.message.text;
+            if (l.message.state == "sending") {
+                text += " sending" + String.fromCharCode(0x2026);
+            } else if (l.message.state == "failed") {
+                text += " not sent " + String.fromCharCode(0x2014) + " ";
+                links.push({from: text.length, to: text.length + 5, sid: l.message.sid});
+                text += "Retry";
+            }
+        }
+        chatBox.text = text;
+        for (link in links) {
+            var f = new TextFormat();
+            f.url = "event:" + link.sid;
+            f.underline = true;
+            chatBox.setTextFormat(f, link.from, link.to);
+        }
         Ui.fit(chatBox);
         chatBox.scrollV = chatBox.maxScrollV;
     }

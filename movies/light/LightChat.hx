@@ -180,6 +180,8 @@ class LightChat {
         // The same text hooks the movie offers its page.
         untyped host.rivuChatText = function() return log == null ? "" : log.innerText;
         untyped host.rivuStatusText = function() return statusLine.textContent;
+        // How often a hidden tab kept its question about the operator back.
+        untyped host.rivuStatusHeld = function() return server == null ? 0 : server.heldWhileHidden;
         loadDesign(chatFileUrl(base));
     }
 
@@ -249,9 +251,9 @@ class LightChat {
         server.onPresence = presence;
         server.onKept = askForAddress;
         server.onAnswers = answered;
-        session = new ChatSession(server, d.welcome, d.unavailable, say, setStatus, function(unsent) {
-            input.value = input.value == "" ? unsent : unsent + " " + input.value;
-        });
+        session = new ChatSession(server, d.welcome, d.unavailable, say, setStatus);
+        session.onOutgoing = showOutgoing;
+        session.sayMessage = sayMessage;
         followVisitor(scriptUrl);
         session.start();
     }
@@ -274,6 +276,7 @@ class LightChat {
         var proof = visitorProof(stored(false, idKey));
         var cameFrom = visitCameFrom();
         var key = "rivu-chat " + scriptUrl;
+        var outbox = new OutboxStore(scriptUrl);
         session.context = function() {
             var c:Dynamic = {
                 url: Browser.location.href,
@@ -294,7 +297,11 @@ class LightChat {
             if (proof != null)
                 stored(false, idKey, vid + " " + vkey);
         };
-        session.onConversation = function(conv, token) stored(true, key, conv == 0 ? null : conv + " " + token, true);
+        session.onConversation = function(conv, token) {
+            stored(true, key, conv == 0 ? null : conv + " " + token, true);
+            outbox.conversation(conv, token);
+        };
+        session.onOutbox = outbox.messages;
         var typingLine = Browser.document.createDivElement();
         typingLine.setAttribute("data-rivu-typing", "");
         typingLine.setAttribute("aria-live", "polite");
@@ -302,11 +309,17 @@ class LightChat {
         host.appendChild(typingLine);
         session.onOperatorTyping = function(on) typingLine.textContent = on ? "The operator is typing" + ELLIPSIS : "";
         input.addEventListener("input", function(_) session.typing());
+        // The conversation of this tab, and what it had not sent yet (kept
+        // across a reload): taken up again, the messages sent with their ids.
         var kept = stored(true, key);
-        if (kept != null) {
-            var parts = kept.split(" ");
-            session.resume(Std.parseInt(parts[0]), parts.length > 1 ? parts[1] : "");
+        var parts = kept != null ? kept.split(" ") : [];
+        var conv = parts.length > 0 ? Std.parseInt(parts[0]) : null;
+        var back = outbox.load(conv != null && conv > 0 ? conv : 0, parts.length > 1 ? parts[1] : "");
+        if (back.conv > 0) {
+            stored(true, key, back.conv + " " + back.token, true);
+            session.resume(back.conv, back.token);
         }
+        session.keep(back.items);
     }
 
     static var ELLIPSIS = String.fromCharCode(0x2026);
@@ -830,12 +843,85 @@ class LightChat {
         statusLine.textContent = text;
     }
 
-    /** Adds a line to the conversation and keeps the newest line in sight. */
+    /**
+     * Adds a line to the conversation and keeps the newest line in sight.
+     * Messages of the visitor's not sent yet stay below it, last.
+     */
     function say(line:String):Void {
+        sayMessage(line, 0);
+    }
+
+    /**
+     * Adds a line; a message of the conversation (`id` the script's) also
+     * goes before the visitor's messages shown already that the script
+     * stored after it (a page taken up while the server was away shows them
+     * before the conversation comes).
+     */
+    function sayMessage(line:String, id:Int):Void {
         var e = Browser.document.createDivElement();
         e.dir = "auto";
         e.textContent = line;
-        log.appendChild(e);
+        var before:Element = null;
+        for (o in log.querySelectorAll("[data-rivu-outgoing]")) {
+            var own:Element = cast o;
+            var stored = Std.parseInt(own.getAttribute("data-rivu-id"));
+            if (own.getAttribute("data-rivu-state") != "sent" || (id > 0 && stored != null && stored > id)) {
+                before = own;
+                break;
+            }
+        }
+        log.insertBefore(e, before);
+        log.scrollTop = log.scrollHeight;
+    }
+
+    /**
+     * A message the visitor wrote, shown at once and marked while it is on
+     * its way: "sending…", then nothing more once sent, or "not sent — Retry",
+     * the Retry a button (in the keyboard's round through the conversation)
+     * that sends it again. The conversation is a live region, so the marks
+     * are read out as they change.
+     */
+    function showOutgoing(m:rivu.Outgoing):Void {
+        var doc = Browser.document;
+        var line:Element = log.querySelector('[data-rivu-outgoing="' + m.sid + '"]');
+        if (line == null) {
+            line = doc.createDivElement();
+            line.dir = "auto";
+            line.setAttribute("data-rivu-outgoing", m.sid);
+            line.appendChild(doc.createTextNode("You: " + m.text));
+            log.appendChild(line);
+        }
+        var hadFocus = line.contains(doc.activeElement);
+        line.setAttribute("data-rivu-state", m.state);
+        if (m.id > 0)
+            line.setAttribute("data-rivu-id", Std.string(m.id));
+        var mark = line.querySelector("[data-rivu-mark]");
+        if (mark != null)
+            line.removeChild(mark);
+        if (m.state != "sent") {
+            mark = doc.createSpanElement();
+            mark.setAttribute("data-rivu-mark", "");
+            css(mark, "color:#6b6b6b;font-style:italic;");
+            if (m.state == "sending") {
+                mark.textContent = " sending" + ELLIPSIS;
+            } else {
+                mark.textContent = " not sent " + String.fromCharCode(0x2014) + " ";
+                var retry = doc.createButtonElement();
+                retry.type = "button";
+                retry.textContent = "Retry";
+                retry.setAttribute("data-rivu-retry", "");
+                css(retry, "margin:0;padding:0;border:0;background:transparent;color:inherit;font:inherit;"
+                    + "text-decoration:underline;cursor:pointer;");
+                retry.addEventListener("click", function(_) {
+                    session.retry(m.sid);
+                    input.focus();
+                });
+                mark.appendChild(retry);
+            }
+            line.appendChild(mark);
+        }
+        if (hadFocus)
+            input.focus();
         log.scrollTop = log.scrollHeight;
     }
 

@@ -36,6 +36,8 @@ class VisitorServer extends Server {
     var lastAnswer = 0; // the id of the operator's last answer told
     var lastSeen = 0; // the id of the last message a poll brought
     var kept = 0; // a message kept for later, told once a poll has shown it
+    /** Questions about the operator a hidden tab kept back instead of asking. */
+    public var heldWhileHidden(default, null) = 0;
 
     public function new(url:String) {
         super(url);
@@ -106,6 +108,8 @@ class VisitorServer extends Server {
         var now = Date.now().getTime();
         var soon = askedAt >= 0 && now - askedAt < STATUS_EVERY_MS;
         if (asking || Browser.document.hidden || soon) {
+            if (Browser.document.hidden && !asking)
+                heldWhileHidden++;
             if (lastStatus != null && !asking && done != null)
                 done(lastStatus);
             else if (done != null)

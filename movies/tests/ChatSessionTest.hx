@@ -20,7 +20,11 @@ class ChatSessionTest {
         Check.run("the conversation opened with the first message", conversationOpenedWithTheFirstMessage);
         Check.run("messages sent in order", messagesSentInOrder);
         Check.run("a lost send repeated with its id", lostSendRepeatedWithItsId);
-        Check.run("a failed send restores the text", failedSendRestoresTheText);
+        Check.run("a server away: not sent, kept apart, sent later with their ids", serverAwayKeepsTheOutbox);
+        Check.run("a server that hangs: not sent once the patience is over", hangingServerRunsOutOfPatience);
+        Check.run("stored though the answer was lost: the poll settles it", storedThoughTheAnswerWasLost);
+        Check.run("refused messages wait for Retry; the others go on", refusedMessagesWaitForRetry);
+        Check.run("the outbox kept across a reload", outboxKeptAcrossAReload);
         Check.run("a conversation gone takes the message to a new one", endedConversationTakesTheMessageToANewOne);
         Check.run("polling brings answers once", pollingBringsAnswersOnce);
         Check.run("typing notes", typingNotes);
@@ -77,6 +81,7 @@ class ChatSessionTest {
         equal("no conversation before the visitor writes", 0, w.server.asked("open").length);
         w.session.send("Hello");
         w.session.send("Are you there?");
+        equal("both shown at once, each on its own, as sending", ["Hello: sending", "Are you there?: sending"], w.shown);
         equal("only the open waits", "open", w.server.pending());
         var open = w.server.asked("open")[0];
         equal("the visitor's id and its secret and the page go with the open", "v-1 k-1 https://shop.example/shoes Shoes",
@@ -103,6 +108,8 @@ class ChatSessionTest {
             sids.push(f.sid);
         }
         equal("in the order written", ["one", "two", "three"], texts);
+        equal("each shown as sent once the script has it", ["one", "two", "three"], w.inState("sent"));
+        equal("nothing left to keep", [], w.lastOutbox());
         for (sid in sids)
             that("a send id of 20 to 24 letters and digits", SID.match(sid), sid);
         that("a fresh id for each message", sids[0] != sids[1] && sids[1] != sids[2] && sids[0] != sids[2], sids);
@@ -115,6 +122,7 @@ class ChatSessionTest {
             {name: "a lost answer", reply: NOBODY, wait: 1000},
             {name: "a busy server", reply: {ok: false, error: "server", message: "The chat server is busy."}, wait: 1000},
             {name: "an answer that cannot be read", reply: {ok: false, error: "badanswer", message: "?"}, wait: 1000},
+            {name: "a server that cannot store just now", reply: {ok: false, error: "cannotstore", message: "Full."}, wait: 1000},
             {name: "asked to slow down", reply: {ok: false, error: "slowdown", retry: 3, message: "Slow down."}, wait: 3200},
         ];
         for (c in cases) {
@@ -126,44 +134,179 @@ class ChatSessionTest {
             w.clock.advance(1);
             var again = w.server.answer("send", {ok: true, id: 9});
             equal(c.name + ": the same message with the same id", first.text + " " + first.sid, again.text + " " + again.sid);
-            equal(c.name + ": nothing given back", [], w.restored);
+            equal(c.name + ": shown as sending, then as sent", ["Still there?: sending", "Still there?: sent"],
+                w.shownOf("Still there?"));
         }
     }
 
-    static function failedSendRestoresTheText() {
-        // The open refused: every message queued comes back, joined.
+    static function serverAwayKeepsTheOutbox() {
+        // A server that stays away: four more tries at once, waiting longer
+        // each time; then the message is shown as not sent, and kept.
+        var w = ChatWindow.opened();
+        w.session.send("Anyone?");
+        var sid = w.server.answer("send", NOBODY).sid;
+        for (attempt in 1...ChatSession.RETRIES + 1) {
+            w.clock.advance(1000 * attempt);
+            equal("try " + (attempt + 1) + " with the same id", sid, w.server.answer("send", NOBODY).sid);
+        }
+        equal("then shown as not sent", ["Anyone?: sending", "Anyone?: failed"], w.shownOf("Anyone?"));
+        equal("and the visitor told why", "(The chat server cannot be reached.)", w.said[w.said.length - 1]);
+        equal("kept to be sent", ["Anyone?"], [for (k in w.lastOutbox()) k.text]);
+        equal("no more tries at once", 0, w.waiting("send"));
+
+        // A second message while the server is away: shown on its own, and
+        // the first goes again before it, both shown as sending.
+        w.session.send("Hello?");
+        equal("the second on its own line, both sending", ["Anyone?", "Hello?"], w.inState("sending"));
+        var again = w.server.answer("send", NOBODY);
+        equal("the first goes first, with its id", "Anyone? " + sid, again.text + " " + again.sid);
+        for (attempt in 1...ChatSession.RETRIES + 1) {
+            w.clock.advance(1000 * attempt);
+            w.server.answer("send", NOBODY);
+        }
+        equal("both not sent", ["Anyone?", "Hello?"], w.inState("failed"));
+        var said = w.said.length;
+
+        // Tried again later without showing it: still not sent while the server stays away.
+        w.clock.advance(ChatSession.RETRY_LATER_MS - 1);
+        equal("no try before the pause is over", 0, w.waiting("send"));
+        w.clock.advance(1);
+        equal("a quiet try with the first message's id", sid, w.server.answer("send", NOBODY).sid);
+        equal("one try only, and nothing more shown or said", "0 " + said, w.waiting("send") + " " + w.said.length);
+        equal("still not sent", ["Anyone?", "Hello?"], w.inState("failed"));
+
+        // The server is back: sent one after the other, each with its own id, nothing joined.
+        w.clock.advance(ChatSession.RETRY_LATER_MS);
+        var first = w.server.answer("send", {ok: true, id: 2});
+        var second = w.server.answer("send", {ok: true, id: 3});
+        equal("in the order written, each alone", ["Anyone?", "Hello?"], [first.text, second.text]);
+        that("each with its own id", first.sid == sid && second.sid != sid && SID.match(second.sid), [first.sid, second.sid]);
+        equal("both shown as sent", ["Hello", "Anyone?", "Hello?"], w.inState("sent"));
+        equal("nothing left to keep", [], w.lastOutbox());
+        w.server.answer("poll", {ok: true, online: true, state: "open", messages: [
+            {id: 1, from: "visitor", text: "Hello", sid: "x"}, {id: 2, from: "visitor", text: "Anyone?", sid: sid},
+            {id: 3, from: "visitor", text: "Hello?", sid: second.sid}, {id: 4, from: "operator", text: "Yes!"}]});
+        equal("the poll shows only what the window did not", "Operator: Yes!", w.said[w.said.length - 1]);
+        equal("no message of the visitor's said twice", 0, [for (l in w.said) if (StringTools.startsWith(l, "You: ")) l].length);
+    }
+
+    static function hangingServerRunsOutOfPatience() {
+        // Each try ends only when the call gives up (15 s): the second try
+        // ends past the patience, and the message is shown as not sent.
+        var w = ChatWindow.opened();
+        w.server.answerAll(ChatWindow.quiet);
+        var timedOut = {ok: false, error: "network", message: "The chat server did not answer."};
+        w.session.send("Hello?");
+        w.clock.advance(15000);
+        w.server.answer("send", timedOut);
+        w.clock.advance(1000);
+        w.clock.advance(15000);
+        w.server.answer("send", timedOut);
+        equal("shown as not sent after two tries", ["Hello?: sending", "Hello?: failed"], w.shownOf("Hello?"));
+        equal("no third try at once", 0, w.waiting("send"));
+        equal("the visitor told why", "(The chat server did not answer.)", w.said[w.said.length - 1]);
+    }
+
+    static function storedThoughTheAnswerWasLost() {
+        // Given up, but the script did store it: the next poll shows it with
+        // its id, and the message is sent, shown once and sent no more.
+        var w = ChatWindow.opened();
+        w.server.answerAll(ChatWindow.quiet);
+        w.session.send("Did it arrive?");
+        var sid = w.server.answer("send", NOBODY).sid;
+        for (attempt in 1...ChatSession.RETRIES + 1) {
+            w.clock.advance(1000 * attempt);
+            w.server.answer("send", NOBODY);
+        }
+        equal("not sent, as far as the chat knows", ["Did it arrive?"], w.inState("failed"));
+        var said = w.said.length;
+        w.server.answer("poll", {ok: true, online: true, state: "open",
+            messages: [{id: 5, from: "visitor", text: "Did it arrive?", sid: sid}]});
+        equal("shown as sent", ["Did it arrive?: sending", "Did it arrive?: failed", "Did it arrive?: sent"],
+            w.shownOf("Did it arrive?"));
+        equal("not said again", said, w.said.length);
+        equal("nothing left to keep", [], w.lastOutbox());
+        w.clock.advance(ChatSession.RETRY_LATER_MS * 2);
+        w.server.answerAll(ChatWindow.quiet);
+        equal("never sent again", ChatSession.RETRIES + 1, [for (f in w.server.asked("send")) if (f.sid == sid) f].length);
+
+        // The send under way when a poll shows its message stored: shown as
+        // sent at once, and still finished by its own send, with its id.
+        w.session.send("And this?");
+        var lost = w.server.answer("send", NOBODY);
+        w.clock.advance(ChatSession.POLL_MS);
+        w.server.answer("poll", {ok: true, online: true, state: "open",
+            messages: [{id: 6, from: "visitor", text: "And this?", sid: lost.sid}]});
+        equal("shown as sent by the poll", "sent", w.shown[w.shown.length - 1].split(": ")[1]);
+        w.clock.advance(1000);
+        equal("its send repeated with its id", lost.sid, w.server.answer("send", {ok: true, id: 6}).sid);
+        equal("shown once, and nothing said", said, w.said.length);
+    }
+
+    static function refusedMessagesWaitForRetry() {
+        // The open refused: every message waits, each on its own; Retry opens again.
         var w = new ChatWindow();
         w.session.start();
         w.server.answer("status", {ok: true, online: true});
         w.session.send("Hello");
         w.session.send("there");
-        w.server.answer("open", {ok: false, error: "blocked", message: "You cannot chat here."});
-        equal("the texts given back", ["Hello there"], w.restored);
-        equal("the visitor told why", "(You cannot chat here.)", w.said[w.said.length - 1]);
+        w.server.answer("open", {ok: false, error: "busy", message: "Please wait for the operator."});
+        equal("both not sent, not joined", ["Hello", "there"], w.inState("failed"));
+        equal("the visitor told why", "(Please wait for the operator.)", w.said[w.said.length - 1]);
+        w.clock.advance(ChatSession.RETRY_LATER_MS * 2);
+        equal("not tried again by itself", 0, w.waiting("open"));
+        w.session.retry(w.lastOutbox()[1].sid);
+        equal("Retry: both shown as sending again", ["Hello", "there"], w.inState("sending"));
+        w.server.answer("open", {ok: true, conv: 7, token: "tk"});
+        equal("then sent in order", "Hello there", w.server.answer("send", {ok: true, id: 1}).text + " "
+            + w.server.answer("send", {ok: true, id: 2}).text);
 
-        // A send refused for good: the text comes back, and sent again it keeps its id.
+        // A message refused for good waits for Retry; those after it go on.
         w = ChatWindow.opened();
-        w.session.send("Hi");
+        w.server.answerAll(ChatWindow.quiet);
+        w.session.send("Too long");
+        w.session.send("Short");
         var refused = w.server.answer("send", {ok: false, error: "toolong", message: "The message is too long."});
-        equal("the text given back", ["Hi"], w.restored);
-        w.session.send("Hi");
-        var again = w.server.answer("send", {ok: true, id: 5});
-        equal("sent again with the same id", refused.sid, again.sid);
-        w.session.send("Hi");
-        that("a new message of the same text has a new id", w.server.answer("send", {ok: true, id: 6}).sid != refused.sid);
+        equal("the next goes on", "Short", w.server.answer("send", {ok: true, id: 5}).text);
+        equal("the refused one not sent, the visitor told why", "Too long (The message is too long.)",
+            w.inState("failed").join(",") + " " + w.said[w.said.length - 1]);
+        w.clock.advance(ChatSession.RETRY_LATER_MS * 2);
+        w.server.answerAll(ChatWindow.quiet);
+        equal("not sent again by itself", 1, [for (f in w.server.asked("send")) if (f.sid == refused.sid) f].length);
+        w.session.retry(refused.sid);
+        equal("Retry sends it with its own id", refused.sid, w.server.answer("send", {ok: true, id: 6}).sid);
+        equal("then shown as sent", "Too long: sent", w.shown[w.shown.length - 1]);
+    }
 
-        // A server that stays away: four more tries, waiting longer each time, then the text comes back.
-        w = ChatWindow.opened();
-        w.session.send("Anyone?");
-        var sid = w.server.answer("send", NOBODY).sid;
-        for (attempt in 1...5) {
-            w.clock.advance(1000 * attempt);
-            equal("try " + (attempt + 1) + " with the same id", sid, w.server.answer("send", NOBODY).sid);
-        }
-        w.clock.advance(10000);
-        equal("no sixth try", 0, w.waiting("send"));
-        equal("then given back", ["Anyone?"], w.restored);
-        equal("and the visitor told why", "(The chat server cannot be reached.)", w.said[w.said.length - 1]);
+    static function outboxKeptAcrossAReload() {
+        // The page is reloaded while two messages are not sent: the new
+        // page's session takes the conversation up and gets them back.
+        var before = ChatWindow.opened();
+        before.server.answerAll(ChatWindow.quiet);
+        before.session.send("First");
+        before.session.send("Second");
+        before.server.answer("send", NOBODY);
+        var kept = before.lastOutbox();
+        equal("both kept, each with its own id", "First Second", [for (k in kept) k.text].join(" "));
+
+        var w = new ChatWindow();
+        w.session.start();
+        w.session.resume(7, "tk");
+        w.session.keep(kept);
+        w.session.keep(kept);
+        equal("shown at once as sending, once each", ["First: sending", "Second: sending"], w.shown);
+        var first = w.server.answer("send", {ok: true, id: 2});
+        var second = w.server.answer("send", {ok: true, id: 3});
+        equal("sent into the conversation taken up, with their own ids", '7 First ${kept[0].sid} 7 Second ${kept[1].sid}',
+            '${first.conv} ${first.text} ${first.sid} ${second.conv} ${second.text} ${second.sid}');
+        w.server.answer("poll", {ok: true, online: true, state: "open", messages: [
+            {id: 1, from: "visitor", text: "Hello", sid: "earlier00000000000000"}, {id: 2, from: "visitor", text: "First", sid: kept[0].sid},
+            {id: 3, from: "visitor", text: "Second", sid: kept[1].sid}]});
+        equal("the conversation's earlier message shown from the poll, the kept ones not again", ["You: Hello"],
+            [for (l in w.said) if (StringTools.startsWith(l, "You: ")) l]);
+        equal("nothing left to keep", [], w.lastOutbox());
+        w.session.keep([{sid: "bad id!", text: "x"}, {sid: "goodid0000000000000000", text: ""}, null]);
+        equal("what cannot be a kept message is left out", 2, w.shown.length - 2);
     }
 
     static function endedConversationTakesTheMessageToANewOne() {
@@ -176,7 +319,8 @@ class ChatSessionTest {
             var moved = w.server.answer("send", {ok: true, id: 1});
             equal(error + ": the message goes into the new conversation", "8 One more thing " + lost.sid,
                 moved.conv + " " + moved.text + " " + moved.sid);
-            equal(error + ": nothing given back", [], w.restored);
+            equal(error + ": shown as sending, then as sent", ["One more thing: sending", "One more thing: sent"],
+                w.shownOf("One more thing"));
         }
     }
 
@@ -190,7 +334,9 @@ class ChatSessionTest {
             messages: [{id: 1, from: "visitor", text: "Hello"}, {id: 2, from: "operator", text: "Hi, how can I help?"}]
         });
         equal("the first poll asks from the start", "7 tk 0", first.conv + " " + first.token + " " + first.since);
-        equal("the conversation shown", ["You: Hello", "Operator: Hi, how can I help?"], w.said.slice(said));
+        equal("the conversation shown, the visitor's own message once (from the outbox)",
+            ["Operator: Hi, how can I help?"], w.said.slice(said));
+        equal("that message shown as sent", ["Hello"], w.inState("sent"));
 
         w.clock.advance(ChatSession.POLL_MS);
         w.clock.advance(ChatSession.POLL_MS);
@@ -203,7 +349,7 @@ class ChatSessionTest {
             messages: [{id: 2, from: "operator", text: "Hi, how can I help?"}, {id: 3, from: "operator", text: "Shoes?"}]
         });
         equal("the next poll asks after the last message", 2, next.since);
-        equal("each answer shown once", ["You: Hello", "Operator: Hi, how can I help?", "Operator: Shoes?"], w.said.slice(said));
+        equal("each answer shown once", ["Operator: Hi, how can I help?", "Operator: Shoes?"], w.said.slice(said));
         w.clock.advance(ChatSession.POLL_MS);
         w.server.answer("poll", {ok: true, online: true, state: "open", typing: true, messages: []});
         w.clock.advance(ChatSession.POLL_MS);
@@ -266,20 +412,46 @@ class ChatWindow {
     public var clock = new FakeClock();
     public var said:Array<String> = [];
     public var statuses:Array<String> = [];
-    public var restored:Array<String> = [];
+    /** The visitor's messages as the window was told to show them, in turn: "text: state". */
+    public var shown:Array<String> = [];
+    public var outboxes:Array<Array<{sid:String, text:String}>> = [];
     public var conversations:Array<String> = [];
     public var operatorTyping:Array<Bool> = [];
     public var visitorIds:Array<String> = [];
     public var session:ChatSession;
 
+    var states = new Map<String, {text:String, state:String}>();
+    var order:Array<String> = [];
+
     public function new(?context:Dynamic) {
         session = new ChatSession(server, "Welcome!", "Nobody here.", function(t) said.push(t), function(t) statuses.push(t),
-            function(t) restored.push(t), clock);
+            clock);
         if (context != null)
             session.context = function() return context;
         session.onConversation = function(conv, token) conversations.push(conv + " " + token);
         session.onOperatorTyping = function(on) operatorTyping.push(on);
         session.onVisitorId = function(vid, vkey) visitorIds.push(vid + " " + vkey);
+        session.onOutgoing = function(m) {
+            shown.push(m.text + ": " + m.state);
+            if (!states.exists(m.sid))
+                order.push(m.sid);
+            states.set(m.sid, {text: m.text, state: m.state});
+        };
+        session.onOutbox = function(kept) outboxes.push(kept);
+    }
+
+    /** How the message was shown, in turn. */
+    public function shownOf(text:String):Array<String> {
+        return [for (s in shown) if (StringTools.startsWith(s, text + ": ")) s];
+    }
+
+    /** The texts of the messages shown now in `state`, in the order written. */
+    public function inState(state:String):Array<String> {
+        return [for (sid in order) if (states.get(sid).state == state) states.get(sid).text];
+    }
+
+    public function lastOutbox():Array<{sid:String, text:String}> {
+        return outboxes.length == 0 ? [] : outboxes[outboxes.length - 1];
     }
 
     /** A window whose visitor wrote "Hello" into conversation 7 (token "tk"); its first poll waits. */

@@ -1,6 +1,6 @@
 #include "commands.h"
 #include "designer/mainWindow.h"
-#include "lib.h"
+#include "programFolder.h"
 #include "publish/saveWizard.h"
 #include "singleInstance.h"
 #include "start/startDialog.h"
@@ -25,7 +25,7 @@ int main(int argc, char **argv)
     if (!guard.acquire())
         return 0;
     // A sub-folder that cannot be made stops start-up before any window exists.
-    if (!runCommand([] { resolveProgramFolders(getAppDir()); }))
+    if (!runCommand([] { resolveProgramFolders(programFolderPath()); }))
         return 1;
     MainWindow mainWindow;
     // The long-lived windows, in the order they are made; the start dialog

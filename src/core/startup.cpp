@@ -1,12 +1,13 @@
 #include "startup.h"
 
-#include "lib.h"
+#include "paths.h"
+#include "programFolder.h"
 
 #include <QDir>
 
 void resolveProgramFolders(const QString &programFolder)
 {
-    appDir = addBackslash(programFolder);
+    appDir = withFolderSeparator(programFolder);
     const QChar sep = QDir::separator();
     tempDir = ensureFolder(appDir + QStringLiteral("temp") + sep, true);
     swfDir = ensureFolder(appDir + QStringLiteral("swf") + sep, false);

@@ -3,7 +3,7 @@
 #include <QString>
 
 // Resolves the program folder values from the given program folder (normally
-// getAppDir()): the temporary folder is made when missing and emptied, the
+// programFolderPath()): the temporary folder is made when missing and emptied, the
 // other sub-folders are made when missing. Throws IoError when a sub-folder
 // cannot be made.
 void resolveProgramFolders(const QString &programFolder);

@@ -2,138 +2,100 @@
 // design it changed, before and after, and puts back exactly those.
 #include "designHistory.h"
 
-#include "flashDoc.h"
-#include "flashFields.h"
-#include "panelHost.h"
+#include "chatDesign.h"
+#include "designFields.h"
+#include "picture.h"
+#include "sendButton.h"
 
+#include <QHash>
 #include <QSet>
 #include <QUndoStack>
 
 #include <algorithm>
-
 #include <optional>
-
-DesignHistory *designHistory = nullptr;
 
 namespace {
 
-// What of a component a step can change: the control's place and size, its
-// picture, and the fields its kind's table lists (flashFields.cpp).
-struct ComponentState
+// The picture a component shows, for the kinds that have one.
+QImage *pictureOf(Component *c)
 {
-    quint64 id = 0;
-    const QMetaObject *kind = nullptr;
-    QRect geometry;
-    FieldValues fields;
-    bool hasPicture = false;
-    QImage picture;
-};
-
-// What of the document a step can change: the canvas's size, the background
-// picture and the fields of the document's table. The chat's place in the
-// canvas area, its file name and folder and the grid are not design steps.
-struct MovieState
-{
-    QSize size;
-    FieldValues fields;
-    bool hasPicture = false;
-    QImage bgPicture;
-};
+    if (auto *b = dynamic_cast<SendButton *>(c))
+        return &b->picture;
+    if (auto *p = dynamic_cast<Picture *>(c))
+        return &p->picture;
+    return nullptr;
+}
 
 // Pictures are the same when they are the same loaded picture; comparing
 // their pixels would cost a step as much as the picture is large.
-bool samePicture(bool hasA, const QImage &a, bool hasB, const QImage &b)
+bool samePicture(const QImage &a, const QImage &b)
 {
-    return hasA == hasB && (!hasA || a.cacheKey() == b.cacheKey());
+    return a.isNull() == b.isNull() && (a.isNull() || a.cacheKey() == b.cacheKey());
 }
 
-bool operator==(const MovieState &a, const MovieState &b)
+// What of a component a step can change: the fields its kind's table lists
+// (designFields.cpp), its place and size among them, and its picture.
+struct ComponentState
 {
-    return a.size == b.size && a.fields == b.fields &&
-           samePicture(a.hasPicture, a.bgPicture, b.hasPicture, b.bgPicture);
+    quint64 id = 0;
+    ComponentKind kind = ComponentKind::Label;
+    FieldValues fields;
+    QImage picture;
+};
+
+// What of the design a step can change: the fields of the design's table,
+// the chat's size among them, and the background picture. The file name and
+// folder are not design steps.
+struct DesignState
+{
+    FieldValues fields;
+    QImage backgroundPicture;
+};
+
+bool operator==(const DesignState &a, const DesignState &b)
+{
+    return a.fields == b.fields && samePicture(a.backgroundPicture, b.backgroundPicture);
 }
 
 // Whether a component is still as its state says.
-bool isStateOf(const ComponentState &s, const FflashComponentBaseClass *c)
+bool isStateOf(const ComponentState &s, Component *c)
 {
-    const bool samePicture =
-        s.hasPicture == bool(c->picture) && (!s.hasPicture || s.picture.cacheKey() == c->picture->cacheKey());
-    return s.kind == c->metaObject() && s.geometry == c->geometry() && samePicture && sameFields(s.fields, *c);
+    const QImage *picture = pictureOf(c);
+    return s.kind == c->kind() && samePicture(s.picture, picture ? *picture : QImage()) && sameFields(s.fields, *c);
 }
 
-ComponentState stateOf(FflashComponentBaseClass *c, quint64 id)
+ComponentState stateOf(Component *c)
 {
     ComponentState s;
-    s.id = id;
-    s.kind = c->metaObject();
-    s.geometry = c->geometry();
+    s.id = c->id();
+    s.kind = c->kind();
     s.fields = keptFields(*c);
-    s.hasPicture = bool(c->picture);
-    if (c->picture)
-        s.picture = *c->picture;
+    if (const QImage *picture = pictureOf(c))
+        s.picture = *picture;
     return s;
 }
 
-MovieState stateOf(FflashMovie *o)
+DesignState stateOf(const ChatDesign &d)
 {
-    MovieState s;
-    s.size = o->size();
-    s.fields = keptFields(*o);
-    s.hasPicture = bool(o->bgPicture);
-    if (o->bgPicture)
-        s.bgPicture = *o->bgPicture;
-    return s;
+    return DesignState{keptFields(d), d.backgroundPicture};
 }
 
 // Puts the fields that differ between from and to back to their values in to;
 // with no from, every field.
-void apply(FflashComponentBaseClass *c, const ComponentState *from, const ComponentState &to)
+void apply(Component *c, const ComponentState *from, const ComponentState &to)
 {
-    if (!from || from->geometry != to.geometry)
-        c->setGeometry(to.geometry);
     restoreFields(*c, from ? &from->fields : nullptr, to.fields);
-    if (!from || !samePicture(from->hasPicture, from->picture, to.hasPicture, to.picture)) {
-        if (to.hasPicture)
-            c->picture = std::make_unique<QImage>(to.picture);
-        else
-            c->picture.reset();
-    }
+    if (QImage *picture = pictureOf(c); picture && (!from || !samePicture(from->picture, to.picture)))
+        *picture = to.picture;
     // The component's chat-file text is built anew from the restored fields.
     c->modified = true;
-    c->update();
 }
 
-void apply(FflashMovie *o, const MovieState &from, const MovieState &to)
+void apply(ChatDesign &d, const DesignState &from, const DesignState &to)
 {
-    // The known size first: the resize handler then finds the size it expects.
-    restoreFields(*o, &from.fields, to.fields);
-    if (from.size != to.size)
-        o->resize(to.size);
-    if (!samePicture(from.hasPicture, from.bgPicture, to.hasPicture, to.bgPicture)) {
-        if (to.hasPicture)
-            o->bgPicture = std::make_unique<QImage>(to.bgPicture);
-        else
-            o->bgPicture.reset();
-    }
-    o->update();
-}
-
-// A new, empty component of the kind a state was taken from.
-FflashComponentBaseClass *createKind(const QMetaObject *kind)
-{
-    if (kind == &FflashLabel::staticMetaObject)
-        return new FflashLabel;
-    if (kind == &FflashImage::staticMetaObject)
-        return new FflashImage;
-    if (kind == &Fimodicons::staticMetaObject)
-        return new Fimodicons;
-    if (kind == &Ftexticons::staticMetaObject)
-        return new Ftexticons;
-    if (kind == &FflashButton::staticMetaObject)
-        return new FflashButton;
-    if (kind == &FflashTextField2::staticMetaObject)
-        return new FflashTextField2;
-    return new FflashTextField;
+    restoreFields(d, &from.fields, to.fields);
+    if (!samePicture(from.backgroundPicture, to.backgroundPicture))
+        d.backgroundPicture = to.backgroundPicture;
 }
 
 } // namespace
@@ -141,11 +103,9 @@ FflashComponentBaseClass *createKind(const QMetaObject *kind)
 // The whole design at one moment, in the form a step compares.
 struct DesignStep::Snapshot
 {
-    MovieState movie;
+    DesignState design;
     // Components in list order.
     QList<ComponentState> components;
-    // Components from back to front.
-    QList<quint64> stacking;
 
     QList<quint64> order() const
     {
@@ -157,10 +117,9 @@ struct DesignStep::Snapshot
     }
 };
 
-
-// One step on the stack: the document's fields and the components a step
-// changed, added or removed, before and after, and the list and stacking
-// order when they changed.
+// One step on the stack: the design's fields and the components a step
+// changed, added or removed, before and after, and the list order when it
+// changed.
 class DesignCommand : public QUndoCommand
 {
 public:
@@ -169,9 +128,9 @@ public:
         quint64 id = 0;
         std::optional<ComponentState> before, after;
     };
-    std::optional<MovieState> movieBefore, movieAfter;
+    std::optional<DesignState> designBefore, designAfter;
     QList<Change> changes;
-    std::optional<QList<quint64>> orderBefore, orderAfter, stackBefore, stackAfter;
+    std::optional<QList<quint64>> orderBefore, orderAfter;
     QString runKey;
     bool done = true;
 
@@ -185,10 +144,10 @@ public:
         if (next->runKey != runKey || history->openRun != runKey)
             return false;
         // The earlier step keeps its "before", the later one gives its "after".
-        if (next->movieAfter) {
-            if (!movieBefore)
-                movieBefore = next->movieBefore;
-            movieAfter = next->movieAfter;
+        if (next->designAfter) {
+            if (!designBefore)
+                designBefore = next->designBefore;
+            designAfter = next->designAfter;
         }
         for (const Change &n : next->changes) {
             auto mine = std::find_if(changes.begin(), changes.end(), [&](const Change &c) { return c.id == n.id; });
@@ -201,11 +160,6 @@ public:
             if (!orderBefore)
                 orderBefore = next->orderBefore;
             orderAfter = next->orderAfter;
-        }
-        if (next->stackAfter) {
-            if (!stackBefore)
-                stackBefore = next->stackBefore;
-            stackAfter = next->stackAfter;
         }
         return true;
     }
@@ -227,82 +181,55 @@ private:
 
     void restore(bool forward)
     {
-        FflashMovie *movie = currentMovie;
-        if (!movie)
-            return;
+        ChatDesign &design = history->design;
         history->noteOutsideChanges();
         history->restoringNow = true;
-        PanelsUpdatingGuard quiet;
-        const auto &movieFrom = forward ? movieBefore : movieAfter;
-        const auto &movieTo = forward ? movieAfter : movieBefore;
-        bool recreated = false;
+        const auto &designFrom = forward ? designBefore : designAfter;
+        const auto &designTo = forward ? designAfter : designBefore;
         for (const Change &c : changes) {
             const auto &from = forward ? c.before : c.after;
             const auto &to = forward ? c.after : c.before;
-            FflashComponentBaseClass *target = history->componentOf(c.id);
+            Component *target = design.componentById(c.id);
             if (to && (!from || !target)) {
-                // Back on the canvas, with the identity the other steps know it by.
-                target = createKind(to->kind);
-                history->remember(target, c.id);
-                target->setParent(movie);
-                apply(target, nullptr, *to);
-                target->show();
-                movie->components.append(target);
-                recreated = true;
+                // Back in the design, with the identity the other steps know it by.
+                std::unique_ptr<Component> made = ChatDesign::makeComponent(to->kind);
+                apply(made.get(), nullptr, *to);
+                design.insertComponent(std::move(made), c.id);
             } else if (!to && target) {
-                movie->components.removeOne(target);
-                if (movie->selectedComponent == target)
-                    movie->selectedComponent = nullptr;
-                delete target;
+                design.removeComponent(target);
             } else if (to && from && target) {
                 apply(target, &*from, *to);
             }
         }
-        if (movieFrom && movieTo)
-            apply(movie, *movieFrom, *movieTo);
+        if (designFrom && designTo)
+            apply(design, *designFrom, *designTo);
         if (const auto &order = forward ? orderAfter : orderBefore) {
-            QList<FflashComponentBaseClass *> list;
+            QList<Component *> list;
             list.reserve(order->size());
             for (quint64 id : *order)
-                if (FflashComponentBaseClass *c = history->componentOf(id))
+                if (Component *c = design.componentById(id))
                     list.append(c);
-            movie->components = list;
-        }
-        const auto &stacking = forward ? stackAfter : stackBefore;
-        if (stacking || recreated) {
-            // Restack only when the order on the canvas differs from the one to reach.
-            QList<quint64> now;
-            for (QObject *child : movie->children())
-                if (auto *c = qobject_cast<FflashComponentBaseClass *>(child))
-                    now.append(history->idOf(c));
-            const QList<quint64> &want = stacking ? *stacking : now;
-            if (now != want)
-                for (quint64 id : want)
-                    if (FflashComponentBaseClass *c = history->componentOf(id))
-                        c->raise();
+            design.components = list;
         }
         history->restoringNow = false;
         history->openRun.clear();
         // The stack's index moves after this returns: the clean point is
         // reached when the index it moves to is the clean one.
         const int reached = history->undoStack->index() + (forward ? 1 : -1);
-        movie->modified = reached != history->undoStack->cleanIndex();
-        history->afterRestore(movie);
+        design.modified = reached != history->undoStack->cleanIndex();
+        emit design.restored();
     }
 };
-
 
 // --------------------------------------------------------------------------
 // DesignHistory
 
-DesignHistory::DesignHistory(QObject *parent) : QObject(parent), undoStack(new QUndoStack(this)) {}
+DesignHistory::DesignHistory(ChatDesign &design) : design(design), undoStack(new QUndoStack(this)) {}
 
 DesignHistory::~DesignHistory()
 {
     delete gesture;
     gesture = nullptr;
-    if (designHistory == this)
-        designHistory = nullptr;
 }
 
 void DesignHistory::clear()
@@ -334,7 +261,7 @@ void DesignHistory::redo()
 void DesignHistory::beginGesture(const QString &text)
 {
     endGesture();
-    gesture = new DesignStep(text);
+    gesture = new DesignStep(design, text);
 }
 
 void DesignHistory::endGesture()
@@ -351,106 +278,55 @@ void DesignHistory::closeRun()
 
 void DesignHistory::noteOutsideChanges()
 {
-    if (currentMovie && currentMovie->modified && undoStack->isClean())
+    if (design.modified && undoStack->isClean())
         undoStack->resetClean();
-}
-
-quint64 DesignHistory::idOf(FflashComponentBaseClass *c)
-{
-    auto known = ids.constFind(c);
-    if (known != ids.constEnd())
-        return *known;
-    return remember(c, nextId++);
-}
-
-quint64 DesignHistory::remember(FflashComponentBaseClass *c, quint64 id)
-{
-    ids.insert(c, id);
-    byId.insert(id, c);
-    // A component freed by any path is forgotten, so a new one later built at
-    // the same address is not taken for it.
-    connect(c, &QObject::destroyed, this, [this, c, id] {
-        ids.remove(c);
-        if (byId.value(id).isNull())
-            byId.remove(id);
-    });
-    return id;
-}
-
-FflashComponentBaseClass *DesignHistory::componentOf(quint64 id) const
-{
-    return byId.value(id).data();
-}
-
-void DesignHistory::afterRestore(FflashMovie *movie)
-{
-    movie->updateProperties();
-    // The panel shows the selected component as it now is; with the component
-    // gone, no component panel stays open to take typing that changes nothing.
-    if (movie->selectedComponent)
-        movie->showComponentPanel();
-    else if (panelHost)
-        panelHost->showPanel(ComponentPanel::None);
 }
 
 // --------------------------------------------------------------------------
 // DesignStep
 
-DesignStep::DesignStep(const QString &text, const QString &runKey) : text(text), runKey(runKey)
+DesignStep::DesignStep(ChatDesign &design, const QString &text, const QString &runKey)
+    : history(design.history()), text(text), runKey(runKey)
 {
-    DesignHistory *h = designHistory;
-    if (!h)
-        return;
+    DesignHistory &h = history;
     // A gesture the mouse never finished ends before anything else begins.
-    if (h->gesture && h->depth == 1)
-        h->endGesture();
-    ++h->depth;
-    if (h->depth > 1 || h->restoringNow || !currentMovie)
+    if (h.gesture && h.depth == 1)
+        h.endGesture();
+    ++h.depth;
+    if (h.depth > 1 || h.restoringNow)
         return;
-    h->noteOutsideChanges();
-    movie = currentMovie;
+    h.noteOutsideChanges();
     recording = true;
     before.reset(new Snapshot);
-    before->movie = stateOf(currentMovie);
-    before->components.reserve(currentMovie->components.size());
-    for (FflashComponentBaseClass *c : std::as_const(currentMovie->components))
-        before->components.append(stateOf(c, h->idOf(c)));
-    for (QObject *child : currentMovie->children())
-        if (auto *c = qobject_cast<FflashComponentBaseClass *>(child))
-            before->stacking.append(h->idOf(c));
+    before->design = stateOf(design);
+    before->components.reserve(design.components.size());
+    for (Component *c : std::as_const(design.components))
+        before->components.append(stateOf(c));
 }
 
 DesignStep::~DesignStep()
 {
-    DesignHistory *h = designHistory;
-    if (!h)
-        return;
-    --h->depth;
+    --history.depth;
     if (recording)
         finish();
 }
 
 void DesignStep::finish()
 {
-    DesignHistory *h = designHistory;
-    if (!movie || movie != currentMovie)
-        return;
-    const MovieState movieAfter = stateOf(movie);
-    const QList<FflashComponentBaseClass *> &now = movie->components;
+    DesignHistory &h = history;
+    ChatDesign &design = h.design;
+    const DesignState designAfter = stateOf(design);
+    const QList<Component *> &now = design.components;
     QList<quint64> orderAfter;
     orderAfter.reserve(now.size());
-    for (FflashComponentBaseClass *c : now)
-        orderAfter.append(h->idOf(c));
-    QList<quint64> stackAfter;
-    for (QObject *child : movie->children())
-        if (auto *c = qobject_cast<FflashComponentBaseClass *>(child))
-            stackAfter.append(h->idOf(c));
+    for (Component *c : now)
+        orderAfter.append(c->id());
 
-    auto *cmd = new DesignCommand(h, text);
+    auto *cmd = new DesignCommand(&h, text);
     cmd->runKey = runKey;
-    if (!(before->movie == movieAfter)) {
-        cmd->movieBefore = before->movie;
-        cmd->movieAfter = movieAfter;
+    if (!(before->design == designAfter)) {
+        cmd->designBefore = before->design;
+        cmd->designAfter = designAfter;
     }
     // Components are matched by identity; most steps keep the list as it was,
     // so the same position is tried first. Each is compared with its state
@@ -464,7 +340,7 @@ void DesignStep::finish()
             afterAt.insert(orderAfter.at(i), i);
     for (qsizetype i = 0; i < before->components.size(); ++i) {
         const ComponentState &b = before->components.at(i);
-        FflashComponentBaseClass *a = nullptr;
+        Component *a = nullptr;
         if (sameOrder)
             a = now.at(i);
         else if (auto at = afterAt.constFind(b.id); at != afterAt.constEnd())
@@ -472,7 +348,7 @@ void DesignStep::finish()
         if (!a)
             cmd->changes.append({b.id, b, std::nullopt});
         else if (!isStateOf(b, a))
-            cmd->changes.append({b.id, b, stateOf(a, b.id)});
+            cmd->changes.append({b.id, b, stateOf(a)});
     }
     if (!sameOrder) {
         QSet<quint64> had;
@@ -480,18 +356,14 @@ void DesignStep::finish()
             had.insert(b.id);
         for (qsizetype i = 0; i < now.size(); ++i)
             if (!had.contains(orderAfter.at(i)))
-                cmd->changes.append({orderAfter.at(i), std::nullopt, stateOf(now.at(i), orderAfter.at(i))});
+                cmd->changes.append({orderAfter.at(i), std::nullopt, stateOf(now.at(i))});
         cmd->orderBefore = orderBefore;
         cmd->orderAfter = orderAfter;
     }
-    if (before->stacking != stackAfter) {
-        cmd->stackBefore = before->stacking;
-        cmd->stackAfter = stackAfter;
-    }
-    if (!cmd->movieBefore && cmd->changes.isEmpty() && !cmd->orderBefore && !cmd->stackBefore) {
+    if (!cmd->designBefore && cmd->changes.isEmpty() && !cmd->orderBefore) {
         delete cmd;
         return;
     }
-    h->undoStack->push(cmd);
-    h->openRun = runKey;
+    h.undoStack->push(cmd);
+    h.openRun = runKey;
 }

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <memory>
 
-class FflashMovie;
-class FflashComponentBaseClass;
+class ChatDesign;
+class Component;
 class QUndoStack;
 
 // The steps of the design the user can take back and do again.
@@ -24,18 +22,18 @@ class QUndoStack;
 // field keeps the focus. The stack's clean point is the last save: undoing back
 // to it clears the document's modified mark. New and Open clear the stack.
 //
-// There is one history, the main window's (`designHistory`); without one (the
-// document on its own in tests and tools) steps record nothing.
+// Each design has its history (ChatDesign::history()); a new or opened chat
+// starts with an empty one.
 class DesignHistory : public QObject
 {
     Q_OBJECT
 public:
-    explicit DesignHistory(QObject *parent = nullptr);
+    explicit DesignHistory(ChatDesign &design);
     ~DesignHistory() override;
 
     QUndoStack *stack() const { return undoStack; }
 
-    // Forgets every step: the open chat is the starting point (New, Open).
+    // Forgets every step: the design as it is now is the starting point.
     void clear();
     // The chat was saved: this is the clean point.
     void markSaved();
@@ -53,6 +51,7 @@ public:
 private:
     friend class DesignStep;
     friend class DesignCommand;
+    ChatDesign &design;
     // Steps that began and have not ended; only the outermost one records.
     int depth = 0;
     // The step held open by a mouse gesture, if any.
@@ -60,29 +59,20 @@ private:
     bool restoringNow = false;
     // The field of the last typing step while it keeps the focus.
     QString openRun;
-    quint64 nextId = 1;
-    QHash<quint64, QPointer<FflashComponentBaseClass>> byId;
-    QHash<const QObject *, quint64> ids;
     QUndoStack *undoStack = nullptr;
 
-    // Changes that reached the document outside any step (the setup windows
+    // Changes that reached the design outside any step (the setup windows
     // set the web paths) make the last save unreachable by undo.
     void noteOutsideChanges();
-    // Identity of a component across deletion and re-creation by undo.
-    quint64 idOf(FflashComponentBaseClass *c);
-    quint64 remember(FflashComponentBaseClass *c, quint64 id);
-    FflashComponentBaseClass *componentOf(quint64 id) const;
-    // After undo or redo: the document's modified mark follows the clean point
-    // and the panels show the restored values.
-    void afterRestore(FflashMovie *movie);
 };
 
-// One step of the user's: construct it before the edit, let it go out of scope
-// after. runKey names a text field whose consecutive changes merge into one step.
+// One step of the user's on a design: construct it before the edit, let it go
+// out of scope after. runKey names a text field whose consecutive changes
+// merge into one step.
 class DesignStep
 {
 public:
-    explicit DesignStep(const QString &text, const QString &runKey = QString());
+    DesignStep(ChatDesign &design, const QString &text, const QString &runKey = QString());
     ~DesignStep();
     DesignStep(const DesignStep &) = delete;
     DesignStep &operator=(const DesignStep &) = delete;
@@ -91,12 +81,9 @@ private:
     friend class DesignHistory;
     struct Snapshot;
     std::unique_ptr<Snapshot> before;
+    DesignHistory &history;
     QString text;
     QString runKey;
-    QPointer<FflashMovie> movie;
     bool recording = false;
     void finish();
 };
-
-// The main window's history, or none.
-extern DesignHistory *designHistory;

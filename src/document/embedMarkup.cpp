@@ -1,6 +1,6 @@
 #include "embedMarkup.h"
 
-#include "flashDoc.h"
+#include "chatDesign.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -64,22 +64,18 @@ QString consoleObject(const QString &vars)
 
 } // namespace embedMarkup
 
-const QString &FflashMovie::embedSnippet(const QString &movieRef, bool preview)
+const QString &ChatDesign::embedSnippet(const QString &movieRef, bool preview)
 {
     const QString w = QString::number(width());
     const QString h = QString::number(height() + statusStripHeight);
     const int variant = preview ? 1 : 0;
-    if (keptSnippet.isEmpty() || w != keptWidth || h != keptHeight || movieRef != keptMovie || variant != keptVariant) {
-        keptSnippet = embedMarkup::movieObject(w, h, movieRef, preview);
-        keptWidth = w;
-        keptHeight = h;
-        keptMovie = movieRef;
-        keptVariant = variant;
-    }
-    return keptSnippet;
+    if (snippet.text.isEmpty() || w != snippet.width || h != snippet.height || movieRef != snippet.movie ||
+        variant != snippet.variant)
+        snippet = {embedMarkup::movieObject(w, h, movieRef, preview), w, h, movieRef, variant};
+    return snippet.text;
 }
 
-QString FflashMovie::getAdminObject() const
+QString ChatDesign::consoleObject() const
 {
-    return embedMarkup::consoleObject(QStringLiteral("phppath=") + embedMarkup::urlValue(phpPath));
+    return embedMarkup::consoleObject(QStringLiteral("phppath=") + embedMarkup::urlValue(scriptUrl));
 }

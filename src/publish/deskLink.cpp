@@ -1,6 +1,6 @@
 #include "deskLink.h"
 
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "settingsKey.h"
 
 #include <QJsonDocument>
@@ -193,9 +193,9 @@ void DeskLink::keepDeviceToken(const QString &url, const QString &token)
         key.setValue(url, token);
 }
 
-QString scriptAddress(const FflashMovie &movie)
+QString scriptAddress(const ChatDesign &design)
 {
-    QUrl url(movie.phpPath.trimmed());
+    QUrl url(design.scriptUrl.trimmed());
     url.setQuery(QString());
     url.setFragment(QString());
     return url.toString();

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QString>
 
-class FflashMovie;
+class ChatDesign;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTimer;
@@ -90,4 +90,4 @@ inline constexpr char sessionHeader[] = "X-Rivu-Session";
 
 // The address of the chat's script without its query: where the program's
 // desk and preview sign in, and what its browser puts the session on.
-QString scriptAddress(const FflashMovie &movie);
+QString scriptAddress(const ChatDesign &design);

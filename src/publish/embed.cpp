@@ -2,8 +2,8 @@
 #include "embed.h"
 
 #include "embedMarkup.h"
-#include "flashDoc.h"
-#include "lib.h"
+#include "chatDesign.h"
+#include "programFolder.h"
 #include "textfile.h"
 
 #include <QDir>
@@ -14,7 +14,7 @@
 namespace {
 const QString crlf = QStringLiteral("\r\n");
 
-QString buildPage(FflashMovie &movie, const QString &movieRef, bool preview)
+QString buildPage(ChatDesign &design, const QString &movieRef, bool preview)
 {
     QStringList lines;
     lines << QStringLiteral("<html>")
@@ -25,20 +25,20 @@ QString buildPage(FflashMovie &movie, const QString &movieRef, bool preview)
           << QStringLiteral("<body bgcolor=\"#FFFFFF\"><p align=\"center\"></br>") << QString() << QString()
           << QString() << QString()
           << QStringLiteral("<!-- Here is the HTML that you need to copy and paste into your page -->")
-          << movie.embedSnippet(movieRef, preview) << QString() << QString() << QString() << QString()
+          << design.embedSnippet(movieRef, preview) << QString() << QString() << QString() << QString()
           << QStringLiteral("</p></body></html>");
     return lines.join(crlf);
 }
 } // namespace
 
-QString getHTML(FflashMovie &movie, const QString &movieRef)
+QString getHTML(ChatDesign &design, const QString &movieRef)
 {
-    return buildPage(movie, movieRef, false);
+    return buildPage(design, movieRef, false);
 }
 
-QString getPreviewHTML(FflashMovie &movie, const QString &movieRef)
+QString getPreviewHTML(ChatDesign &design, const QString &movieRef)
 {
-    return buildPage(movie, movieRef, true);
+    return buildPage(design, movieRef, true);
 }
 
 QString deskPage(const QString &deskScript)
@@ -53,7 +53,7 @@ QString deskPage(const QString &deskScript)
         .arg(QUrl::fromLocalFile(deskScript).toString(QUrl::FullyEncoded).toHtmlEscaped());
 }
 
-void writeAdminPage(const FflashMovie &, const QString &path)
+void writeAdminPage(const ChatDesign &, const QString &path)
 {
     writeTextFile(path, deskPage(appDir + QStringLiteral("lightchat") + QDir::separator() + QStringLiteral("rivudesk.js")));
 }

@@ -1,6 +1,6 @@
 #include "lightChat.h"
 
-#include "lib.h"
+#include "programFolder.h"
 #include "settingsKey.h"
 
 #include <QFile>

@@ -5,8 +5,11 @@
 #include "designHistory.h"
 #include "embed.h"
 #include "errors.h"
-#include "flashDoc.h"
-#include "lib.h"
+#include "chatDesign.h"
+#include "picture.h"
+#include "sendButton.h"
+#include "paths.h"
+#include "programFolder.h"
 #include "lightChat.h"
 #include "recent.h"
 #include "textfile.h"
@@ -17,7 +20,7 @@
 #include <algorithm>
 
 namespace {
-std::function<void(const FflashMovie &)> savedListener;
+std::function<void(const ChatDesign &)> savedListener;
 
 // Copies a file unless the target already exists; a failure is silent, since
 // a missing picture must not stop a save.
@@ -64,7 +67,7 @@ int writeRank(PublishedFile::Kind kind)
 }
 } // namespace
 
-QList<PublishedFile> publishedFiles(const FflashMovie &movie, const QString &B)
+QList<PublishedFile> publishedFiles(const ChatDesign &design, const QString &B)
 {
     using Kind = PublishedFile::Kind;
     QList<PublishedFile> files{
@@ -79,24 +82,24 @@ QList<PublishedFile> publishedFiles(const FflashMovie &movie, const QString &B)
         for (const QString &script : lightChatScriptNames())
             files.append({Kind::LightChat, folder + script, appDir + folder + script});
     }
-    auto design = [&](const QString &name, const QString &source) {
+    auto designFile = [&](const QString &name, const QString &source) {
         if (!name.isEmpty())
             files.append({Kind::DesignFile, name, source});
     };
-    if (movie.doImage)
-        design(movie.bgImageName, movie.bgImagePath);
-    design(movie.sendButton->imageName, movie.sendButton->imagePath);
-    design(movie.sendButton->soundName, movie.sendButton->soundPath);
-    for (FflashComponentBaseClass *c : std::as_const(movie.components))
-        if (auto *image = qobject_cast<FflashImage *>(c))
-            design(image->imageName, image->imagePath);
+    if (design.imageBackground)
+        designFile(design.backgroundImageName, design.backgroundImagePath);
+    designFile(design.sendButton->imageName, design.sendButton->imagePath);
+    designFile(design.sendButton->soundName, design.sendButton->soundPath);
+    for (const Component *c : std::as_const(design.components))
+        if (auto *image = dynamic_cast<const Picture *>(c))
+            designFile(image->imageName, image->imagePath);
     return files;
 }
 
-QStringList publishedNames(const FflashMovie &movie)
+QStringList publishedNames(const ChatDesign &design)
 {
     QStringList names;
-    const QList<PublishedFile> files = publishedFiles(movie, movie.baseName);
+    const QList<PublishedFile> files = publishedFiles(design, design.baseName);
     checkDesignNames(files);
     for (const PublishedFile &f : files)
         names << f.name;
@@ -109,9 +112,9 @@ QString makeOutputPath(const QString &outFolder, const QString &outBaseName, con
     return path.size() > maxPathLength ? QString() : path;
 }
 
-void publishFiles(FflashMovie &movie, const QString &F, const QString &B, bool preview)
+void publishFiles(ChatDesign &design, const QString &F, const QString &B, bool preview)
 {
-    QList<PublishedFile> files = publishedFiles(movie, B);
+    QList<PublishedFile> files = publishedFiles(design, B);
     checkDesignNames(files);
     std::stable_sort(files.begin(), files.end(),
                      [](const PublishedFile &a, const PublishedFile &b) { return writeRank(a.kind) < writeRank(b.kind); });
@@ -129,8 +132,8 @@ void publishFiles(FflashMovie &movie, const QString &F, const QString &B, bool p
     // movie's place wherever its scripts were published beside the page.
     auto page = [&] {
         if (preview)
-            return getPreviewHTML(movie, movieRef);
-        const QString html = getHTML(movie, movieRef);
+            return getPreviewHTML(design, movieRef);
+        const QString html = getHTML(design, movieRef);
         const bool light = std::any_of(files.cbegin(), files.cend(),
                                        [](const PublishedFile &f) { return f.kind == PublishedFile::Kind::LightChat; });
         return light ? withLightChat(html, publishedLightChatAddress()) : html;
@@ -138,7 +141,7 @@ void publishFiles(FflashMovie &movie, const QString &F, const QString &B, bool p
     for (const PublishedFile &f : std::as_const(files)) {
         switch (f.kind) {
         case PublishedFile::Kind::ChatFile:
-            writeTextFile(checked(f.name), movie.getXML());
+            writeTextFile(checked(f.name), design.chatFileText());
             break;
         case PublishedFile::Kind::Page:
             writeTextFile(checked(f.name), page());
@@ -161,7 +164,7 @@ void publishFiles(FflashMovie &movie, const QString &F, const QString &B, bool p
         case PublishedFile::Kind::Script: {
             const QString path = checked(f.name);
             // Worked out first: when it fails, the old script stays.
-            const QString script = movie.scriptWithLogin();
+            const QString script = design.scriptWithLogin();
             QFile::remove(path);
             writeTextFile(path, script);
             break;
@@ -174,24 +177,23 @@ void publishFiles(FflashMovie &movie, const QString &F, const QString &B, bool p
     }
 }
 
-void saveChat(FflashMovie &movie)
+void saveChat(ChatDesign &design)
 {
-    publishFiles(movie, movie.folder, movie.baseName, false);
-    movie.clearModifiedMarks();
+    publishFiles(design, design.folder, design.baseName, false);
+    design.clearModifiedMarks();
     // Undoing back to this point leaves the chat unmodified.
-    if (designHistory && currentMovie == &movie)
-        designHistory->markSaved();
-    addRecent(movie.baseName + QStringLiteral(" : ") + movie.folder + movie.baseName + QStringLiteral(".xml"));
+    design.history().markSaved();
+    addRecent(design.baseName + QStringLiteral(" : ") + design.folder + design.baseName + QStringLiteral(".xml"));
     if (savedListener)
-        savedListener(movie);
+        savedListener(design);
 }
 
-void setChatSavedListener(std::function<void(const FflashMovie &)> listener)
+void setChatSavedListener(std::function<void(const ChatDesign &)> listener)
 {
     savedListener = std::move(listener);
 }
 
-void writePhpFile(const FflashMovie &movie, const QString &path)
+void writePhpFile(const ChatDesign &design, const QString &path)
 {
-    writeTextFile(path, movie.scriptWithLogin());
+    writeTextFile(path, design.scriptWithLogin());
 }

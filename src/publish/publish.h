@@ -6,7 +6,7 @@
 
 #include <functional>
 
-class FflashMovie;
+class ChatDesign;
 
 // The published file set: every save writes all the files the web site needs
 // into the chat's folder, under the chat's base name. This list is the one
@@ -34,10 +34,10 @@ struct PublishedFile
 // uploaded: B.swf, B.html, B.xml, B.php, chat_button.jpg, the light chat's
 // scripts in lightchat/ (while pages carry the light chat), then the
 // background picture, the send button's picture and sound, and the pictures.
-QList<PublishedFile> publishedFiles(const FflashMovie &movie, const QString &baseName);
+QList<PublishedFile> publishedFiles(const ChatDesign &design, const QString &baseName);
 // Their names, relative to the chat's folder: what an upload sends. Throws
 // RefusedFileError when a picture or sound is named with a folder.
-QStringList publishedNames(const FflashMovie &movie);
+QStringList publishedNames(const ChatDesign &design);
 
 // The path of one output file, or empty text when it would be longer than
 // maxPathLength characters.
@@ -48,16 +48,16 @@ QString makeOutputPath(const QString &outFolder, const QString &outBaseName, con
 // script tag while pages carry the light chat). Files the design takes from elsewhere are
 // copied without overwriting; a copy that fails is silent, since a missing
 // picture must not stop a save. The script is always the program's own (see
-// FflashMovie::scriptWithLogin). Throws IoError when a file cannot be written,
+// ChatDesign::scriptWithLogin). Throws IoError when a file cannot be written,
 // and RefusedFileError, before anything is written, when a picture or sound
 // is named with a folder.
-void publishFiles(FflashMovie &movie, const QString &outFolder, const QString &outBaseName, bool preview);
+void publishFiles(ChatDesign &design, const QString &outFolder, const QString &outBaseName, bool preview);
 // Publishes into the chat's own folder, clears the modified marks (the undo
 // history's clean point follows) and records the chat in the recent list.
-void saveChat(FflashMovie &movie);
+void saveChat(ChatDesign &design);
 // Called after every save of a chat (the operator's desk follows a changed
 // address or login); an empty one calls nothing.
-void setChatSavedListener(std::function<void(const FflashMovie &)> listener);
+void setChatSavedListener(std::function<void(const ChatDesign &)> listener);
 
 // Writes the server script with the operator login put in.
-void writePhpFile(const FflashMovie &movie, const QString &path);
+void writePhpFile(const ChatDesign &design, const QString &path);

@@ -58,19 +58,19 @@ void page(QPainter &p, const QRectF &r)
     p.drawLine(QPointF(r.right() - 10, r.top() + 10), QPointF(r.right(), r.top() + 10));
 }
 
-QPixmap draw(Picture picture)
+QPixmap draw(Drawing picture)
 {
     QPixmap pm(48, 48);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     switch (picture) {
-    case Picture::Operators:
+    case Drawing::Operators:
         bubble(p, QRectF(22, 3, 23, 15), paleBlue);
         person(p, QPointF(14, 30), 1.0, blue);
         person(p, QPointF(32, 34), 0.9, green);
         break;
-    case Picture::EditChat: {
+    case Drawing::EditChat: {
         bubble(p, QRectF(3, 6, 34, 24), paleBlue);
         p.setPen(QPen(ink, 1.5));
         p.setBrush(yellow);
@@ -78,7 +78,7 @@ QPixmap draw(Picture picture)
         p.drawPolygon(pencil);
         break;
     }
-    case Picture::NewChat:
+    case Drawing::NewChat:
         page(p, QRectF(10, 4, 28, 40));
         p.setPen(Qt::NoPen);
         p.setBrush(yellow);
@@ -87,7 +87,7 @@ QPixmap draw(Picture picture)
         p.drawLine(QPointF(34, 31), QPointF(34, 41));
         p.drawLine(QPointF(29, 36), QPointF(39, 36));
         break;
-    case Picture::OpenChat: {
+    case Drawing::OpenChat: {
         p.setPen(QPen(ink, 1.5));
         p.setBrush(QColor(230, 180, 80));
         p.drawRoundedRect(QRectF(4, 12, 38, 28), 2, 2);
@@ -96,7 +96,7 @@ QPixmap draw(Picture picture)
         p.drawPolygon(front);
         break;
     }
-    case Picture::SaveChat:
+    case Drawing::SaveChat:
         p.setPen(QPen(ink, 1.5));
         p.setBrush(blue);
         p.drawRoundedRect(QRectF(6, 6, 36, 36), 3, 3);
@@ -105,7 +105,7 @@ QPixmap draw(Picture picture)
         p.setBrush(QColor(90, 90, 100));
         p.drawRect(QRectF(14, 28, 20, 14));
         break;
-    case Picture::AddText: {
+    case Drawing::AddText: {
         QFont f(QStringLiteral("DejaVu Serif"));
         f.setPixelSize(38);
         f.setBold(true);
@@ -117,7 +117,7 @@ QPixmap draw(Picture picture)
         p.drawLine(QPointF(33, 37), QPointF(47, 37));
         break;
     }
-    case Picture::AddImage:
+    case Drawing::AddImage:
         p.setPen(QPen(ink, 1.5));
         p.setBrush(paleBlue);
         p.drawRect(QRectF(4, 8, 40, 32));
@@ -127,7 +127,7 @@ QPixmap draw(Picture picture)
         p.setBrush(green);
         p.drawPolygon(QPolygonF({{5, 39}, {18, 20}, {28, 32}, {33, 27}, {43, 39}}));
         break;
-    case Picture::Emoticons:
+    case Drawing::Emoticons:
         p.setPen(QPen(ink, 1.5));
         p.setBrush(yellow);
         p.drawEllipse(QPointF(24, 24), 19, 19);
@@ -138,7 +138,7 @@ QPixmap draw(Picture picture)
         p.setPen(QPen(ink, 2.5));
         p.drawArc(QRectF(13, 16, 22, 18), 200 * 16, 140 * 16);
         break;
-    case Picture::Preview: {
+    case Drawing::Preview: {
         p.setPen(QPen(ink, 1.5));
         p.setBrush(paper);
         QPainterPath eye;
@@ -157,7 +157,7 @@ QPixmap draw(Picture picture)
 }
 } // namespace
 
-QIcon toolbarIcon(Picture picture)
+QIcon toolbarIcon(Drawing picture)
 {
     return QIcon(draw(picture));
 }

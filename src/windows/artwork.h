@@ -6,9 +6,9 @@
 // and the tray icon.
 namespace artwork {
 
-enum class Picture { Operators, EditChat, NewChat, OpenChat, SaveChat, AddText, AddImage, Emoticons, Preview };
+enum class Drawing { Operators, EditChat, NewChat, OpenChat, SaveChat, AddText, AddImage, Emoticons, Preview };
 
-QIcon toolbarIcon(Picture picture);
+QIcon toolbarIcon(Drawing picture);
 QIcon trayIcon();
 
 } // namespace artwork

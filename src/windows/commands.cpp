@@ -2,8 +2,9 @@
 
 #include "dialogs.h"
 #include "errors.h"
-#include "flashDoc.h"
-#include "lib.h"
+#include "chatDesign.h"
+#include "paths.h"
+#include "programFolder.h"
 #include "publish.h"
 #include "upload/serverManager.h"
 
@@ -25,10 +26,10 @@ bool runCommand(const std::function<void()> &command)
     return false;
 }
 
-bool saveAs(FflashMovie &movie)
+bool saveAs(ChatDesign &design)
 {
-    QString startFolder = movie.folder.isEmpty() ? getMyDocumentsDir() : movie.folder;
-    QString name = movie.baseName.isEmpty() ? QStringLiteral("chat.xml") : movie.baseName + QStringLiteral(".xml");
+    QString startFolder = design.folder.isEmpty() ? documentsFolder() : design.folder;
+    QString name = design.baseName.isEmpty() ? QStringLiteral("chat.xml") : design.baseName + QStringLiteral(".xml");
     QString chosen = dialogs::saveFileName(QStringLiteral("Save As"), startFolder, name,
                                            QStringLiteral("My Chat Files|*.xml*"));
     if (chosen.isEmpty())
@@ -38,48 +39,48 @@ bool saveAs(FflashMovie &movie)
         dialogs::message(QStringLiteral("The folder \"%1\" does not exist.").arg(folderPart(chosen)));
         return false;
     }
-    QString chosenFolder = addBackslash(QDir::toNativeSeparators(info.absolutePath()));
-    QString previousFolder = movie.folder;
-    movie.setFolder(chosenFolder);
-    if (movie.folder != addBackslash(cleanFolderPath(chosenFolder))) {
+    QString chosenFolder = withFolderSeparator(QDir::toNativeSeparators(info.absolutePath()));
+    QString previousFolder = design.folder;
+    design.setFolder(chosenFolder);
+    if (design.folder != withFolderSeparator(cleanFolderPath(chosenFolder))) {
         // The folder could not be taken (its path is too long): saving now would
         // write the chat somewhere the user did not choose.
-        movie.folder = previousFolder;
+        design.folder = previousFolder;
         dialogs::message(QStringLiteral("The folder path \"%1\" is too long. Choose a folder with a shorter path.")
                              .arg(chosenFolder));
         return false;
     }
-    QString previousBase = movie.baseName;
-    movie.setBaseName(info.fileName());
-    if (movie.baseName.isEmpty()) {
-        movie.baseName = previousBase;
+    QString previousBase = design.baseName;
+    design.setBaseName(info.fileName());
+    if (design.baseName.isEmpty()) {
+        design.baseName = previousBase;
         dialogs::message(QStringLiteral("\"%1\" is not a usable chat file name.").arg(info.fileName()));
         return false;
     }
-    saveChat(movie);
+    saveChat(design);
     return true;
 }
 
-std::optional<QStringList> getFileList(FflashMovie &movie)
+std::optional<QStringList> getFileList(ChatDesign &design)
 {
-    if (movie.baseName.isEmpty() || movie.modified)
-        saveAs(movie);
-    if (movie.baseName.isEmpty())
+    if (design.baseName.isEmpty() || design.modified)
+        saveAs(design);
+    if (design.baseName.isEmpty())
         return std::nullopt;
-    return publishedNames(movie);
+    return publishedNames(design);
 }
 
-void uploadChat()
+void uploadChat(ChatDesign *design)
 {
-    runCommand([] {
-        if (!currentMovie)
+    runCommand([design] {
+        if (!design)
             return;
         // Saves first when the chat was never saved or has unsaved changes;
         // nothing to upload when the user declines.
-        if (const std::optional<QStringList> files = getFileList(*currentMovie)) {
-            const FflashMovie &m = *currentMovie;
+        if (const std::optional<QStringList> files = getFileList(*design)) {
+            const ChatDesign &m = *design;
             startUpload(*files, m.modified ? QString() : m.folder,
-                        {m.folder + m.baseName + QStringLiteral(".xml"), m.phpPath});
+                        {m.folder + m.baseName + QStringLiteral(".xml"), m.scriptUrl});
         }
     });
 }

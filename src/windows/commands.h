@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-class FflashMovie;
+class ChatDesign;
 
 // The command boundary of the windows: every command a user starts runs
 // through runCommand, the one place where an error becomes a message.
@@ -19,12 +19,12 @@ bool runCommand(const std::function<void()> &command);
 // "Save As": asks for the chat file's name and folder (the chat's own, or the
 // documents folder for a chat never saved) and saves the chat there. False
 // when the user cancelled or the choice cannot be used (said in a message).
-bool saveAs(FflashMovie &movie);
+bool saveAs(ChatDesign &design);
 
 // The files of the chat to upload, relative to its folder. A chat never saved
 // or with unsaved changes is offered Save As first; none when it has no name.
-std::optional<QStringList> getFileList(FflashMovie &movie);
+std::optional<QStringList> getFileList(ChatDesign &design);
 
-// "Upload": the open chat's files (saved first when needed) go to the server
-// manager. Nothing happens without an open chat.
-void uploadChat();
+// "Upload": the chat's files (saved first when needed) go to the server
+// manager. Nothing happens without a chat.
+void uploadChat(ChatDesign *design);

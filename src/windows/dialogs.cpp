@@ -1,6 +1,6 @@
 #include "dialogs.h"
 
-#include "lib.h"
+#include "programFolder.h"
 
 #include <QApplication>
 #include <QColorDialog>

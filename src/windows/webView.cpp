@@ -2,7 +2,7 @@
 
 #include "browserModule.h"
 #include "deskLink.h"
-#include "lib.h"
+#include "programFolder.h"
 #include "lightChat.h"
 
 #include <QCoreApplication>
@@ -127,6 +127,7 @@ void WebView::usePreviewProfile()
 
 void WebView::openFile(const QString &path)
 {
+    ++opened;
     if (QWidget *view = makeEngine())
         QMetaObject::invokeMethod(view, "openFile", Q_ARG(QString, path));
 }

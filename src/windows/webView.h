@@ -69,6 +69,8 @@ public:
     QWidget *engineView() const { return engine; }
     // Why the browser could not be loaded; empty while all is well.
     QString failure() const { return loadFailure; }
+    // How many pages openFile was asked to open, since the view was made.
+    int pagesOpened() const { return opened; }
 
 signals:
     // kind is "visitor" (someone started a chat) or "message" (a visitor wrote).
@@ -90,4 +92,5 @@ private:
     QLabel *failureLabel = nullptr;
     QString loadFailure;
     bool preview = false;
+    int opened = 0;
 };

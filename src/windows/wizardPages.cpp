@@ -1,10 +1,12 @@
 #include "wizardPages.h"
 
+#include "chatHost.h"
+
 #include "artwork.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "commands.h"
 #include "dialogs.h"
-#include "lib.h"
+#include "programFolder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,10 +23,10 @@
 #include <QStackedWidget>
 #include <QStyle>
 
-QString linkSnippet(const FflashMovie &movie)
+QString linkSnippet(const ChatDesign &design)
 {
     return QStringLiteral("<a href=\"%1\"><img alt=\"RivuVivo\" src=\"%2chat_button.jpg\"></a>")
-        .arg(movie.chatPath.toHtmlEscaped(), movie.siteFolderUrl.toHtmlEscaped());
+        .arg(design.chatPageUrl.toHtmlEscaped(), design.siteFolderUrl.toHtmlEscaped());
 }
 
 namespace wizard {
@@ -58,12 +60,12 @@ void onClick(QLabel *label, std::function<void()> run)
     new LabelClick(label, std::move(run));
 }
 
-void fillClosingPage(QLabel *link, QLineEdit *snippet)
+void fillClosingPage(QLabel *link, QLineEdit *snippet, const ChatDesign *design)
 {
-    if (!currentMovie)
+    if (!design)
         return;
-    link->setText(currentMovie->chatPath);
-    snippet->setText(linkSnippet(*currentMovie));
+    link->setText(design->chatPageUrl);
+    snippet->setText(linkSnippet(*design));
     snippet->setCursorPosition(0);
 }
 
@@ -84,7 +86,7 @@ void wireClosingPage(QDialog *window, QLabel *link, QLineEdit *snippet, QAbstrac
     QObject::connect(copyButton, &QAbstractButton::clicked, window, [snippet] { copySnippet(snippet); });
 }
 
-void styleHeaders(QDialog *window, artwork::Picture picture)
+void styleHeaders(QDialog *window, artwork::Drawing picture)
 {
     window->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint);
@@ -106,7 +108,7 @@ void styleHeaders(QDialog *window, artwork::Picture picture)
 } // namespace wizard
 
 
-void ChatWizard::setUpPages(const Form &f, artwork::Picture picture)
+void ChatWizard::setUpPages(const Form &f, artwork::Drawing picture)
 {
     form = f;
     wizard::styleHeaders(this, picture);
@@ -143,13 +145,13 @@ void ChatWizard::showPage(int page)
 
 void ChatWizard::uploadAndGoOn()
 {
-    uploadChat();
+    uploadChat(form.host ? form.host->design() : nullptr);
     showPage(3);
 }
 
 void ChatWizard::fillClosingPage()
 {
-    wizard::fillClosingPage(form.link, form.snippet);
+    wizard::fillClosingPage(form.link, form.snippet, form.host ? form.host->design() : nullptr);
 }
 
 void ChatWizard::clearClosingPage()

@@ -6,14 +6,15 @@
 #include <array>
 #include <functional>
 
-class FflashMovie;
+class ChatHost;
+class ChatDesign;
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 namespace artwork {
-enum class Picture;
+enum class Drawing;
 }
 
 // What the two wizards that lead a chat onto the site (setup and save) have
@@ -22,19 +23,19 @@ enum class Picture;
 // The link that site pages carry to open the chat: the chat's page address
 // around the chat button picture in the chat's web folder. Values are
 // HTML-escaped, so plain addresses come out exactly as typed.
-QString linkSnippet(const FflashMovie &movie);
+QString linkSnippet(const ChatDesign &design);
 
 namespace wizard {
 // Runs an action when the label is clicked.
 void onClick(QLabel *label, std::function<void()> run);
 // The closing page shared by both wizards: the chat address as a link and
 // the link snippet with its copy button.
-void fillClosingPage(QLabel *link, QLineEdit *snippet);
+void fillClosingPage(QLabel *link, QLineEdit *snippet, const ChatDesign *design);
 void wireClosingPage(QDialog *window, QLabel *link, QLineEdit *snippet, QAbstractButton *copyButton);
 void copySnippet(QLineEdit *snippet);
 // The look both wizards share: fixed size, centred, a white header band with
 // the step's picture on each page.
-void styleHeaders(QDialog *window, artwork::Picture picture);
+void styleHeaders(QDialog *window, artwork::Drawing picture);
 } // namespace wizard
 
 // The three pages both wizards walk through: page 1 is the wizard's own, page
@@ -66,9 +67,11 @@ protected:
         QLabel *link = nullptr;
         QLineEdit *snippet = nullptr;
         QAbstractButton *copy = nullptr;
+        // The main window with the open chat.
+        ChatHost *host = nullptr;
     };
     // Gives the window the wizards' look and wires the buttons they share.
-    void setUpPages(const Form &form, artwork::Picture picture);
+    void setUpPages(const Form &form, artwork::Drawing picture);
     // The chat's address and link snippet on the last page.
     void fillClosingPage();
     void clearClosingPage();

@@ -48,7 +48,7 @@ private slots:
     {
         const QString program = appDir;
         QTemporaryDir empty;
-        appDir = addBackslash(empty.path());
+        appDir = withFolderSeparator(empty.path());
         WebView view;
         view.resize(300, 200);
         view.show();

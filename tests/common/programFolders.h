@@ -1,6 +1,7 @@
 #pragma once
 
-#include "lib.h"
+#include "paths.h"
+#include "programFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,7 @@
 inline void pointProgramFolders(const QString &program)
 {
     const QChar sep = QDir::separator();
-    appDir = addBackslash(program);
+    appDir = withFolderSeparator(program);
     tempDir = appDir + QStringLiteral("temp") + sep;
     swfDir = appDir + QStringLiteral("swf") + sep;
     phpDir = appDir + QStringLiteral("php") + sep;
@@ -32,7 +33,7 @@ inline void useBuildProgramFolder()
     const QChar sep = QDir::separator();
     pointProgramFolders(QStringLiteral(RIVU_PROGRAM_DIR));
     static QTemporaryDir own;
-    const QString ownRoot = addBackslash(own.path());
+    const QString ownRoot = withFolderSeparator(own.path());
     QDir().mkpath(ownRoot + QStringLiteral("temp"));
     QDir().mkpath(ownRoot + QStringLiteral("swf"));
     const QDir movies(appDir + QStringLiteral("swf"));

@@ -1,5 +1,8 @@
 #include "errors.h"
-#include "lib.h"
+#include "numberText.h"
+#include "paths.h"
+#include "programFolder.h"
+#include "xmlText.h"
 #include "startup.h"
 
 #include <QDir>
@@ -38,13 +41,13 @@ void TestLib::pathRoutines_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
     const QString sep = QDir::separator();
-    QTest::newRow("addBackslash empty") << &addBackslash << "" << "";
-    QTest::newRow("addBackslash C:") << &addBackslash << "C:" << QString("C:" + sep);
-    QTest::newRow("addBackslash a/") << &addBackslash << "a/" << "a/";
-    QTest::newRow("addBackslash a\\") << &addBackslash << "a\\" << "a\\";
-    QTest::newRow("addSlash abc") << &addSlash << "abc" << "abc/";
-    QTest::newRow("addSlash empty") << &addSlash << "" << "";
-    QTest::newRow("addSlash ends with backslash") << &addSlash << "x\\" << "x\\";
+    QTest::newRow("withFolderSeparator empty") << &withFolderSeparator << "" << "";
+    QTest::newRow("withFolderSeparator C:") << &withFolderSeparator << "C:" << QString("C:" + sep);
+    QTest::newRow("withFolderSeparator a/") << &withFolderSeparator << "a/" << "a/";
+    QTest::newRow("withFolderSeparator a\\") << &withFolderSeparator << "a\\" << "a\\";
+    QTest::newRow("withWebSlash abc") << &withWebSlash << "abc" << "abc/";
+    QTest::newRow("withWebSlash empty") << &withWebSlash << "" << "";
+    QTest::newRow("withWebSlash ends with backslash") << &withWebSlash << "x\\" << "x\\";
     QTest::newRow("fileBaseName two dots") << &fileBaseName << "/home/u/my.chat.xml" << "my";
     QTest::newRow("fileBaseName backslashes") << &fileBaseName << "C:\\site\\my.chat.xml" << "my";
     QTest::newRow("fileBaseName leading dot") << &fileBaseName << "/x/.hidden" << "";
@@ -188,17 +191,17 @@ void TestLib::attributes()
     QDomElement e = doc.createElement("x");
     if (value != "(absent)")
         e.setAttribute("n", value);
-    QCOMPARE(getAttrInt(e, "n", 7), expected);
-    QCOMPARE(getAttrText(e, "n"), value == "(absent)" ? QString() : value);
+    QCOMPARE(attributeNumber(e, "n", 7), expected);
+    QCOMPARE(attributeText(e, "n"), value == "(absent)" ? QString() : value);
     // A null element never fails either.
-    QCOMPARE(getAttrInt(QDomElement(), "n", 7), 7);
-    QCOMPARE(getAttrText(QDomElement(), "n"), QString());
+    QCOMPARE(attributeNumber(QDomElement(), "n", 7), 7);
+    QCOMPARE(attributeText(QDomElement(), "n"), QString());
 }
 
 void TestLib::ensureFolderAndDeleteFiles()
 {
     QTemporaryDir tmp;
-    const QString folder = addBackslash(tmp.path()) + "made" + QDir::separator();
+    const QString folder = withFolderSeparator(tmp.path()) + "made" + QDir::separator();
     QCOMPARE(ensureFolder(folder, false), folder);
     QVERIFY(QDir(folder).exists());
     for (const char *name : {"a.txt", "noext", ".hidden"}) {
@@ -214,13 +217,13 @@ void TestLib::ensureFolderAndDeleteFiles()
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(QFile::exists(folder + "sub/inner.txt"));
     // Only one level is made: a missing parent is an error.
-    QVERIFY_THROWS_EXCEPTION(IoError, ensureFolder(addBackslash(tmp.path()) + "no/such/", false));
+    QVERIFY_THROWS_EXCEPTION(IoError, ensureFolder(withFolderSeparator(tmp.path()) + "no/such/", false));
 }
 
 void TestLib::startupResolvesFolders()
 {
     QTemporaryDir tmp;
-    const QString program = addBackslash(tmp.path());
+    const QString program = withFolderSeparator(tmp.path());
     QDir(program).mkdir("temp");
     QDir(program).mkdir("temp/keep");
     QFile old(program + "temp/old.html");
@@ -251,7 +254,7 @@ void TestLib::startupResolvesFolders()
 void TestLib::startupStopsWhenFolderCannotBeMade()
 {
     QTemporaryDir tmp;
-    const QString program = addBackslash(tmp.path());
+    const QString program = withFolderSeparator(tmp.path());
     // A plain file where the swf folder should be: the folder cannot be made.
     QFile blocker(program + "swf");
     QVERIFY(blocker.open(QIODevice::WriteOnly));

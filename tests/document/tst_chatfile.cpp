@@ -2,8 +2,8 @@
 #include "common/readFile.h"
 #include "common/receivedChat.h"
 #include "errors.h"
-#include "flashDoc.h"
-#include "panelHost.h"
+#include "chatDesign.h"
+#include "xmlText.h"
 #include "textfile.h"
 
 #include <QFile>
@@ -14,25 +14,25 @@
 
 namespace {
 // A design with every kind of component and no value at its default.
-void buildFullDocument(FflashMovie *m, const QString &mediaFolder)
+void buildFullDocument(ChatDesign *m, const QString &mediaFolder)
 {
-    m->setMovieSize(420, 330);
+    m->setSize(420, 330);
     m->setSiteUrl("http://example.com/?a=1&b=2");
     m->setFillColor(QColor(0x12, 0x34, 0x56));
-    m->setGradColor(QColor(0xAB, 0xCD, 0xEF));
+    m->setGradientColor(QColor(0xAB, 0xCD, 0xEF));
     m->setFillAlpha(80);
-    m->setGradAlpha(60);
-    m->setGradAngle(45);
+    m->setGradientAlpha(60);
+    m->setGradientAngle(45);
     m->setGradientBackground(true);
-    m->setBgImageFile(mediaFolder + "bg32.png");
+    m->setBackgroundImageFile(mediaFolder + "bg32.png");
     m->setBorderSolid(false);
     m->setBorderColor(QColor(0x99, 0, 0));
-    m->setPhpPath("http://example.com/chat/mychat.php");
-    m->setChatPath("http://example.com/chat/");
-    m->setWelcomeMsg("Hello <friend> & welcome!");
-    m->setUnavailableMsg("We're away \"now\"");
+    m->setScriptUrl("http://example.com/chat/mychat.php");
+    m->setChatPageUrl("http://example.com/chat/");
+    m->setWelcomeMessage("Hello <friend> & welcome!");
+    m->setUnavailableMessage("We're away \"now\"");
     m->inputBox->setText("Type here");
-    m->inputBox->setBgColor(QColor(0xF0, 0xF0, 0xF0));
+    m->inputBox->setBackgroundColor(QColor(0xF0, 0xF0, 0xF0));
     m->inputBox->setFontColor(QColor(0x20, 0x20, 0x20));
     m->inputBox->setFontWeight("bold");
     m->inputBox->setFontStyle("italic");
@@ -41,11 +41,11 @@ void buildFullDocument(FflashMovie *m, const QString &mediaFolder)
     m->inputBox->setAlpha(90);
     m->inputBox->setX(12);
     m->inputBox->setY(290);
-    m->inputBox->setW(300);
-    m->inputBox->setH(24);
+    m->inputBox->setWidth(300);
+    m->inputBox->setHeight(24);
     m->chatBox->setMaxChars(1000);
-    m->chatBox->setW(400);
-    m->chatBox->setH(260);
+    m->chatBox->setWidth(400);
+    m->chatBox->setHeight(260);
     m->chatBox->setFontName("Tahoma");
     m->sendButton->setImageFile(mediaFolder + "button120x40.png");
     m->sendButton->setSoundFile(mediaFolder + "ding.mp3");
@@ -53,32 +53,32 @@ void buildFullDocument(FflashMovie *m, const QString &mediaFolder)
     m->sendButton->setFontSize(14);
     m->sendButton->setX(290);
     m->sendButton->setY(280);
-    FflashLabel *label = m->addLabel();
+    Label *label = m->addLabel();
     label->setText("Tom's <b>chat</b> & more");
     label->setFontSize(16);
     label->setFontColor(QColor(0, 0x80, 0));
     label->setFontWeight("bold");
     label->setX(40);
     label->setY(-5);
-    FflashImage *image = m->addImage(mediaFolder + "picture64x48.png");
+    Picture *image = m->addPicture(mediaFolder + "picture64x48.png");
     image->setX(300);
     image->setY(5);
-    Fimodicons *emoticons = m->addEmoticons();
+    EmoticonPalette *emoticons = m->addEmoticonPalette();
     emoticons->setX(100);
     emoticons->setY(300);
-    Ftexticons *acronyms = m->addAcronyms();
-    acronyms->setW(90);
+    AcronymPalette *acronyms = m->addAcronymPalette();
+    acronyms->setWidth(90);
 }
 
 // The fixture holds the label's size as @W@ and @H@: it is the measured size
 // of its text, which depends on the installed fonts.
-QString fixture(const QString &name, FflashMovie *m)
+QString fixture(const QString &name, ChatDesign *m)
 {
     QString text = QString::fromUtf8(readFile(QString(RIVU_TEST_DATA) + "/" + name));
-    for (FflashComponentBaseClass *c : m->components)
-        if (auto *label = qobject_cast<FflashLabel *>(c)) {
-            text.replace("@W@", QString::number(label->width()));
-            text.replace("@H@", QString::number(label->height()));
+    for (Component *c : m->components)
+        if (auto *label = dynamic_cast<Label *>(c)) {
+            text.replace("@W@", QString::number(label->width));
+            text.replace("@H@", QString::number(label->height));
         }
     return text;
 }
@@ -89,11 +89,10 @@ class TestChatFile : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void init() { movie = new FflashMovie; }
+    void init() { movie = new ChatDesign; }
     void cleanup()
     {
-        if (movie)
-            movie->closeDocument();
+        delete movie;
         movie = nullptr;
     }
 
@@ -125,8 +124,8 @@ private slots:
 
 private:
     // Writes text as a chat file B.xml in the media folder and reads it into a fresh document.
-    FflashMovie *load(const QString &text, const QString &base = "t");
-    FflashMovie *movie = nullptr;
+    ChatDesign *load(const QString &text, const QString &base = "t");
+    ChatDesign *movie = nullptr;
     QTemporaryDir dir;
     QString media;
 };
@@ -134,24 +133,24 @@ private:
 void TestChatFile::initTestCase()
 {
     useBuildProgramFolder();
-    media = addBackslash(dir.path());
+    media = withFolderSeparator(dir.path());
     for (const char *name : {"bg32.png", "button120x40.png", "picture64x48.png"})
         QVERIFY(QFile::copy(QString(RIVU_TEST_DATA) + "/" + name, media + name));
     QVERIFY(QFile::copy(soundsDir + "ding.mp3", media + "ding.mp3"));
 }
 
-FflashMovie *TestChatFile::load(const QString &text, const QString &base)
+ChatDesign *TestChatFile::load(const QString &text, const QString &base)
 {
     writeTextFile(media + base + ".xml", text);
-    movie->closeDocument();
-    movie = new FflashMovie;
-    movie->loadFromFile(media + base + ".xml");
+    delete movie;
+    movie = new ChatDesign;
+    movie->readChatFile(media + base + ".xml");
     return movie;
 }
 
 void TestChatFile::newDocumentBytes()
 {
-    const QByteArray bytes = movie->getXML().toUtf8();
+    const QByteArray bytes = movie->chatFileText().toUtf8();
     QCOMPARE(bytes, readFile(QString(RIVU_TEST_DATA) + "/new.xml"));
     QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
     QVERIFY(bytes.endsWith("\r\n</marrowindchat>"));
@@ -162,54 +161,54 @@ void TestChatFile::fullDocumentBytes()
 {
     buildFullDocument(movie, media);
     movie->setBaseName("mychat");
-    QCOMPARE(movie->getXML(), fixture("full.xml", movie));
+    QCOMPARE(movie->chatFileText(), fixture("full.xml", movie));
 }
 
 void TestChatFile::fullDocumentReadsBack()
 {
     buildFullDocument(movie, media);
     movie->setBaseName("full");
-    const QString written = movie->getXML();
-    FflashMovie *m = load(written, "full");
-    QCOMPARE(m->getXML(), written);
+    const QString written = movie->chatFileText();
+    ChatDesign *m = load(written, "full");
+    QCOMPARE(m->chatFileText(), written);
     QVERIFY(!m->modified);
     QCOMPARE(m->size(), QSize(420, 330));
-    QVERIFY(m->doGradient && !m->doSolid && !m->doImage);
-    QCOMPARE(m->bgImageName, QString("bg32.png"));
-    QVERIFY(m->bgPicture && m->bgPicture->size() == QSize(32, 32));
-    QCOMPARE(m->welcomeMsg, QString("Hello <friend> & welcome!"));
-    QCOMPARE(m->unavailableMsg, QString("We're away \"now\""));
+    QVERIFY(m->gradientBackground && !m->solidBackground && !m->imageBackground);
+    QCOMPARE(m->backgroundImageName, QString("bg32.png"));
+    QCOMPARE(m->backgroundPicture.size(), QSize(32, 32));
+    QCOMPARE(m->welcomeMessage, QString("Hello <friend> & welcome!"));
+    QCOMPARE(m->unavailableMessage, QString("We're away \"now\""));
     QCOMPARE(m->siteUrl, QString("http://example.com/?a=1&b=2"));
-    QCOMPARE(m->sendButton->size(), QSize(120, 40));
+    QCOMPARE(m->sendButton->geometry().size(), QSize(120, 40));
     QCOMPARE(m->sendButton->soundPath, media + "ding.mp3");
     QCOMPARE(m->sendButton->fontSize, 14);
     QCOMPARE(m->inputBox->fontSize, 10);
     QCOMPARE(m->inputBox->maxChars, 200);
-    QVERIFY(m->inputBox->font.bold() && m->inputBox->font.italic());
+    QVERIFY(m->inputBox->displayFont().bold() && m->inputBox->displayFont().italic());
     QCOMPARE(m->components.size(), 7);
-    auto *label = qobject_cast<FflashLabel *>(m->components.at(3));
+    auto *label = dynamic_cast<Label *>(m->components.at(3));
     QVERIFY(label);
     QCOMPARE(label->text, QString("Tom's <b>chat</b> & more"));
-    QCOMPARE(label->pos(), QPoint(40, -5));
+    QCOMPARE(label->geometry().topLeft(), QPoint(40, -5));
     QCOMPARE(label->fontColor, QColor(0, 0x80, 0));
-    auto *image = qobject_cast<FflashImage *>(m->components.at(4));
-    QVERIFY(image && image->size() == QSize(64, 48) && image->pos() == QPoint(300, 5));
-    QVERIFY(qobject_cast<Fimodicons *>(m->components.at(5)));
-    QCOMPARE(qobject_cast<Ftexticons *>(m->components.at(6))->boxW, 90);
+    auto *image = dynamic_cast<Picture *>(m->components.at(4));
+    QVERIFY(image && image->geometry() == QRect(300, 5, 64, 48));
+    QVERIFY(dynamic_cast<EmoticonPalette *>(m->components.at(5)));
+    QCOMPARE(dynamic_cast<AcronymPalette *>(m->components.at(6))->width, 90);
     QCOMPARE(m->baseName, QString("full"));
     QCOMPARE(m->folder, media);
 }
 
 void TestChatFile::readerDefaults()
 {
-    FflashMovie *m = load("<?xml version=\"1.0\"?><marrowindchat/>");
+    ChatDesign *m = load("<?xml version=\"1.0\"?><marrowindchat/>");
     QCOMPARE(m->size(), QSize(400, 284));
     // Absent flags read as false: no fill at all.
-    QVERIFY(!m->doSolid && !m->doGradient && !m->doImage && !m->doBorder && !m->borderSolid);
+    QVERIFY(!m->solidBackground && !m->gradientBackground && !m->imageBackground && !m->borderVisible && !m->borderSolid);
     QCOMPARE(m->fillColor, QColor(255, 255, 255)); // colours keep the fresh values
     QCOMPARE(m->fillAlpha, 100);
-    QCOMPARE(m->gradAngle, 70);
-    QCOMPARE(m->welcomeMsg, QString());
+    QCOMPARE(m->gradientAngle, 70);
+    QCOMPARE(m->welcomeMessage, QString());
     QCOMPARE(m->inputBox->geometry(), QRect(0, 0, 0, 0));
     QCOMPARE(m->inputBox->maxChars, 255);
     QCOMPARE(m->chatBox->alpha, 100);
@@ -221,7 +220,7 @@ void TestChatFile::readerDefaults()
 }
 
 // What a read document must hold; the row fails inside it.
-using DocumentCheck = std::function<void(FflashMovie &)>;
+using DocumentCheck = std::function<void(ChatDesign &)>;
 
 void TestChatFile::readerRules_data()
 {
@@ -229,40 +228,40 @@ void TestChatFile::readerRules_data()
     QTest::addColumn<QString>("children"); // child elements
     QTest::addColumn<DocumentCheck>("check");
     QTest::newRow("TRUE in capitals") << "bkdobk=\"TRUE\" bkdobdr=\"True\"" << ""
-                                      << DocumentCheck([](FflashMovie &m) { QVERIFY(m.doSolid && m.doBorder); });
+                                      << DocumentCheck([](ChatDesign &m) { QVERIFY(m.solidBackground && m.borderVisible); });
     QTest::newRow("yes is false") << "bkdobk=\"yes\" bkdobdr=\"1\"" << ""
-                                  << DocumentCheck([](FflashMovie &m) { QVERIFY(!m.doSolid && !m.doBorder); });
+                                  << DocumentCheck([](ChatDesign &m) { QVERIFY(!m.solidBackground && !m.borderVisible); });
     QTest::newRow("gradient over image over solid")
         << "bkdobk=\"true\" bkdoimg=\"true\" bkdogradient=\"true\"" << ""
-        << DocumentCheck([](FflashMovie &m) { QVERIFY(m.doGradient && !m.doImage && !m.doSolid); });
+        << DocumentCheck([](ChatDesign &m) { QVERIFY(m.gradientBackground && !m.imageBackground && !m.solidBackground); });
     QTest::newRow("image over solid")
         << "bkdobk=\"true\" bkdoimg=\"true\"" << ""
-        << DocumentCheck([](FflashMovie &m) { QVERIFY(m.doImage && !m.doSolid && !m.doGradient); });
+        << DocumentCheck([](ChatDesign &m) { QVERIFY(m.imageBackground && !m.solidBackground && !m.gradientBackground); });
     QTest::newRow("mainheight 300") << "mainheight=\"300\" mainwidth=\"350\"" << ""
-                                    << DocumentCheck([](FflashMovie &m) { QCOMPARE(m.size(), QSize(350, 284)); });
+                                    << DocumentCheck([](ChatDesign &m) { QCOMPARE(m.size(), QSize(350, 284)); });
     QTest::newRow("non-integer size") << "mainheight=\"big\" mainwidth=\"wide\"" << ""
-                                      << DocumentCheck([](FflashMovie &m) { QCOMPARE(m.size(), QSize(400, 284)); });
+                                      << DocumentCheck([](ChatDesign &m) { QCOMPARE(m.size(), QSize(400, 284)); });
     QTest::newRow("two imodicons") << ""
                                    << "<imodicons x=\"1\" y=\"2\" w=\"3\" h=\"4\"/><imodicons x=\"5\" y=\"6\" "
                                       "w=\"70\" h=\"25\"></imodicons>"
-                                   << DocumentCheck([](FflashMovie &m) {
+                                   << DocumentCheck([](ChatDesign &m) {
                                           // One palette, the last one read.
                                           QCOMPARE(m.components.size(), 4);
-                                          auto *p = qobject_cast<Fimodicons *>(m.components.at(3));
+                                          auto *p = dynamic_cast<EmoticonPalette *>(m.components.at(3));
                                           QVERIFY(p);
-                                          QCOMPARE(QRect(p->posX, p->posY, p->boxW, p->boxH), QRect(5, 6, 70, 25));
+                                          QCOMPARE(QRect(p->x, p->y, p->width, p->height), QRect(5, 6, 70, 25));
                                       });
     QTest::newRow("other elements skipped")
         << "" << "<Label lbltext=\"x\" lblfntsize=\"10\"/><!-- note --><foo/>text"
-        << DocumentCheck([](FflashMovie &m) { QCOMPARE(m.components.size(), 3); });
+        << DocumentCheck([](ChatDesign &m) { QCOMPARE(m.components.size(), 3); });
     QTest::newRow("boxes read font size 10") << "tffntsize=\"20\" cffntsize=\"30\"" << ""
-                                             << DocumentCheck([](FflashMovie &m) {
+                                             << DocumentCheck([](ChatDesign &m) {
                                                     QCOMPARE(m.inputBox->fontSize, 10);
                                                     QCOMPARE(m.chatBox->fontSize, 10);
                                                 });
     QTest::newRow("entity text in a label") << "" << "<label lbltext=\"&amp;lt;\" lblfntsize=\"12\"/>"
-                                            << DocumentCheck([](FflashMovie &m) {
-                                                   auto *label = qobject_cast<FflashLabel *>(m.components.at(3));
+                                            << DocumentCheck([](ChatDesign &m) {
+                                                   auto *label = dynamic_cast<Label *>(m.components.at(3));
                                                    QVERIFY(label);
                                                    QCOMPARE(label->text, QString("<"));
                                                });
@@ -273,31 +272,31 @@ void TestChatFile::readerRules()
     QFETCH(QString, root);
     QFETCH(QString, children);
     QFETCH(DocumentCheck, check);
-    FflashMovie *m = load("<?xml version=\"1.0\"?>\r\n<marrowindchat " + root + ">" + children + "</marrowindchat>");
+    ChatDesign *m = load("<?xml version=\"1.0\"?>\r\n<marrowindchat " + root + ">" + children + "</marrowindchat>");
     check(*m);
 }
 
 void TestChatFile::escapingRoundTrips()
 {
     const QString nonBmp = QString::fromUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80 \xE4\xBD\xA0\xE5\xA5\xBD");
-    movie->setWelcomeMsg("a < b");
-    movie->setUnavailableMsg(nonBmp);
+    movie->setWelcomeMessage("a < b");
+    movie->setUnavailableMessage(nonBmp);
     movie->setSiteUrl("http://x/?a&b");
-    movie->setPhpPath("it's");
-    FflashLabel *label = movie->addLabel();
+    movie->setScriptUrl("it's");
+    Label *label = movie->addLabel();
     label->setText("&lt;");
-    const QString text = movie->getXML();
+    const QString text = movie->chatFileText();
     QVERIFY(text.contains("  welcomemsg=\"a &lt; b\"\r\n"));
     QVERIFY(text.contains("  siteurl=\"http://x/?a&amp;b\"\r\n"));
     QVERIFY(text.contains("  phppath=\"it&apos;s\"\r\n"));
     // A text holding an entity is escaped once more, so it reads back as typed.
     QVERIFY(text.contains("  lbltext=\"&amp;amp;lt;\"\r\n"));
-    FflashMovie *m = load(text);
-    QCOMPARE(m->welcomeMsg, QString("a < b"));
-    QCOMPARE(m->unavailableMsg, nonBmp);
+    ChatDesign *m = load(text);
+    QCOMPARE(m->welcomeMessage, QString("a < b"));
+    QCOMPARE(m->unavailableMessage, nonBmp);
     QCOMPARE(m->siteUrl, QString("http://x/?a&b"));
-    QCOMPARE(m->phpPath, QString("it's"));
-    QCOMPARE(qobject_cast<FflashLabel *>(m->components.at(3))->text, QString("&lt;"));
+    QCOMPARE(m->scriptUrl, QString("it's"));
+    QCOMPARE(dynamic_cast<Label *>(m->components.at(3))->text, QString("&lt;"));
     // The file holds the non-BMP character as its 4-byte UTF-8 form.
     QVERIFY(readFile(media + "t.xml").contains("\xF0\x9F\x98\x80"));
 }
@@ -320,53 +319,53 @@ void TestChatFile::textsReadBackAsTyped_data()
 void TestChatFile::textsReadBackAsTyped()
 {
     QFETCH(QString, text);
-    movie->setWelcomeMsg(text);
-    movie->setUnavailableMsg(text + "2");
-    movie->setPhpPath(text + "3");
-    movie->setChatPath(text + "4");
+    movie->setWelcomeMessage(text);
+    movie->setUnavailableMessage(text + "2");
+    movie->setScriptUrl(text + "3");
+    movie->setChatPageUrl(text + "4");
     movie->setSiteUrl(text + "5");
     movie->inputBox->setText(text + "6");
     movie->chatBox->setFontName(text + "7");
     movie->sendButton->setText(text + "8");
     movie->sendButton->setFontWeight(text + "9");
-    FflashLabel *label = movie->addLabel();
+    Label *label = movie->addLabel();
     label->setText(text + "10");
     label->setFontStyle(text + "11");
-    const QString first = movie->getXML();
-    FflashMovie *m = load(first);
-    QCOMPARE(m->welcomeMsg, text);
-    QCOMPARE(m->unavailableMsg, text + "2");
-    QCOMPARE(m->phpPath, text + "3");
-    QCOMPARE(m->chatPath, text + "4");
+    const QString first = movie->chatFileText();
+    ChatDesign *m = load(first);
+    QCOMPARE(m->welcomeMessage, text);
+    QCOMPARE(m->unavailableMessage, text + "2");
+    QCOMPARE(m->scriptUrl, text + "3");
+    QCOMPARE(m->chatPageUrl, text + "4");
     QCOMPARE(m->siteUrl, text + "5");
     QCOMPARE(m->inputBox->text, text + "6");
     QCOMPARE(m->chatBox->fontName, text + "7");
     QCOMPARE(m->sendButton->text, text + "8");
     QCOMPARE(m->sendButton->fontWeight, text + "9");
-    auto *read = qobject_cast<FflashLabel *>(m->components.at(3));
+    auto *read = dynamic_cast<Label *>(m->components.at(3));
     QVERIFY(read);
     QCOMPARE(read->text, text + "10");
     QCOMPARE(read->fontStyle, text + "11");
     // Saved and opened again, the file is the same.
-    const QString again = m->getXML();
-    QCOMPARE(load(again)->getXML(), again);
+    const QString again = m->chatFileText();
+    QCOMPARE(load(again)->chatFileText(), again);
 }
 
 // A message of several lines keeps them as character references; texts
 // without line breaks keep the bytes the fixtures pin (see the two byte tests).
 void TestChatFile::lineBreaksAsCharacterReferences()
 {
-    movie->setWelcomeMsg("Welcome!\r\nAsk us anything.");
-    movie->setUnavailableMsg("Away.\nBack soon.");
+    movie->setWelcomeMessage("Welcome!\r\nAsk us anything.");
+    movie->setUnavailableMessage("Away.\nBack soon.");
     movie->addLabel()->setText("two\r\nlines");
-    const QString text = movie->getXML();
+    const QString text = movie->chatFileText();
     QVERIFY(text.contains("\r\n  welcomemsg=\"Welcome!&#13;&#10;Ask us anything.\"\r\n"));
     QVERIFY(text.contains("\r\n  unmessage=\"Away.&#10;Back soon.\"\r\n"));
     QVERIFY(text.contains("\r\n  lbltext=\"two&#13;&#10;lines\"\r\n"));
-    FflashMovie *m = load(text);
-    QCOMPARE(m->welcomeMsg, QString("Welcome!\r\nAsk us anything."));
-    QCOMPARE(m->unavailableMsg, QString("Away.\nBack soon."));
-    QCOMPARE(qobject_cast<FflashLabel *>(m->components.at(3))->text, QString("two\r\nlines"));
+    ChatDesign *m = load(text);
+    QCOMPARE(m->welcomeMessage, QString("Welcome!\r\nAsk us anything."));
+    QCOMPARE(m->unavailableMessage, QString("Away.\nBack soon."));
+    QCOMPARE(dynamic_cast<Label *>(m->components.at(3))->text, QString("two\r\nlines"));
 }
 
 // The height is the file's value less 16, worked out without overflow; the
@@ -382,12 +381,12 @@ void TestChatFile::sizesAtTheEndsOfTheRange_data()
         << "mainheight=\"-2147483633\"" << QSize(400, 0) << "mainheight=\"16\"";
     QTest::newRow("first height that did not") << "mainheight=\"-2147483632\"" << QSize(400, 0)
                                                << "mainheight=\"16\"";
-    QTest::newRow("highest height") << "mainheight=\"2147483647\"" << QSize(400, QWIDGETSIZE_MAX)
+    QTest::newRow("highest height") << "mainheight=\"2147483647\"" << QSize(400, ChatDesign::largestSide)
                                     << "mainheight=\"16777231\"";
     QTest::newRow("height 16 is an empty canvas") << "mainheight=\"16\"" << QSize(400, 0) << "mainheight=\"16\"";
     QTest::newRow("lowest width") << "mainwidth=\"-2147483648\" mainheight=\"0x7FFFFFFF\""
-                                  << QSize(0, QWIDGETSIZE_MAX) << "mainwidth=\"0\"";
-    QTest::newRow("highest width") << "mainwidth=\"2147483647\"" << QSize(QWIDGETSIZE_MAX, 284)
+                                  << QSize(0, ChatDesign::largestSide) << "mainwidth=\"0\"";
+    QTest::newRow("highest width") << "mainwidth=\"2147483647\"" << QSize(ChatDesign::largestSide, 284)
                                    << "mainwidth=\"16777215\"";
 }
 
@@ -396,9 +395,9 @@ void TestChatFile::sizesAtTheEndsOfTheRange()
     QFETCH(QString, root);
     QFETCH(QSize, size);
     QFETCH(QString, written);
-    FflashMovie *m = load("<marrowindchat " + root + "/>");
+    ChatDesign *m = load("<marrowindchat " + root + "/>");
     QCOMPARE(m->size(), size);
-    const QString text = m->getXML();
+    const QString text = m->chatFileText();
     QVERIFY2(text.contains("\r\n  " + written + "\r\n"), qPrintable(text.left(200)));
     QCOMPARE(load(text)->size(), size);
 }
@@ -437,25 +436,24 @@ void TestChatFile::refusedBeforeParsing()
     QFETCH(QString, reason);
     movie->setBaseName("mine");
     movie->setFolder(media);
-    movie->setWelcomeMsg("my welcome");
-    movie->setMovieSize(320, 200);
+    movie->setWelcomeMessage("my welcome");
+    movie->setSize(320, 200);
     QFile f(media + "refused.xml");
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
     f.close();
     try {
-        movie->loadFromFile(media + "refused.xml");
+        movie->readChatFile(media + "refused.xml");
         QFAIL("the file was not refused");
     } catch (const RivuError &e) {
         QCOMPARE(e.text(), "This file cannot be opened in Marrowind Rivu Vivo!\n" + reason);
     }
     // The error is all there is to say; nothing of the document changed.
     QCOMPARE(movie->baseName, QString("mine"));
-    QCOMPARE(movie->welcomeMsg, QString("my welcome"));
+    QCOMPARE(movie->welcomeMessage, QString("my welcome"));
     QCOMPARE(movie->size(), QSize(320, 200));
     QCOMPARE(movie->components.size(), 3);
     QVERIFY(movie->modified);
-    QVERIFY(!panelsUpdating);
 }
 
 // Markup that only looks deep or crowded is left to the parser.
@@ -501,15 +499,15 @@ void TestChatFile::acceptedByThePrescan()
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
     f.close();
-    movie->loadFromFile(media + "accepted.xml");
-    QCOMPARE(movie->welcomeMsg, welcome);
+    movie->readChatFile(media + "accepted.xml");
+    QCOMPARE(movie->welcomeMessage, welcome);
 }
 
 void TestChatFile::notWellFormed()
 {
     writeTextFile(media + "broken.xml", "<marrowindchat mainwidth=\"500\"");
     try {
-        movie->loadFromFile(media + "broken.xml");
+        movie->readChatFile(media + "broken.xml");
         QFAIL("no error raised");
     } catch (const RivuError &e) {
         // The refusal first, then where the parser stopped.
@@ -519,21 +517,20 @@ void TestChatFile::notWellFormed()
     QCOMPARE(movie->size(), QSize(300, 300));
     QCOMPARE(movie->baseName, QString("broken"));
     QCOMPARE(movie->folder, media);
-    QVERIFY(!panelsUpdating);
 }
 
 void TestChatFile::wrongRootName()
 {
     writeTextFile(media + "wrongroot.xml",
                   "<MarrowindChat mainwidth=\"500\" bkdobk=\"false\"><label lblfntsize=\"10\"/></MarrowindChat>");
-    movie->closeDocument();
-    movie = new FflashMovie;
-    FflashMovie *m = movie;
-    const FflashMovie::ReadResult read = m->loadFromFile(media + "wrongroot.xml");
+    delete movie;
+    movie = new ChatDesign;
+    ChatDesign *m = movie;
+    const ChatDesign::ReadResult read = m->readChatFile(media + "wrongroot.xml");
     QVERIFY(!read.holdsChat);
     QCOMPARE(read.notices().first(), QString("This file cannot be opened in Marrowind Rivu Vivo!"));
     QCOMPARE(m->size(), QSize(300, 300));
-    QVERIFY(m->doSolid);
+    QVERIFY(m->solidBackground);
     QCOMPARE(m->components.size(), 3);
     QVERIFY(!m->modified);
     QCOMPARE(m->baseName, QString("wrongroot"));
@@ -550,8 +547,7 @@ void TestChatFile::labelFontSizeMustBeNumber()
     }
     // What was read before stays; nothing after it was read.
     QCOMPARE(movie->components.size(), 5);
-    QCOMPARE(qobject_cast<FflashLabel *>(movie->components.at(4))->text, QString("two"));
-    QVERIFY(!panelsUpdating);
+    QCOMPARE(dynamic_cast<Label *>(movie->components.at(4))->text, QString("two"));
 }
 
 void TestChatFile::badColourStopsReading()
@@ -563,7 +559,7 @@ void TestChatFile::badColourStopsReading()
         QCOMPARE(e.text(), QString("'red' is not a valid integer value"));
     }
     QCOMPARE(movie->width(), 320);
-    QCOMPARE(movie->welcomeMsg, QString("Welcome to RivuVivo!"));
+    QCOMPARE(movie->welcomeMessage, QString("Welcome to RivuVivo!"));
     // The send button reads its colours right after its caption, before the font words.
     try {
         load("<marrowindchat btninittext=\"Go\" btnbkcolor=\"blue\" btnfntweight=\"bold\" btnfntname=\"Verdana\"/>");
@@ -578,7 +574,7 @@ void TestChatFile::badColourStopsReading()
 
 void TestChatFile::missingFileChangesNothing()
 {
-    movie->loadFromFile(media + "no-such.xml");
+    movie->readChatFile(media + "no-such.xml");
     QVERIFY(movie->baseName.isEmpty());
     QVERIFY(!movie->modified);
 }
@@ -586,10 +582,10 @@ void TestChatFile::missingFileChangesNothing()
 void TestChatFile::loginFromScriptBeside()
 {
     writeTextFile(media + "withphp.php", "<?php\n$THE_ADMIN_USER = 'boss';\n$THE_ADMIN_PASS = 's3cret';\n");
-    FflashMovie *m = load("<marrowindchat/>", "withphp");
-    QCOMPARE(m->adminUser, QString("boss"));
-    QCOMPARE(m->adminPass, QString("s3cret"));
-    QCOMPARE(m->phpTemplate, QString("<?php\r\n$THE_ADMIN_USER = 'boss';\r\n$THE_ADMIN_PASS = 's3cret';"));
+    ChatDesign *m = load("<marrowindchat/>", "withphp");
+    QCOMPARE(m->operatorUser, QString("boss"));
+    QCOMPARE(m->operatorPassword, QString("s3cret"));
+    QCOMPARE(m->serverScript, QString("<?php\r\n$THE_ADMIN_USER = 'boss';\r\n$THE_ADMIN_PASS = 's3cret';"));
 }
 
 // A received chat whose pictures and sound name files outside its folder:
@@ -601,25 +597,25 @@ void TestChatFile::receivedChatKeepsToItsFolder()
     ReceivedChat received;
     QVERIFY(received.layOut(root.path()));
     const QByteArray stored = readFile(received.chat);
-    const FflashMovie::ReadResult read = movie->loadFromFile(received.chat);
+    const ChatDesign::ReadResult read = movie->readChatFile(received.chat);
     QCOMPARE(read.notices(), ReceivedChat::notices());
 
     QCOMPARE(movie->components.size(), 4);
-    auto *picture = qobject_cast<FflashImage *>(movie->components.at(3));
+    auto *picture = dynamic_cast<Picture *>(movie->components.at(3));
     QVERIFY(picture);
     QCOMPARE(picture->imageName, QString("picture64x48.png"));
     QCOMPARE(picture->imagePath, received.folder + "picture64x48.png");
-    QCOMPARE(picture->pos(), QPoint(30, 40));
-    QVERIFY(movie->bgImageName.isEmpty() && movie->bgImagePath.isEmpty() && !movie->bgPicture);
+    QCOMPARE(picture->geometry().topLeft(), QPoint(30, 40));
+    QVERIFY(movie->backgroundImageName.isEmpty() && movie->backgroundImagePath.isEmpty() && movie->backgroundPicture.isNull());
     QVERIFY(movie->sendButton->imageName.isEmpty() && movie->sendButton->imagePath.isEmpty());
     QVERIFY(movie->sendButton->soundName.isEmpty() && movie->sendButton->soundPath.isEmpty());
     QCOMPARE(movie->sendButton->text, QString("Send"));
-    QCOMPARE(movie->adminUser, QString("boss"));
-    QCOMPARE(movie->adminPass, QString("pw\"4711\\x"));
+    QCOMPARE(movie->operatorUser, QString("boss"));
+    QCOMPARE(movie->operatorPassword, QString("pw\"4711\\x"));
     QVERIFY(!movie->modified);
     QCOMPARE(readFile(received.chat), stored);
     // Written again, the chat names none of the private files.
-    const QString text = movie->getXML();
+    const QString text = movie->chatFileText();
     for (const QString &name : ReceivedChat::privateFiles())
         QVERIFY2(!text.contains(fileNamePart(name)), qPrintable(name));
 }
@@ -651,7 +647,7 @@ void TestChatFile::fileNamesBesideTheChat()
     const QString a = xmlEscape(name);
     writeTextFile(media + "names.xml", "<marrowindchat bkimg=\"" + a + "\" btnimage=\"" + a + "\" sound=\"" + a +
                                            "\"><image path=\"" + a + "\"></image></marrowindchat>");
-    const FflashMovie::ReadResult read = movie->loadFromFile(media + "names.xml");
+    const ChatDesign::ReadResult read = movie->readChatFile(media + "names.xml");
     QCOMPARE(read.leftOut.size(), taken ? 0 : 4);
     for (const QString &notice : read.leftOut)
         QVERIFY2(notice.contains("\"" + name + "\" was left out"), qPrintable(notice));
@@ -659,7 +655,7 @@ void TestChatFile::fileNamesBesideTheChat()
     QCOMPARE(movie->sendButton->soundName, taken ? name : QString());
     QCOMPARE(movie->sendButton->soundPath, taken ? media + name : QString());
     QCOMPARE(movie->sendButton->imagePath, taken ? media + name : QString());
-    QCOMPARE(movie->bgImagePath, taken ? media + name : QString());
+    QCOMPARE(movie->backgroundImagePath, taken ? media + name : QString());
 }
 
 QTEST_MAIN(TestChatFile)

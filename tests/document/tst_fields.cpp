@@ -2,7 +2,7 @@
 // and reads back as it was, and undo puts back each field it keeps.
 #include "common/programFolders.h"
 #include "designHistory.h"
-#include "flashFields.h"
+#include "designFields.h"
 #include "textfile.h"
 
 #include <QTemporaryDir>
@@ -21,8 +21,6 @@ template<class Owner> QVariant valueOf(const Field<Owner> &f, Owner &o)
     if (auto m = std::get_if<QString Owner::*>(&f.member))
         return QVariant::fromValue(o.**m);
     if (auto m = std::get_if<QColor Owner::*>(&f.member))
-        return QVariant::fromValue(o.**m);
-    if (auto m = std::get_if<QFont Owner::*>(&f.member))
         return QVariant::fromValue(o.**m);
     if (auto worked = std::get_if<int (*)(Owner &)>(&f.member))
         return QVariant::fromValue((*worked)(o));
@@ -44,11 +42,6 @@ QVariant otherValue(const QVariant &v)
     case QMetaType::QColor:
         return QVariant::fromValue(v.value<QColor>() == QColor(0x12, 0x34, 0x56) ? QColor(0x65, 0x43, 0x21)
                                                                                  : QColor(0x12, 0x34, 0x56));
-    case QMetaType::QFont: {
-        QFont font = v.value<QFont>();
-        font.setUnderline(!font.underline());
-        return font;
-    }
     }
     return QVariant();
 }
@@ -79,8 +72,6 @@ template<class Owner> void setMember(const Field<Owner> &f, Owner &o, const QVar
         o.**m = v.toString();
     else if (auto m = std::get_if<QColor Owner::*>(&f.member))
         o.**m = v.value<QColor>();
-    else if (auto m = std::get_if<QFont Owner::*>(&f.member))
-        o.**m = v.value<QFont>();
 }
 
 // The objects of a design with one component of each kind, in the order the
@@ -88,25 +79,25 @@ template<class Owner> void setMember(const Field<Owner> &f, Owner &o, const QVar
 const QStringList objects = {"document", "input box", "chat box", "send button",
                              "label",    "picture",   "emoticons", "acronyms"};
 
-template<class Visit> void withObject(const QString &name, FflashMovie *m, Visit visit)
+template<class Visit> void withObject(const QString &name, ChatDesign *m, Visit visit)
 {
     if (name == "document")
-        visit(documentFields, *m, QString());
+        visit(designFields, *m, QString());
     else if (name == "input box")
-        visit(boxFields, *static_cast<FflashTextField *>(m->inputBox), QStringLiteral("tf"));
+        visit(boxFields, *static_cast<TextBox *>(m->inputBox), QStringLiteral("tf"));
     else if (name == "chat box")
-        visit(boxFields, *static_cast<FflashTextField *>(m->chatBox), QStringLiteral("cf"));
+        visit(boxFields, *static_cast<TextBox *>(m->chatBox), QStringLiteral("cf"));
     else if (name == "send button")
         visit(buttonFields, *m->sendButton, QString());
     else if (name == "label")
-        visit(labelFields, *qobject_cast<FflashLabel *>(m->components.at(3)), QString());
+        visit(labelFields, *dynamic_cast<Label *>(m->components.at(3)), QString());
     else if (name == "picture")
-        visit(pictureFields, *qobject_cast<FflashImage *>(m->components.at(4)), QString());
+        visit(pictureFields, *dynamic_cast<Picture *>(m->components.at(4)), QString());
     else if (name == "emoticons")
-        visit(paletteFields, *static_cast<FflashTextField *>(qobject_cast<Fimodicons *>(m->components.at(5))),
+        visit(paletteFields, *static_cast<Palette *>(dynamic_cast<EmoticonPalette *>(m->components.at(5))),
               QString());
     else if (name == "acronyms")
-        visit(paletteFields, *static_cast<FflashTextField *>(qobject_cast<Ftexticons *>(m->components.at(6))),
+        visit(paletteFields, *static_cast<Palette *>(dynamic_cast<AcronymPalette *>(m->components.at(6))),
               QString());
 }
 
@@ -131,54 +122,50 @@ private slots:
     void undoRestoresEveryRow();
 
 private:
-    FflashMovie *makeDesign();
+    ChatDesign *makeDesign();
     QTemporaryDir dir;
     QString media;
-    FflashMovie *movie = nullptr;
-    FflashMovie *readBack = nullptr;
+    ChatDesign *movie = nullptr;
+    ChatDesign *readBack = nullptr;
 };
 
 void TestFields::initTestCase()
 {
     useBuildProgramFolder();
-    media = addBackslash(dir.path());
+    media = withFolderSeparator(dir.path());
     QVERIFY(QFile::copy(QString(RIVU_TEST_DATA) + "/picture64x48.png", media + "picture64x48.png"));
 }
 
-FflashMovie *TestFields::makeDesign()
+ChatDesign *TestFields::makeDesign()
 {
-    auto *m = new FflashMovie;
+    auto *m = new ChatDesign;
     // Named as the file it is read back from, so that both write the same movie.
     m->setBaseName("fields");
     m->addLabel();
-    m->addImage(media + "picture64x48.png");
-    m->addEmoticons();
-    m->addAcronyms();
+    m->addPicture(media + "picture64x48.png");
+    m->addEmoticonPalette();
+    m->addAcronymPalette();
     return m;
 }
 
 void TestFields::init()
 {
     movie = makeDesign();
-    currentMovie = movie;
 }
 
 void TestFields::cleanup()
 {
-    if (readBack)
-        readBack->closeDocument();
+    delete readBack;
     readBack = nullptr;
-    if (movie)
-        movie->closeDocument();
+    delete movie;
     movie = nullptr;
-    designHistory = nullptr;
 }
 
 void TestFields::fileRowsReadBack_data()
 {
     QTest::addColumn<QString>("object");
     QTest::addColumn<int>("row");
-    std::unique_ptr<FflashMovie> m(makeDesign());
+    std::unique_ptr<ChatDesign> m(makeDesign());
     for (const QString &object : objects)
         withObject(object, m.get(), [&](const auto &table, auto &, const QString &) {
             for (int i = 0; i < int(table.rows().size()); ++i)
@@ -188,7 +175,9 @@ void TestFields::fileRowsReadBack_data()
 }
 
 // The field is changed through the row's setter, the chat is written and read
-// into a fresh document, and the field there has the value written.
+// into a fresh design, and the field there has the value written. A size the
+// program measures (a label's) is written as measured, and measured again
+// when read.
 void TestFields::fileRowsReadBack()
 {
     QFETCH(QString, object);
@@ -201,14 +190,14 @@ void TestFields::fileRowsReadBack()
             // A file beside the chat: the setter takes its path, the file holds its name.
             expected = QStringLiteral("my & file.png");
             setThrough(f, owner, QVariant(media + expected.toString()));
-        } else if (f.read()) {
+        } else if (f.read() && f.rule != ReadRule::Measured) {
             const QVariant before = valueOf(f, owner);
             setThrough(f, owner, otherValue(before));
             QVERIFY2(valueOf(f, owner) != before, "the setter changes the field");
         }
         if (!expected.isValid())
             expected = valueOf(f, owner);
-        written = movie->getXML();
+        written = movie->chatFileText();
         if (f.written())
             QVERIFY2(written.contains(QStringLiteral("\r\n  %1%2=\"").arg(prefix, QLatin1String(f.attribute))),
                      "the attribute is written");
@@ -216,21 +205,21 @@ void TestFields::fileRowsReadBack()
     if (QTest::currentTestFailed())
         return;
     writeTextFile(media + "fields.xml", written);
-    readBack = new FflashMovie;
-    readBack->loadFromFile(media + "fields.xml");
+    readBack = new ChatDesign;
+    readBack->readChatFile(media + "fields.xml");
     withObject(object, readBack, [&](const auto &table, auto &owner, const QString &) {
         const auto &f = table.rows()[row];
-        if (f.written() && (f.read() || f.rule == ReadRule::MadeFrom))
+        if (f.written() && f.rule != ReadRule::Measured && (f.read() || f.rule == ReadRule::MadeFrom))
             QCOMPARE(valueOf(f, owner), expected);
     });
-    QCOMPARE(readBack->getXML(), written);
+    QCOMPARE(readBack->chatFileText(), written);
 }
 
 void TestFields::undoRestoresEveryRow_data()
 {
     QTest::addColumn<QString>("object");
     QTest::addColumn<int>("row");
-    std::unique_ptr<FflashMovie> m(makeDesign());
+    std::unique_ptr<ChatDesign> m(makeDesign());
     for (const QString &object : objects) {
         if (object != "document")
             for (int i = 0; i < int(componentFields.rows().size()); ++i)
@@ -251,13 +240,12 @@ void TestFields::undoRestoresEveryRow()
 {
     QFETCH(QString, object);
     QFETCH(int, row);
-    DesignHistory history;
-    designHistory = &history;
+    DesignHistory &history = movie->history();
     auto check = [&](const auto &f, auto &owner) {
         const QVariant before = valueOf(f, owner);
         const QVariant after = otherValue(before);
         {
-            DesignStep step(QStringLiteral("Edit"));
+            DesignStep step(*movie, QStringLiteral("Edit"));
             setMember(f, owner, after);
         }
         QCOMPARE(history.stack()->count(), 1);
@@ -269,10 +257,9 @@ void TestFields::undoRestoresEveryRow()
     withObject(object, movie, [&](const auto &table, auto &owner, const QString &) {
         if (row >= 0)
             check(table.rows()[row], owner);
-        else if constexpr (std::is_base_of_v<FflashLabelBase, std::decay_t<decltype(owner)>>)
-            check(componentFields.rows()[-1 - row], static_cast<FflashLabelBase &>(owner));
+        else if constexpr (std::is_base_of_v<Component, std::decay_t<decltype(owner)>>)
+            check(componentFields.rows()[-1 - row], static_cast<Component &>(owner));
     });
-    designHistory = nullptr;
 }
 
 QTEST_MAIN(TestFields)

@@ -290,7 +290,8 @@ async function main() {
         await unblock.click();
         await waitFor('the empty list of blocked addresses', () => desk.evaluate(() =>
             document.querySelector('#rd-panel-blocked').textContent.includes('No address is blocked.')));
-        await input.press('Enter');  // the refused message went back into the field
+        // The refused message stays in the conversation, not sent, with a Retry button.
+        await visitor.getByRole('button', { name: 'Retry' }).press('Enter');
         const resent = await waitFor('the message after unblocking', async () => {
             const s = await state();
             return s.entries.some(e => e.text === 'Still there?') ? s : null;

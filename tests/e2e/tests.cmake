@@ -16,6 +16,13 @@ foreach(rivu_chat_db mariadb postgres)
     set_tests_properties(chat_server_script_${rivu_chat_db} PROPERTIES TIMEOUT 300)
 endforeach()
 
+# The script in a real site's web server and faults: the README's nginx lines
+# with Debian's fastcgi_params on a high port, and a data folder whose file
+# system fills up.
+add_test(NAME chat_server_script_faults
+    COMMAND ${RIVU_PHP} ${CMAKE_SOURCE_DIR}/tests/php/server_faults_test.php ${RIVU_PROGRAM_DIR}/php/chat.php)
+set_tests_properties(chat_server_script_faults PROPERTIES TIMEOUT 300)
+
 # The chat file reader the chat movie and the light chat share, on Haxe's interpreter.
 find_program(RIVU_HAXE haxe REQUIRED)
 add_test(NAME chat_movie_reader
@@ -77,3 +84,19 @@ add_test(NAME visitor_end_to_end COMMAND ${RIVU_NODE} ${CMAKE_SOURCE_DIR}/tests/
     --program ${RIVU_PROGRAM_DIR} --chatfile $<TARGET_FILE:chatfile> --shots ${CMAKE_BINARY_DIR}/tests/e2e-shots)
 set_tests_properties(visitor_end_to_end PROPERTIES TIMEOUT 600
     ENVIRONMENT "NODE_PATH=${RIVU_E2E_NPM}/node_modules;QT_QPA_PLATFORM=offscreen")
+
+# The visitor's outbox under faults: the chat server away for 15 s and more
+# (PHP's web server, SQLite), and a write lock held past the chat's patience
+# behind nginx and php-fpm set up with the README's lines, the chats in a
+# MariaDB and in a PostgreSQL server: every message shown at once, then sent
+# or not sent, kept across a reload, and stored exactly once.
+add_test(NAME outbox_server_down_end_to_end
+    COMMAND ${RIVU_NODE} ${CMAKE_SOURCE_DIR}/tests/e2e/outbox_e2e.js ${RIVU_E2E_ARGS} --fault down)
+set_tests_properties(outbox_server_down_end_to_end PROPERTIES TIMEOUT 300
+    ENVIRONMENT "NODE_PATH=${RIVU_E2E_NPM}/node_modules;QT_QPA_PLATFORM=offscreen")
+foreach(rivu_chat_db mariadb postgres)
+    add_test(NAME outbox_write_lock_${rivu_chat_db}_end_to_end
+        COMMAND ${RIVU_NODE} ${CMAKE_SOURCE_DIR}/tests/e2e/outbox_e2e.js ${RIVU_E2E_ARGS} --fault lock --database ${rivu_chat_db})
+    set_tests_properties(outbox_write_lock_${rivu_chat_db}_end_to_end PROPERTIES TIMEOUT 400
+        ENVIRONMENT "NODE_PATH=${RIVU_E2E_NPM}/node_modules;QT_QPA_PLATFORM=offscreen")
+endforeach()

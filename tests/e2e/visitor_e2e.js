@@ -370,8 +370,9 @@ async function hiddenTab(work, page, script, user, pass) {
     await waitFor('the idle page drawn behind', async () =>
         (await idle.evaluate(`document.querySelector('.rivu-chat') ? document.querySelector('.rivu-chat').getAttribute('data-rivu-state') : ''`)) === 'ready');
     check(await idle.evaluate('document.visibilityState') === 'hidden', 'a tab opened behind is hidden');
-    // Longer than the chat's own 5 s between looks, which would ask at once on a shown page.
-    await new Promise(r => setTimeout(r, 8000));
+    // The chat looks every 5 s, and a hidden tab keeps each look back.
+    await waitFor('the hidden page held a look back', async () =>
+        (await idle.evaluate(`document.querySelector('.rivu-chat').rivuStatusHeld()`)) >= 1, 15000);
     check(statusAsked() === 0, 'a hidden idle page asks the script nothing', idle.requests.map(r => r.url));
     await idle.front();
     await checkWithin('shown, it asks at once', async () => statusAsked() === 1, 10000);

@@ -1,5 +1,5 @@
 // A test tool of the fidelity check: opens chat files in the program's own
-// document, takes a picture of the canvas as the designer shows it (grid off,
+// design, takes a picture of the canvas as the designer shows it (grid off,
 // nothing selected) and publishes the chat's file set beside the picture.
 //   fidelity_canvas LIST
 // LIST holds one chat a line: chat file, output folder and base name,
@@ -7,9 +7,10 @@
 // OUT/BASE.xml, .html, .swf, ...; a failure ends with its message.
 #include "common/programFolders.h"
 #include "errors.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
+#include "designer/designCanvas.h"
 #include "publish.h"
-#include "lib.h"
+#include "paths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,24 +40,23 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "bad line: %s\n", line.toUtf8().constData());
             return 2;
         }
-        const QString out = addBackslash(QFileInfo(f[1]).absoluteFilePath());
+        const QString out = withFolderSeparator(QFileInfo(f[1]).absoluteFilePath());
         bool ok = true;
         try {
-            currentMovie = new FflashMovie;
-            currentMovie->loadFromFile(QFileInfo(f[0]).absoluteFilePath());
-            currentMovie->setShowGrid(false);
-            currentMovie->deselectAll();
-            currentMovie->show();
+            ChatDesign design;
+            design.readChatFile(QFileInfo(f[0]).absoluteFilePath());
+            design.deselectAll();
+            DesignCanvas canvas(design, nullptr);
+            canvas.setShowGrid(false);
+            canvas.show();
             QCoreApplication::processEvents();
-            if (!currentMovie->grab().save(out + f[2] + QStringLiteral(".canvas.png")))
+            if (!canvas.grab().save(out + f[2] + QStringLiteral(".canvas.png")))
                 throw IoError(QStringLiteral("Cannot write the picture of %1").arg(f[0]));
-            publishFiles(*currentMovie, out, f[2], false);
+            publishFiles(design, out, f[2], false);
         } catch (const std::exception &e) {
             std::fprintf(stderr, "%s\n", e.what());
             ok = false;
         }
-        if (currentMovie)
-            currentMovie->closeDocument();
         if (!ok)
             return 1;
     }

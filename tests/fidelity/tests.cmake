@@ -2,7 +2,7 @@
 # the chat movie in Ruffle, compared component by component (needs the browser
 # driver of the end-to-end test).
 add_executable(fidelity_canvas ${CMAKE_CURRENT_LIST_DIR}/canvasShots.cpp)
-target_link_libraries(fidelity_canvas PRIVATE rivupublish)
+target_link_libraries(fidelity_canvas PRIVATE rivuwindows)
 target_compile_definitions(fidelity_canvas PRIVATE RIVU_PROGRAM_DIR="${RIVU_PROGRAM_DIR}")
 set_target_properties(fidelity_canvas PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_dependencies(fidelity_canvas programfolder)

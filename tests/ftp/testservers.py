@@ -161,6 +161,25 @@ def serve_ftp(args):
                 read_limit = args.read_limit
             Handler.dtp_handler = SlowDTP
 
+    if args.report_files:
+        # Says what became of each file sent and when a client went away, so
+        # a test can wait for that instead of a while.
+        def report(text):
+            print(text)
+            sys.stdout.flush()
+
+        base = Handler
+        class Reporting(base):
+            def on_file_received(self, file):
+                report("RECEIVED %s" % os.path.basename(file))
+
+            def on_incomplete_file_received(self, file):
+                report("INCOMPLETE %s" % os.path.basename(file))
+
+            def on_disconnect(self):
+                report("DISCONNECTED")
+        Handler = Reporting
+
     Handler.authorizer = authorizer
     Handler.banner = "rivu test server ready."
     Handler.permit_foreign_addresses = True
@@ -471,6 +490,8 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--drop-after", type=int, default=256 * 1024)
     parser.add_argument("--read-limit", type=int, default=0, help="upload bytes per second (plain FTP)")
+    parser.add_argument("--report-files", action="store_true",
+                        help="print RECEIVED/INCOMPLETE <name> per file and DISCONNECTED per client")
     args = parser.parse_args()
     watch_stdin()
     if args.mode == "sftp":

@@ -2,6 +2,7 @@
 // server on loopback serves a folder with a script that answers as the chat's
 // script does, a page that is something else, and nothing at a missing
 // address; and the question goes through the uploads' proxy.
+#include "common/readFile.h"
 #include "common/webServer.h"
 #include "ftp/loopbackServer.h"
 #include "scriptCheck.h"
@@ -43,6 +44,10 @@ void TestScriptCheck::initTestCase()
                       "<?php header('Content-Type: application/json');"
                       "if (($_POST['a'] ?? '') === 'status') echo json_encode(['ok' => true, 'online' => false]);"
                       "else { http_response_code(400); echo json_encode(['ok' => false]); }"));
+    // The same script, noting each request it answers.
+    QVERIFY(writeFile(site.filePath(QStringLiteral("noted.php")),
+                      "<?php file_put_contents(__DIR__ . '/asked.log', \"asked\\n\", FILE_APPEND);"
+                      "header('Content-Type: application/json'); echo json_encode(['ok' => true]);"));
     QVERIFY(writeFile(site.filePath(QStringLiteral("page.php")), "<?php echo '<html>a page</html>';"));
     QVERIFY(writeFile(site.filePath(QStringLiteral("moved.php")),
                       "<?php header('Location: /chat.php', true, 308);"));
@@ -111,11 +116,21 @@ void TestScriptCheck::onItsOwnThread()
     QCOMPARE(answered.size(), 1);
     QVERIFY(answered.first().first().value<ScriptAnswer>().answers);
     QVERIFY(!check.running());
-    // Deleted while it asks: nothing arrives, nothing breaks.
+    // Deleted while it asks: its answer is dropped once the script has
+    // given it, and the next check still gets its own answer, once.
+    const QString log = site.filePath(QStringLiteral("asked.log"));
+    QFile::remove(log);
     auto *gone = new ScriptCheck;
-    gone->start(address(QStringLiteral("chat.php")), ProxyValues(), 10);
+    gone->start(address(QStringLiteral("noted.php")), ProxyValues(), 10);
     delete gone;
-    QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), 15000);
+    ScriptCheck next;
+    QSignalSpy nextAnswered(&next, &ScriptCheck::answered);
+    next.start(address(QStringLiteral("noted.php")), ProxyValues(), 10);
+    QVERIFY(nextAnswered.wait(15000));
+    QCOMPARE(nextAnswered.size(), 1);
+    QVERIFY(nextAnswered.first().first().value<ScriptAnswer>().answers);
+    QCOMPARE(readFile(log), QByteArray("asked\nasked\n"));
 }
 
 QTEST_MAIN(TestScriptCheck)

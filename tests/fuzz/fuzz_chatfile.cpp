@@ -9,10 +9,11 @@
 // - with the normal build as replay_chatfile, which runs the seed corpus and
 //   every input that once failed (tests/fuzz/regressions) as a test.
 #include "errors.h"
-#include "flashDoc.h"
-#include "lib.h"
+#include "chatDesign.h"
+#include "paths.h"
+#include "programFolder.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,22 +39,20 @@ void writeBytes(const QString &path, const char *data, qsizetype size)
         fail("cannot write the work file", path);
 }
 
-// Opens the chat file at path in a fresh document. Returns the document's
+// Opens the chat file at path in a fresh design. Returns the design's
 // chat file text, or nothing when the program refused the file; error gets
 // the refusal's text.
 std::optional<QString> openAndWrite(const QString &path, QString *error)
 {
-    auto *movie = new FflashMovie;
-    currentMovie = movie;
+    ChatDesign design;
     std::optional<QString> written;
     try {
-        movie->loadFromFile(path);
-        written = movie->getXML();
+        design.readChatFile(path);
+        written = design.chatFileText();
     } catch (const RivuError &e) {
         if (error)
             *error = e.text();
     }
-    movie->closeDocument();
     return written;
 }
 
@@ -81,17 +80,17 @@ QString runOne(const char *data, size_t size)
 
 void setUp(int *argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication *app = new QApplication(*argc, argv);
+    // Reading and writing chat files needs no display: no GUI is started.
+    static QCoreApplication *app = new QCoreApplication(*argc, argv);
     Q_UNUSED(app);
     workDir = new QTemporaryDir;
     if (!workDir->isValid())
         fail("no temporary folder", workDir->errorString());
-    // Each new document reads its login from the server script of the php
+    // Each new design reads its login from the server script of the php
     // folder; a short script of the same form keeps that quick (the reader,
     // not the script, is under test).
     const QChar sep = QDir::separator();
-    appDir = addBackslash(QStringLiteral(RIVU_PROGRAM_DIR));
+    appDir = withFolderSeparator(QStringLiteral(RIVU_PROGRAM_DIR));
     tempDir = workDir->path() + sep;
     swfDir = appDir + QStringLiteral("swf") + sep;
     phpDir = workDir->path() + sep;

@@ -1610,7 +1610,7 @@ $t->same([false, 'nologin'], refused(api($jurl, ['a' => 'list', 'key' => $jkey],
 require __DIR__ . '/door_cases.php';
 
 // ---------------------------------------------------------------------------
-$t->start('concurrent posts, each sent twice, are all kept once while the console keeps working');
+$t->start('concurrent posts, each sent twice, are all kept once and told to the desk once while it keeps working');
 $curl = publish('C', ['SEND_BURST' => 1000, 'SEND_RATE' => 1000, 'ADDRESS_BURST' => 1000, 'ADDRESS_RATE' => 1000]);
 $ckey = login($curl, $user, $pass)['key'] ?? '';
 $visitors = [];
@@ -1618,21 +1618,34 @@ for ($v = 0; $v < 2; $v++) {
     $visitors[] = api($curl, ['a' => 'open']);
 }
 $procs = [];
-$perPoster = 25;
+$perPoster = 75;
 // Two posters per conversation send the same messages with the same ids.
 foreach ([0, 0, 0, 0, 1, 1, 1, 1] as $n => $v) {
     $prefix = 'p' . intdiv($n, 2);
     $procs[] = proc_open([PHP_BINARY, __FILE__, '--poster', $curl, (string)$visitors[$v]['conv'], $visitors[$v]['token'],
         $prefix, (string)$perPoster], [0 => ['file', '/dev/null', 'r']], $pipes);
 }
-// Meanwhile the console refreshes its list and reads a conversation.
+// Meanwhile the console refreshes its list as the desk does, from the last
+// message it was told of, keeping every visitor message it is told of, and
+// reads a conversation.
 $consoleCalls = 0;
 $consoleFailures = [];
+$told = [];  // message id => times the desk was told of it
+$since = 0;
 $exitCodes = [];  // PHP tells a process's exit code only once
 $deadline = time() + 120;
+$listed = function () use (&$told, &$since, $curl, $ckey) {
+    $r = api($curl, ['a' => 'list', 'key' => $ckey, 'since' => $since]);
+    foreach ($r['news'] ?? [] as $m) {
+        $told[$m['id']] = ($told[$m['id']] ?? 0) + 1;
+    }
+    $since = $r['latest'] ?? $since;
+    return $r;
+};
 while (count($exitCodes) < count($procs) && time() < $deadline) {
-    foreach ([['a' => 'list', 'key' => $ckey], ['a' => 'read', 'key' => $ckey, 'conv' => $visitors[0]['conv']]] as $f) {
-        $r = api($curl, $f);
+    foreach ([$listed, $listed, $listed, fn() => api($curl, ['a' => 'read', 'key' => $ckey, 'conv' => $visitors[0]['conv']])]
+        as $call) {
+        $r = $call();
         $consoleCalls++;
         if (($r['ok'] ?? false) !== true) {
             $consoleFailures[] = $r['error'] ?? 'no answer';
@@ -1654,6 +1667,10 @@ foreach ($procs as $n => $p) {
 $t->check($allSent, 'every post was accepted');
 $t->check($consoleCalls >= 10 && $consoleFailures === [], "none of the console's $consoleCalls requests failed",
     array_count_values($consoleFailures));
+while (($listed()['news'] ?? []) !== []) {
+}
+$stored = sql(database('C'), "SELECT id FROM messages WHERE sender = 'visitor' ORDER BY id", true);
+$t->same(array_fill_keys(array_map('intval', $stored), 1), $told, 'the desk was told of each message exactly once');
 foreach ([0, 1] as $v) {
     $texts = all_texts($curl, $visitors[$v]);
     sort($texts);

@@ -6,7 +6,7 @@
 // here too.
 //
 //   php parts_test.php            every group
-//   php parts_test.php GROUP      one group: office_hours, addresses, limits, email
+//   php parts_test.php GROUP      one group: office_hours, addresses, origins, limits, email
 
 require __DIR__ . '/testlib.php';
 
@@ -16,6 +16,7 @@ const SOURCES = __DIR__ . '/../../resources/program/php/src/';
 const GROUPS = [
     'office_hours' => ['request.php', 'office_hours.php'],
     'addresses' => ['request.php', 'addresses.php'],
+    'origins' => ['request.php', 'origin.php'],
     // The login budget is counted in a real SQLite database (in memory),
     // through the database layer and its tables.
     'limits' => ['request.php', 'db.php', 'db_sqlite.php', 'schema.php', 'accounts.php', 'sessions.php'],
@@ -218,6 +219,40 @@ function test_addresses(Tally $t): void
     $t->same(['20010db800010002::/64', '198.51', 'shop.example'],
         [rivu_address_key('2001:db8:1:2::9'), rivu_address_key('198.51'), rivu_address_key('shop.example')],
         'an IPv6 address is looked for by its /64 network, anything else as typed');
+}
+
+// ---------------------------------------------------------------------------
+function test_origins(Tally $t): void
+{
+    $t->start('a page of the script\'s own site, its port from the Host header or the port the request came in on');
+    foreach ([
+        // the Host header as the script gets it, the port the server took the request on, the page's origin
+        'the port in the Host header' => ['chat.example:8080', '8080', 'http://chat.example:8080', true],
+        'another port than the Host header\'s' => ['chat.example:8080', '8080', 'http://chat.example:8081', false],
+        'a default port left out of both' => ['chat.example', '443', 'https://chat.example', true],
+        'a default port named in the Host header' => ['chat.example:443', '443', 'https://chat.example', true],
+        'http and https stand for each other' => ['chat.example', '80', 'https://chat.example', true],
+        // nginx's $host, as Debian's fastcgi_params passes it, has no port
+        'a Host without its port: the port the request came in on' => ['127.0.0.1', '18550', 'http://127.0.0.1:18550', true],
+        'a Host without its port: another port' => ['127.0.0.1', '18550', 'http://127.0.0.1:18551', false],
+        'a Host without its port behind a proxy on the default port' => ['chat.example', '8080', 'https://chat.example',
+            true],
+        'a Host without its port and no server port' => ['chat.example', null, 'http://chat.example:8080', false],
+        'another host on the same port' => ['127.0.0.1', '18550', 'http://localhost:18550', false],
+        'a host that only begins like it' => ['chat.example', '80', 'http://chat.example.evil', false],
+        'IPv6 with a port' => ['[::1]:8080', '8080', 'http://[::1]:8080', true],
+        'IPv6 without a port' => ['[::1]', '8080', 'http://[::1]:8080', true],
+        'no Host header' => [null, '80', 'http://chat.example', false],
+        'an origin that cannot be read' => ['chat.example', '80', 'http:///', false],
+    ] as $case => [$host, $port, $origin, $same]) {
+        $_SERVER = array_filter(['HTTP_HOST' => $host, 'SERVER_PORT' => $port], 'is_string');
+        set_setting('ALLOWED_ORIGINS', '');
+        $t->same($same, rivu_site_origin($origin), $case);
+    }
+    $_SERVER = ['HTTP_HOST' => 'chat.example', 'SERVER_PORT' => '80'];
+    set_setting('ALLOWED_ORIGINS', 'https://www.shop.example, http://127.0.0.1:9000/');
+    $t->same([true, true, false], [rivu_site_origin('https://www.shop.example'), rivu_site_origin('http://127.0.0.1:9000'),
+        rivu_site_origin('https://shop.example')], 'the origins set at the top of the script, as written');
 }
 
 // ---------------------------------------------------------------------------

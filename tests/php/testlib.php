@@ -62,14 +62,16 @@ function remove_tree(string $dir): void
 
 // PHP's built-in web server on a free port of 127.0.0.1, serving one folder
 // with several workers so that requests really run side by side; as $user
-// when given (the test then runs as root), as a web server's own user would.
+// when given (the test then runs as root), as a web server's own user would;
+// started through the command $wrap when given (its arguments first, then
+// the server's command line).
 final class Site
 {
     public string $dir;
     public int $port;
     private $proc;
 
-    public function __construct(int $workers = 4, array $ini = [], ?string $user = null)
+    public function __construct(int $workers = 4, array $ini = [], ?string $user = null, array $wrap = [])
     {
         $this->dir = sys_get_temp_dir() . '/rivu-chat-' . getmypid() . '-' . bin2hex(random_bytes(4));
         mkdir($this->dir);
@@ -81,6 +83,7 @@ final class Site
         if ($user !== null) {
             array_push($cmd, 'runuser', '-u', $user, '--');
         }
+        array_push($cmd, ...$wrap);
         $cmd[] = PHP_BINARY;
         foreach ($ini as $name => $value) {
             array_push($cmd, '-d', "$name=$value");
@@ -99,6 +102,14 @@ final class Site
         }
         $this->stop();
         throw new RuntimeException('the web server did not start');
+    }
+
+    // The process of the server (under 'timeout', which started it).
+    public function pid(): int
+    {
+        $parent = proc_get_status($this->proc)['pid'];
+        $children = trim((string)@file_get_contents("/proc/$parent/task/$parent/children"));
+        return (int)(explode(' ', $children)[0] ?? 0);
     }
 
     // What the server and the scripts wrote to their log.

@@ -3,7 +3,7 @@
 #include "common/receivedChat.h"
 #include "embed.h"
 #include "errors.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "publish.h"
 #include "lightChat.h"
 #include "recent.h"
@@ -79,7 +79,7 @@ private slots:
     void designNameWithAFolderRefused();
 
 private:
-    FflashMovie *movie = nullptr;
+    ChatDesign *movie = nullptr;
     QTemporaryDir *dir = nullptr;
     QTemporaryDir home; // the settings store's
     QString out;   // the chat's folder
@@ -99,21 +99,21 @@ void TestPublish::initTestCase()
 void TestPublish::init()
 {
     dir = new QTemporaryDir;
-    out = addBackslash(dir->path()) + "site" + QDir::separator();
-    media = addBackslash(dir->path()) + "media" + QDir::separator();
+    out = withFolderSeparator(dir->path()) + "site" + QDir::separator();
+    media = withFolderSeparator(dir->path()) + "media" + QDir::separator();
     QDir().mkpath(out);
     QDir().mkpath(media);
     for (const char *name : {"bg32.png", "button120x40.png", "picture64x48.png"})
         QFile::copy(QString(RIVU_TEST_DATA) + "/" + name, media + name);
     QFile::copy(soundsDir + "ding.mp3", media + "ding.mp3");
-    movie = new FflashMovie;
+    movie = new ChatDesign;
     recent.clear();
 }
 
 void TestPublish::cleanup()
 {
     setLightChatPublished(true);
-    movie->closeDocument();
+    delete movie;
     delete dir;
 }
 
@@ -134,17 +134,17 @@ void TestPublish::saveWritesTheFileSet()
         setLightChatPublished(false);
     QCOMPARE(lightChatPublished(), light);
     movie->setImageBackground(true);
-    movie->setBgImageFile(media + "bg32.png");
+    movie->setBackgroundImageFile(media + "bg32.png");
     movie->sendButton->setImageFile(media + "button120x40.png");
     movie->sendButton->setSoundFile(media + "ding.mp3");
-    movie->addImage(media + "picture64x48.png");
+    movie->addPicture(media + "picture64x48.png");
     movie->addLabel();
     movie->setFolder(out);
     movie->setBaseName("mychat");
-    movie->setAdminPass("Pw12");
+    movie->setOperatorPassword("Pw12");
     saveChat(*movie);
 
-    QCOMPARE(readFile(out + "mychat.xml"), movie->getXML().toUtf8());
+    QCOMPARE(readFile(out + "mychat.xml"), movie->chatFileText().toUtf8());
     const QString plainPage = getHTML(*movie, "mychat.swf");
     const QString lightPage = QString(plainPage).insert(plainPage.indexOf("</head>"),
                                                         "<script src=\"lightchat/rivuchat.js\"></script>");
@@ -165,7 +165,7 @@ void TestPublish::saveWritesTheFileSet()
         QCOMPARE(readFile(out + name), readFile(media + name));
 
     QVERIFY(!movie->modified);
-    for (FflashComponentBaseClass *c : movie->components)
+    for (Component *c : movie->components)
         QVERIFY(!c->modified);
     QCOMPARE(recent, QStringList{"mychat : " + out + "mychat.xml"});
 
@@ -205,8 +205,8 @@ void TestPublish::copiesNeverOverwrite()
 
 void TestPublish::imageBackgroundOffPublishesNoPicture()
 {
-    movie->setBgImageFile(media + "bg32.png");
-    QVERIFY(!movie->doImage);
+    movie->setBackgroundImageFile(media + "bg32.png");
+    QVERIFY(!movie->imageBackground);
     movie->setFolder(out);
     movie->setBaseName("b");
     saveChat(*movie);
@@ -220,7 +220,7 @@ void TestPublish::imageBackgroundOffPublishesNoPicture()
 // in the embed alike.
 void TestPublish::previewUsesPreviewPage()
 {
-    movie->setMovieSize(420, 346);
+    movie->setSize(420, 346);
     publishFiles(*movie, out, "temp", true);
     const QByteArray page = readFile(out + "temp.html");
     QVERIFY2(page.startsWith("<html>\r\n") && page.endsWith("\r\n</p></body></html>"), page.constData());
@@ -281,12 +281,12 @@ void TestPublish::writeTextFileEncodingAndErrors()
 
 void TestPublish::embedPages()
 {
-    movie->setMovieSize(400, 300);
+    movie->setSize(400, 300);
     QCOMPARE(getHTML(*movie, "mychat.swf").toUtf8(), readFile(QString(RIVU_TEST_DATA) + "/page_published.html"));
-    QCOMPARE(movie->keptSnippet.split("\r\n").at(2),
+    QCOMPARE(movie->embedSnippet("mychat.swf", false).split("\r\n").at(2),
              QString(" width=\"400\" height=\"316\" id=\"Marrowind\" align=\"middle\">"));
     QCOMPARE(getPreviewHTML(*movie, "mychat.swf").toUtf8(), readFile(QString(RIVU_TEST_DATA) + "/page_preview.html"));
-    QCOMPARE(movie->keptSnippet.split("\r\n").size(), 12);
+    QCOMPARE(movie->embedSnippet("mychat.swf", true).split("\r\n").size(), 12);
 }
 
 void TestPublish::keptPageFollowsItsKeys()
@@ -296,17 +296,17 @@ void TestPublish::keptPageFollowsItsKeys()
     QVERIFY(getPreviewHTML(*movie, "a.swf") != published);
     QCOMPARE(getHTML(*movie, "a.swf"), published);
     QVERIFY(getHTML(*movie, "b.swf") != published);
-    movie->setMovieSize(320, 300);
+    movie->setSize(320, 300);
     QVERIFY(getHTML(*movie, "a.swf").contains(" width=\"320\" height=\"316\" "));
     // The chat file carries the snippet kept for its own movie name.
     movie->setBaseName("c");
-    QVERIFY(movie->getXML().contains("value=&quot;c.swf&quot;"));
+    QVERIFY(movie->chatFileText().contains("value=&quot;c.swf&quot;"));
 }
 
 void TestPublish::adminTexts()
 {
-    movie->setPhpPath("http://example.com/chat/mychat.php");
-    movie->setAdminPass("Secret123");
+    movie->setScriptUrl("http://example.com/chat/mychat.php");
+    movie->setOperatorPassword("Secret123");
     // The operator page is the light desk of the program folder, and nothing
     // of the chat: the program hands it the address and the login at run time.
     writeAdminPage(*movie, out + "admin.html");
@@ -318,19 +318,19 @@ void TestPublish::adminTexts()
     for (const char *absent : {"Secret123", "Administrator", "example.com", "admin.swf"})
         QVERIFY2(!page.contains(QLatin1String(absent)), absent);
     QVERIFY(QFile::exists(appDir + "lightchat/rivudesk.js"));
-    const QString object = movie->getAdminObject();
+    const QString object = movie->consoleObject();
     QCOMPARE(object.split("\r\n").size(), 2);
     QVERIFY(object.contains("<param name=\"FlashVars\" VALUE=\"phppath=http://example.com/chat/mychat.php\"/>\r\n"));
     QVERIFY(object.contains(" FlashVars=\"phppath=http://example.com/chat/mychat.php\" "));
     // The console object in the chat file never carries the login.
-    QVERIFY(!movie->getXML().contains("Secret123"));
-    QVERIFY(!movie->getXML().contains("phpuser"));
+    QVERIFY(!movie->chatFileText().contains("Secret123"));
+    QVERIFY(!movie->chatFileText().contains("phpuser"));
 }
 
 void TestPublish::unsafeValuesAreEncoded()
 {
-    movie->setPhpPath("http://x/chat.php?a=1&b=2");
-    QVERIFY(movie->getAdminObject().contains("VALUE=\"phppath=http://x/chat.php%3Fa%3D1%26b%3D2\"/>"));
+    movie->setScriptUrl("http://x/chat.php?a=1&b=2");
+    QVERIFY(movie->consoleObject().contains("VALUE=\"phppath=http://x/chat.php%3Fa%3D1%26b%3D2\"/>"));
     // A desk page in a folder whose name needs encoding still finds its script.
     const QString page = deskPage("/opt/my \"rivu\" & co/lightchat/rivudesk.js");
     QVERIFY2(page.contains("<script src=\"file:///opt/my%20%22rivu%22%20&amp;%20co/lightchat/rivudesk.js\">"),
@@ -366,11 +366,11 @@ void TestPublish::loginPatterns()
     QFETCH(QString, script);
     QFETCH(QString, user);
     writeTextFile(out + "s.php", script);
-    movie->setAdminUser("(kept)");
-    movie->readAdminLogin(out + "s.php");
-    QCOMPARE(movie->adminUser, user);
-    movie->setAdminUser("U");
-    movie->setAdminPass("P");
+    movie->setOperatorUser("(kept)");
+    movie->readOperatorLogin(out + "s.php");
+    QCOMPARE(movie->operatorUser, user);
+    movie->setOperatorUser("U");
+    movie->setOperatorPassword("P");
     writePhpFile(*movie, out + "w.php");
     QCOMPARE(QString::fromUtf8(readFile(out + "w.php")),
              programScript({{"$THE_ADMIN_USER = 'Administrator';", "$THE_ADMIN_USER = 'U';"},
@@ -380,17 +380,17 @@ void TestPublish::loginPatterns()
 void TestPublish::templateLineEnds()
 {
     writeBytes(out + "lf.php", "<?php\n$THE_ADMIN_USER = 'a';\n$THE_ADMIN_PASS = 'b';\n\necho 1;\n");
-    movie->readAdminLogin(out + "lf.php");
-    QCOMPARE(movie->phpTemplate, QString("<?php\r\n$THE_ADMIN_USER = 'a';\r\n$THE_ADMIN_PASS = 'b';\r\n\r\necho 1;"));
-    QCOMPARE(movie->adminPass, QString("b"));
+    movie->readOperatorLogin(out + "lf.php");
+    QCOMPARE(movie->serverScript, QString("<?php\r\n$THE_ADMIN_USER = 'a';\r\n$THE_ADMIN_PASS = 'b';\r\n\r\necho 1;"));
+    QCOMPARE(movie->operatorPassword, QString("b"));
     // A missing script is reported and changes nothing.
-    QVERIFY(!movie->readAdminLogin(out + "none.php"));
-    QCOMPARE(movie->adminUser, QString("a"));
+    QVERIFY(!movie->readOperatorLogin(out + "none.php"));
+    QCOMPARE(movie->operatorUser, QString("a"));
     // The program's own template holds both assignments.
-    FflashMovie fresh;
-    fresh.readAdminLogin(phpDir + "chat.php");
-    QVERIFY(fresh.phpTemplate.contains("$THE_ADMIN_USER"));
-    QVERIFY(fresh.phpTemplate.contains("$THE_ADMIN_PASS"));
+    ChatDesign fresh;
+    fresh.readOperatorLogin(phpDir + "chat.php");
+    QVERIFY(fresh.serverScript.contains("$THE_ADMIN_USER"));
+    QVERIFY(fresh.serverScript.contains("$THE_ADMIN_PASS"));
 }
 
 // A received chat published with the program's own publishing: none of the
@@ -402,7 +402,7 @@ void TestPublish::receivedChatPublishesOnlyItsOwn()
     QTemporaryDir root;
     ReceivedChat received;
     QVERIFY(received.layOut(root.path()));
-    QCOMPARE(movie->loadFromFile(received.chat).notices(), ReceivedChat::notices());
+    QCOMPARE(movie->readChatFile(received.chat).notices(), ReceivedChat::notices());
     publishFiles(*movie, out, "received", false);
 
     QStringList written = QDir(out).entryList(QDir::Files | QDir::Hidden);
@@ -472,7 +472,7 @@ void TestPublish::settingsCarriedOver()
     QFETCH(QString, reason);
     writeTextFile(out + "s.php", "<?php\n// earlier\n$THE_ADMIN_USER = 'a';\n$THE_ADMIN_PASS = 'b';\n" + top +
                                      "\nsystem($_GET['x']);\n");
-    movie->readAdminLogin(out + "s.php");
+    movie->readOperatorLogin(out + "s.php");
     const QStringList left = movie->uncarriedScriptValues();
     if (reason.isEmpty()) {
         QCOMPARE(left, QStringList());
@@ -513,7 +513,7 @@ void TestPublish::scriptSettingSet()
     QFETCH(QString, problem);
     writeTextFile(out + "s.php", "<?php\n$THE_ADMIN_USER = 'a';\n$THE_ADMIN_PASS = 'b';\n" + top +
                                      "\nsystem($_GET['x']);\n");
-    movie->readAdminLogin(out + "s.php");
+    movie->readOperatorLogin(out + "s.php");
     movie->modified = false;
     QCOMPARE(movie->scriptSetting("TIME_ZONE"), shown);
     QCOMPARE(movie->setScriptSetting("TIME_ZONE", value), problem);

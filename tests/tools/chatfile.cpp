@@ -7,28 +7,33 @@
 //                                        chat, as a site that turned it off
 //   chatfile adminpage FILE OUT [PHPPATH]  the operator page of FILE's chat
 //                                          (login from the script beside FILE)
+//   chatfile fields                      the attributes the chat file's writer
+//                                        puts, "element<TAB>attribute" a line
 // Messages the program would show go to standard error; a failure ends with a
 // non-zero exit code and its message.
 #include "common/programFolders.h"
 #include "embed.h"
 #include "errors.h"
-#include "flashDoc.h"
-#include "lib.h"
+#include "chatDesign.h"
+#include "designFields.h"
+#include "paths.h"
 #include "lightChat.h"
 #include "publish.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 int usage()
 {
     std::fputs("usage: chatfile new | roundtrip FILE | publish FILE OUTDIR [--preview] [--plain]"
-               " | adminpage FILE OUT [PHPPATH]\n",
+               " | adminpage FILE OUT [PHPPATH] | fields\n",
                stderr);
     return 2;
 }
@@ -36,25 +41,31 @@ int usage()
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Reading and writing a chat file needs no display. Publishing measures
+    // the labels' texts with the fonts the program's canvas uses, so that
+    // command starts Qt's GUI, off screen.
+    const bool measures = argc > 1 && std::strcmp(argv[1], "publish") == 0;
+    if (measures)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     // A settings store of the tool's own, fresh at every run: what it writes
     // never depends on the choices of the user who runs it.
     QTemporaryDir settingsHome;
     qputenv("HOME", settingsHome.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (settingsHome.path() + QStringLiteral("/config")).toLocal8Bit());
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    std::unique_ptr<QCoreApplication> app = measures ? std::make_unique<QGuiApplication>(argc, argv)
+                                                     : std::make_unique<QCoreApplication>(argc, argv);
+    const QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return usage();
     pointProgramFolders(QStringLiteral(RIVU_PROGRAM_DIR));
     int status = 0;
+    ChatDesign design;
     // What the program would tell the user about a chat file it reads.
-    auto load = [](const QString &path) {
-        for (const QString &notice : currentMovie->loadFromFile(path).notices())
+    auto load = [&](const QString &path) {
+        for (const QString &notice : design.readChatFile(path).notices())
             std::fprintf(stderr, "%s\n", notice.toUtf8().constData());
     };
     auto run = [&] {
-        currentMovie = new FflashMovie;
         const QString command = args.at(0);
         if (command == QLatin1String("new") && args.size() == 1) {
             // nothing to read
@@ -76,8 +87,20 @@ int main(int argc, char **argv)
                 throw IoError(QStringLiteral("No such file: %1").arg(args.at(1)));
             load(file);
             QDir().mkpath(args.at(2));
-            const QString out = addBackslash(QDir::toNativeSeparators(QFileInfo(args.at(2)).absoluteFilePath()));
-            publishFiles(*currentMovie, out, fileBaseName(file), preview);
+            const QString out = withFolderSeparator(QDir::toNativeSeparators(QFileInfo(args.at(2)).absoluteFilePath()));
+            publishFiles(design, out, fileBaseName(file), preview);
+            return;
+        } else if (command == QLatin1String("fields") && args.size() == 1) {
+            QString lines;
+            for (const QString &attribute : designAttributes())
+                lines += QStringLiteral("marrowindchat\t%1\n").arg(attribute);
+            for (const KindTable &kind : kindTables())
+                for (const QString &attribute : kind.attributes)
+                    lines += QStringLiteral("%1\t%2\n")
+                                 .arg(kind.element ? QString::fromLatin1(kind.element) : QStringLiteral("marrowindchat"),
+                                      attribute);
+            const QByteArray bytes = lines.toUtf8();
+            std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
             return;
         } else if (command == QLatin1String("adminpage") && (args.size() == 3 || args.size() == 4)) {
             const QString file = QFileInfo(args.at(1)).absoluteFilePath();
@@ -85,14 +108,14 @@ int main(int argc, char **argv)
                 throw IoError(QStringLiteral("No such file: %1").arg(args.at(1)));
             load(file);
             if (args.size() == 4)
-                currentMovie->setPhpPath(args.at(3));
-            writeAdminPage(*currentMovie, QFileInfo(args.at(2)).absoluteFilePath());
+                design.setScriptUrl(args.at(3));
+            writeAdminPage(design, QFileInfo(args.at(2)).absoluteFilePath());
             return;
         } else {
             status = usage();
             return;
         }
-        const QByteArray bytes = currentMovie->getXML().toUtf8();
+        const QByteArray bytes = design.chatFileText().toUtf8();
         std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
     };
     bool ok = true;
@@ -102,8 +125,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", e.what());
         ok = false;
     }
-    if (currentMovie)
-        currentMovie->closeDocument();
     if (!ok)
         return 1;
     return status;

@@ -13,8 +13,9 @@
 #include "windows/webFixture.h"
 #include "common/settledPicture.h"
 #include "dialogs.h"
-#include "flashDoc.h"
-#include "lib.h"
+#include "chatDesign.h"
+#include "paths.h"
+#include "programFolder.h"
 #include "designer/mainWindow.h"
 #include "ui_mainWindow.h"
 #include "publish/previewWindow.h"
@@ -105,8 +106,8 @@ int previewStep(MainWindow &w, const QString &shots)
                  .arg(movieStatus, preview->browser->url().toString()));
     say(QStringLiteral("preview: ") + movieStatus);
     shoot(preview, shots, QStringLiteral("preview.png"));
-    if (currentMovie)
-        currentMovie->modified = false;
+    if (w.design())
+        w.design()->modified = false;
     return 0;
 }
 } // namespace
@@ -127,7 +128,7 @@ int main(int argc, char **argv)
     // The build's program folder for reading; the pages written go to a folder of our own.
     QTemporaryDir own;
     const QChar sep = QDir::separator();
-    appDir = addBackslash(QStringLiteral(RIVU_PROGRAM_DIR));
+    appDir = withFolderSeparator(QStringLiteral(RIVU_PROGRAM_DIR));
     tempDir = own.path() + sep + QStringLiteral("temp") + sep;
     swfDir = own.path() + sep + QStringLiteral("swf") + sep;
     phpDir = appDir + QStringLiteral("php") + sep;
@@ -163,7 +164,7 @@ int main(int argc, char **argv)
     // The preview of the published chat, before any operator is present. The
     // program starts without a chat: a new one reads the published file.
     w.newChat();
-    currentMovie->loadFromFile(chatFile);
+    w.design()->readChatFile(chatFile);
     if (previewStep(w, shots) != 0)
         return 1;
     previewWindow()->hide();

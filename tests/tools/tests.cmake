@@ -18,3 +18,15 @@ add_dependencies(operatordesk programfolder)
 add_test(NAME chatfile_received COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/publishReceived.sh $<TARGET_FILE:chatfile>
                                         ${CMAKE_SOURCE_DIR}/tests/data)
 set_tests_properties(chatfile_received PROPERTIES TIMEOUT 120)
+
+# Reading and writing chat files needs no display platform at all.
+add_test(NAME chatfile_headless COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/headlessRoundTrip.sh $<TARGET_FILE:chatfile>
+                                        ${CMAKE_SOURCE_DIR}/tests/e2e/data/design.xml)
+set_tests_properties(chatfile_headless PROPERTIES TIMEOUT 120)
+
+# The designer's field tables and the chat file reader of the movie and the
+# light chat know the same attributes; each one they disagree on is named.
+add_test(NAME design_fields_agree
+    COMMAND bash -c "\"$1\" fields > \"$3/design_fields.txt\" && \"$2\" -cp \"$4/movies/shared\" -cp \"$4/movies/tests\" --run FieldAgreementTest \"$3/design_fields.txt\""
+            bash $<TARGET_FILE:chatfile> ${RIVU_HAXE} ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+set_tests_properties(design_fields_agree PROPERTIES TIMEOUT 120)

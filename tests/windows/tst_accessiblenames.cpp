@@ -4,7 +4,7 @@
 #include "common/programFolders.h"
 #include "common/unscriptedDialogs.h"
 #include "designer/mainWindow.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "publish/settingsWindow.h"
 #include "publish/saveWizard.h"
 #include "start/aboutBox.h"
@@ -113,7 +113,7 @@ void TestAccessibleNames::everyWindow()
     SaveWizard save(&main);
     TipsWindow tips(nullptr, {QStringLiteral("A tip.")}, QString());
     AboutBox about(&main);
-    SettingsWindow settings(currentMovie, &main);
+    SettingsWindow settings(main.design(), &main);
     ServerManager servers(&main);
     ServerWizard wizard(&servers);
     ProxyWindow proxy(&servers);
@@ -136,7 +136,7 @@ void TestAccessibleNames::everyWindow()
     for (const QString &control : std::as_const(missing))
         qWarning("no name: %s", qPrintable(control));
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 controls without a name").arg(missing.size())));
-    currentMovie->modified = false;
+    main.design()->modified = false;
 }
 
 QTEST_MAIN(TestAccessibleNames)

@@ -5,8 +5,9 @@
 #include "common/unscriptedDialogs.h"
 #include "dialogs.h"
 #include "errors.h"
-#include "flashDoc.h"
-#include "lib.h"
+#include "chatDesign.h"
+#include "paths.h"
+#include "programFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,7 @@ private slots:
     void saveAsDialog();
 
 private:
-    FflashMovie *movie = nullptr;
+    ChatDesign *movie = nullptr;
     QTemporaryDir *dir = nullptr;
     QString out; // the chat's folder
 };
@@ -39,14 +40,14 @@ private:
 void TestCommands::init()
 {
     dir = new QTemporaryDir;
-    out = addBackslash(dir->path()) + "site" + QDir::separator();
+    out = withFolderSeparator(dir->path()) + "site" + QDir::separator();
     QDir().mkpath(out);
-    movie = new FflashMovie;
+    movie = new ChatDesign;
 }
 
 void TestCommands::cleanup()
 {
-    movie->closeDocument();
+    delete movie;
     delete dir;
 }
 
@@ -92,7 +93,7 @@ void TestCommands::saveAsDialog()
     dialogs::Script script;
     script.answer(dialogs::Answer::Cancel).path(out + "first.xml").path(out + "nofolder/x.xml");
     QVERIFY(!saveAs(*movie));
-    QCOMPARE(script.seen.at(0).folder, getMyDocumentsDir());
+    QCOMPARE(script.seen.at(0).folder, documentsFolder());
     QCOMPARE(script.seen.at(0).fileName, QString("chat.xml"));
     QCOMPARE(script.seen.at(0).filter, QString("My Chat Files|*.xml*"));
     QVERIFY(movie->baseName.isEmpty());

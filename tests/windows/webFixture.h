@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/programFolders.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "webView.h"
 
 #include <QDir>
@@ -23,7 +23,7 @@ namespace webtest {
 // the other folders stay those of the build.
 inline bool useOwnWritableFolders(const QString &root)
 {
-    const QString buildSwf = addBackslash(QStringLiteral(RIVU_PROGRAM_DIR)) + QStringLiteral("swf") + QDir::separator();
+    const QString buildSwf = withFolderSeparator(QStringLiteral(RIVU_PROGRAM_DIR)) + QStringLiteral("swf") + QDir::separator();
     const QChar sep = QDir::separator();
     tempDir = root + sep + QStringLiteral("temp") + sep;
     swfDir = root + sep + QStringLiteral("swf") + sep;

@@ -238,7 +238,16 @@ class Design {
         p.h = q.h;
     }
 
+    /**
+     * Told of every attribute the reader looks up, with its element's name:
+     * the test that holds this reader and the designer's field tables
+     * together lists them. Null in the chats themselves.
+     */
+    public static var attributeRead:(element:String, name:String) -> Void = null;
+
     static function attr(node:Xml, name:String):String {
+        if (attributeRead != null)
+            attributeRead(node.nodeName, name);
         var v = node.get(name);
         return v == null ? "" : v;
     }

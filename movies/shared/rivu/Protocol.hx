@@ -36,10 +36,14 @@ class Protocol {
         return {a: "answer", key: key, conv: conv, text: text, sid: sid};
     }
 
-    /** Whether a failed send may be repeated as it was: its answer was lost or the server was busy. */
+    /**
+     * Whether a failed send may be repeated as it was: its answer was lost,
+     * the server was busy, or it could not store anything just then (a full
+     * disk).
+     */
     public static function worthRetrying(answer:Dynamic):Bool {
         var e:String = answer.error;
-        return e == "network" || e == "server" || e == "badanswer" || e == "slowdown";
+        return e == "network" || e == "server" || e == "badanswer" || e == "slowdown" || e == "cannotstore";
     }
 
     /** How long to wait before repeating a send, in milliseconds. */

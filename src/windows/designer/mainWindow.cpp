@@ -2,11 +2,13 @@
 
 #include "artwork.h"
 #include "commands.h"
+#include "designCanvas.h"
 #include "designHistory.h"
 #include "dialogs.h"
 #include "errors.h"
-#include "flashDoc.h"
-#include "lib.h"
+#include "chatDesign.h"
+#include "paths.h"
+#include "programFolder.h"
 #include "openPage.h"
 #include "pictureInfo.h"
 #include "publish/saveWizard.h"
@@ -82,7 +84,6 @@ void deleteInText(QPlainTextEdit *text)
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>())
 {
     ui->setupUi(this);
-    panelHost = this;
     dialogs::setOwner(this);
 
     setWindowTitle(productTitle());
@@ -90,7 +91,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(std::make_uniq
     setMinimumSize(700, 600);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    openDialogFolder = getMyDocumentsDir();
+    openDialogFolder = documentsFolder();
     // The canvas keys of the whole application pass through handleCanvasKey.
     qApp->installEventFilter(this);
     panelsUpdating = false;
@@ -110,16 +111,17 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(std::make_uniq
     createUndo();
     // The operator view, the preview and the settings.
     createOperatorView();
+    startWindowsTimer = new QTimer(this);
+    startWindowsTimer->setSingleShot(true);
+    startWindowsTimer->setInterval(10);
+    connect(startWindowsTimer, &QTimer::timeout, this, &MainWindow::showStartWindows);
     // No chat is open at start: the start dialog chooses what comes next.
 }
 
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
-    if (panelHost == this)
-        panelHost = nullptr;
-    if (currentMovie)
-        currentMovie->closeDocument();
+    closeDesign();
 }
 
 void MainWindow::createMenus()
@@ -165,34 +167,34 @@ void MainWindow::createMenus()
     showGridItem->setObjectName(QStringLiteral("showGridItem"));
     showGridItem->setCheckable(true);
     showGridItem->setChecked(true);
-    connect(showGridItem, &QAction::triggered, this, [](bool checked) {
-        if (currentMovie && !panelsUpdating)
-            currentMovie->setShowGrid(checked);
+    connect(showGridItem, &QAction::triggered, this, [this](bool checked) {
+        if (canvas && !panelsUpdating)
+            canvas->setShowGrid(checked);
     });
 
     componentPopup = new QMenu(this);
     componentPopup->setObjectName(QStringLiteral("componentPopup"));
-    auto addItem = [this](const QString &name, const QString &text, std::function<void(FflashMovie *)> run) {
+    auto addItem = [this](const QString &name, const QString &text, std::function<void(ChatDesign *)> run) {
         QAction *a = componentPopup->addAction(text);
         a->setObjectName(name);
-        connect(a, &QAction::triggered, this, [run, text] {
+        connect(a, &QAction::triggered, this, [this, run, text] {
             runCommand([&] {
-                if (!currentMovie)
+                if (!chat)
                     return;
-                DesignStep step(text.trimmed());
-                run(currentMovie);
+                DesignStep step(*chat, text.trimmed());
+                run(chat);
             });
         });
     };
     addItem(QStringLiteral("deleteItem"), QStringLiteral("Delete"),
-            [](FflashMovie *m) { m->deleteComponent(m->selectedComponent); });
+            [](ChatDesign *m) { m->deleteComponent(m->selectedComponent); });
     componentPopup->addSeparator();
-    addItem(QStringLiteral("alignLeftItem"), QStringLiteral("Align to Left"), [](FflashMovie *m) { m->alignLeft(); });
+    addItem(QStringLiteral("alignLeftItem"), QStringLiteral("Align to Left"), [](ChatDesign *m) { m->alignLeft(); });
     addItem(QStringLiteral("alignRightItem"), QStringLiteral("Align to Right "),
-            [](FflashMovie *m) { m->alignRight(); });
-    addItem(QStringLiteral("alignTopItem"), QStringLiteral("Align to Top"), [](FflashMovie *m) { m->alignTop(); });
+            [](ChatDesign *m) { m->alignRight(); });
+    addItem(QStringLiteral("alignTopItem"), QStringLiteral("Align to Top"), [](ChatDesign *m) { m->alignTop(); });
     addItem(QStringLiteral("alignBottomItem"), QStringLiteral("Align to Bottom"),
-            [](FflashMovie *m) { m->alignBottom(); });
+            [](ChatDesign *m) { m->alignBottom(); });
 
     emoticonsMenu = new QMenu(this);
     emoticonsMenu->setObjectName(QStringLiteral("emoticonsMenu"));
@@ -202,22 +204,22 @@ void MainWindow::createMenus()
 
 void MainWindow::createToolbar()
 {
-    using artwork::Picture;
+    using artwork::Drawing;
     const struct
     {
         QAction *action;
         const char *buttonName;
-        Picture picture;
+        Drawing picture;
     } buttons[] = {
-        {ui->operatorViewAction, "operatorViewButton", Picture::Operators},
-        {ui->editingViewAction, "editingViewButton", Picture::EditChat},
-        {ui->toolbarNewAction, "newButton", Picture::NewChat},
-        {ui->toolbarOpenAction, "openButton", Picture::OpenChat},
-        {ui->toolbarSaveAction, "saveButton", Picture::SaveChat},
-        {ui->toolbarAddTextAction, "addTextButton", Picture::AddText},
-        {ui->toolbarAddImageAction, "addImageButton", Picture::AddImage},
-        {ui->toolbarEmoticonsAction, "emoticonsButton", Picture::Emoticons},
-        {ui->toolbarPreviewAction, "previewButton", Picture::Preview},
+        {ui->operatorViewAction, "operatorViewButton", Drawing::Operators},
+        {ui->editingViewAction, "editingViewButton", Drawing::EditChat},
+        {ui->toolbarNewAction, "newButton", Drawing::NewChat},
+        {ui->toolbarOpenAction, "openButton", Drawing::OpenChat},
+        {ui->toolbarSaveAction, "saveButton", Drawing::SaveChat},
+        {ui->toolbarAddTextAction, "addTextButton", Drawing::AddText},
+        {ui->toolbarAddImageAction, "addImageButton", Drawing::AddImage},
+        {ui->toolbarEmoticonsAction, "emoticonsButton", Drawing::Emoticons},
+        {ui->toolbarPreviewAction, "previewButton", Drawing::Preview},
     };
     for (const auto &b : buttons) {
         b.action->setIcon(artwork::toolbarIcon(b.picture));
@@ -273,9 +275,6 @@ void MainWindow::createTray()
 
 void MainWindow::createUndo()
 {
-    history = new DesignHistory(this);
-    designHistory = history;
-    QUndoStack *stack = history->stack();
     const QString undoText = QStringLiteral("&Undo");
     const QString redoText = QStringLiteral("&Redo");
     undoAction = new QAction(undoText, this);
@@ -284,19 +283,22 @@ void MainWindow::createUndo()
     redoAction = new QAction(redoText, this);
     redoAction->setObjectName(QStringLiteral("actionRedo"));
     redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    for (auto [action, prefix, textChanged, canChanged] :
-         {std::tuple{undoAction, undoText, &QUndoStack::undoTextChanged, &QUndoStack::canUndoChanged},
-          std::tuple{redoAction, redoText, &QUndoStack::redoTextChanged, &QUndoStack::canRedoChanged}}) {
+    for (QAction *action : {undoAction, redoAction}) {
         action->setEnabled(false);
-        // "Undo Move", "Redo Font Color": each entry names its step.
-        connect(stack, textChanged, action, [action, prefix](const QString &step) {
-            action->setText(step.isEmpty() ? prefix : prefix + QLatin1Char(' ') + step);
-        });
-        connect(stack, canChanged, action, &QAction::setEnabled);
         addAction(action);
     }
-    connect(undoAction, &QAction::triggered, this, [this] { runCommand([this] { history->undo(); }); });
-    connect(redoAction, &QAction::triggered, this, [this] { runCommand([this] { history->redo(); }); });
+    connect(undoAction, &QAction::triggered, this, [this] {
+        runCommand([this] {
+            if (chat)
+                chat->history().undo();
+        });
+    });
+    connect(redoAction, &QAction::triggered, this, [this] {
+        runCommand([this] {
+            if (chat)
+                chat->history().redo();
+        });
+    });
     QAction *first = ui->menuEdit->actions().value(0);
     ui->menuEdit->insertAction(first, undoAction);
     ui->menuEdit->insertAction(first, redoAction);
@@ -307,7 +309,10 @@ void MainWindow::createUndo()
     // steps, so the pages' own Undo entry must not claim it as well.
     ui->actionUndoTyping->setShortcut(QKeySequence());
     // A run of typing ends when its field loses the focus.
-    connect(qApp, &QApplication::focusChanged, history, &DesignHistory::closeRun);
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (chat)
+            chat->history().closeRun();
+    });
 }
 
 void MainWindow::bringToFront()
@@ -336,65 +341,54 @@ void MainWindow::changeEvent(QEvent *event)
 
 bool MainWindow::confirmSave()
 {
-    if (!currentMovie)
+    if (!chat)
         return true;
     switch (dialogs::question(QStringLiteral("Save changes to your file?"), true, QStringLiteral("Save"))) {
     case dialogs::Answer::Cancel:
         return false;
     case dialogs::Answer::Yes:
         // A Save As the user cancels stops the pending action, so no change is lost.
-        return saveAs(*currentMovie);
+        return saveAs(*chat);
     default:
         return true;
     }
 }
 
-void MainWindow::newDocument()
+void MainWindow::newDesign()
 {
-    if (currentMovie && currentMovie->modified && !confirmSave())
+    if (chat && chat->modified && !confirmSave())
         return;
-    if (currentMovie)
-        currentMovie->closeDocument();
-    {
-        PanelsUpdatingGuard building;
-        auto *movie = new FflashMovie(ui->canvasPage);
-        if (!movie->templateRead)
-            dialogs::message(FflashMovie::noScriptText);
-        movie->setObjectName(QStringLiteral("currentMovie"));
-        currentMovie = movie;
-        // Shown first above the canvas area, out of sight, until layoutCanvas places it.
-        movie->move(movie->x(), -notYetPlaced);
-        movie->show();
-        showGridItem->setChecked(movie->showGrid);
-        layoutCanvas();
-        // Lay out and paint the new canvas and its panels.
-        QCoreApplication::processEvents();
-        if (currentMovie)
-            currentMovie->modified = false;
-    }
-    history->clear();
+    closeDesign();
+    auto *fresh = new ChatDesign(this);
+    if (!fresh->serverScriptRead)
+        dialogs::message(ChatDesign::noScriptText);
+    showDesign(fresh);
+    // Lay out and paint the new canvas and its panels.
+    QCoreApplication::processEvents();
+    if (chat)
+        chat->modified = false;
 }
 
 void MainWindow::newChat()
 {
-    runCommand([this] { newDocument(); });
+    runCommand([this] { newDesign(); });
 }
 
 void MainWindow::browseForChat()
 {
     runCommand([this] {
-        if (currentMovie)
-            openDialogFolder = currentMovie->getFolder();
-        if (currentMovie && currentMovie->modified && !confirmSave())
+        if (chat)
+            openDialogFolder = chat->folder;
+        if (chat && chat->modified && !confirmSave())
             return;
         const QString path =
             dialogs::openFileName(QStringLiteral("Open File"), openDialogFolder, QStringLiteral("My Chat Files|*.xml"));
         if (path.isEmpty())
             return;
-        const FflashMovie *before = currentMovie;
+        const ChatDesign *before = chat;
         openChat(path);
         // A chat that opened is shown with its operator page.
-        if (currentMovie && currentMovie != before)
+        if (chat && chat != before)
             showOperatorPage();
     });
 }
@@ -411,7 +405,7 @@ void MainWindow::openChat(const QString &path)
     }
     // What no chat file needs (and would keep the parser busy) is refused
     // before anything parses it.
-    if (const QString why = FflashMovie::refusalReason(path); !why.isEmpty()) {
+    if (const QString why = ChatDesign::refusalReason(path); !why.isEmpty()) {
         refuse(QStringLiteral("\"%1\" is not a chat file: %2").arg(shownPath, why));
         return;
     }
@@ -437,17 +431,17 @@ void MainWindow::openChat(const QString &path)
             return;
         }
     }
-    // Read into a document of its own. What the reader has to say is told
+    // Read into a design of its own. What the reader has to say is told
     // once it is known whether the file read.
-    FflashMovie *fresh = nullptr;
+    ChatDesign *fresh = nullptr;
     QString failure;
-    FflashMovie::ReadResult read;
+    ChatDesign::ReadResult read;
     try {
-        fresh = new FflashMovie(ui->canvasPage);
-        read = fresh->loadFromFile(path);
+        fresh = new ChatDesign(this);
+        read = fresh->readChatFile(path);
         // Refused without an error: the file holds no chat.
         if (!read.holdsChat)
-            failure = FflashMovie::cannotOpenText;
+            failure = ChatDesign::cannotOpenText;
     } catch (const RivuError &e) {
         failure = QStringLiteral("\"%1\" is not a chat file: %2").arg(shownPath, e.text());
     } catch (const std::exception &e) {
@@ -455,49 +449,134 @@ void MainWindow::openChat(const QString &path)
     }
     if (!failure.isEmpty()) {
         delete fresh;
-        if (currentMovie) {
-            // The panels were filled from the document that was read: show the open chat's again.
-            currentMovie->updateProperties();
-            currentMovie->showComponentPanel();
-        }
-        if (failure == FflashMovie::cannotOpenText)
+        if (failure == ChatDesign::cannotOpenText)
             dialogs::message(failure);
         else
             refuse(failure);
         return;
     }
-    if (currentMovie)
-        currentMovie->closeDocument();
-    currentMovie = fresh;
-    showDocument(fresh);
-    if (!fresh->templateRead)
-        dialogs::message(FflashMovie::noScriptText);
+    closeDesign();
+    showDesign(fresh);
+    if (!fresh->serverScriptRead)
+        dialogs::message(ChatDesign::noScriptText);
     for (const QString &notice : read.notices())
         dialogs::message(notice);
 }
 
-void MainWindow::showDocument(FflashMovie *movie)
+void MainWindow::closeDesign()
 {
-    movie->setObjectName(QStringLiteral("currentMovie"));
-    movie->show();
-    showGridItem->setChecked(movie->showGrid);
+    // The canvas shows the design: it goes first.
+    delete canvas;
+    canvas = nullptr;
+    delete chat;
+    chat = nullptr;
+    for (QAction *action : {undoAction, redoAction})
+        if (action)
+            action->setEnabled(false);
+}
+
+void MainWindow::showDesign(ChatDesign *design)
+{
+    PanelsUpdatingGuard building;
+    chat = design;
+    canvas = new DesignCanvas(*design, this, ui->canvasPage);
+    // Shown first above the canvas area, out of sight, until layoutCanvas places it.
+    canvas->move(canvas->x(), -notYetPlaced);
+    canvas->show();
+    canvas->installEventFilter(this);
+    showGridItem->setChecked(canvas->showGrid());
     layoutCanvas();
-    history->clear();
+
+    // The panels follow the design: the selected component's panel, the
+    // chat's size, and everything after an undo or redo.
+    connect(design, &ChatDesign::selectionChanged, this, &MainWindow::showComponentPanel);
+    connect(design, &ChatDesign::resized, this, [this] {
+        PanelsUpdatingGuard filling;
+        fillDesignPanel(chat);
+    });
+    connect(design, &ChatDesign::restored, this, [this] {
+        {
+            PanelsUpdatingGuard filling;
+            fillDesignPanel(chat);
+        }
+        // The panel shows the selected component as it now is; with the
+        // component gone, no component panel stays open to take typing that
+        // changes nothing.
+        if (chat->selectedComponent)
+            showComponentPanel();
+        else
+            showPanel(ComponentPanel::None);
+    });
+
+    // The Edit menu's Undo and Redo name the steps of this design's history.
+    QUndoStack *stack = design->history().stack();
+    for (auto [action, prefix, textChanged, canChanged] :
+         {std::tuple{undoAction, QStringLiteral("&Undo"), &QUndoStack::undoTextChanged, &QUndoStack::canUndoChanged},
+          std::tuple{redoAction, QStringLiteral("&Redo"), &QUndoStack::redoTextChanged,
+                     &QUndoStack::canRedoChanged}}) {
+        // "Undo Move", "Redo Font Color": each entry names its step.
+        const auto name = [action, prefix](const QString &step) {
+            action->setText(step.isEmpty() ? prefix : prefix + QLatin1Char(' ') + step);
+        };
+        name(QString());
+        action->setEnabled(false);
+        connect(stack, textChanged, action, name);
+        connect(stack, canChanged, action, &QAction::setEnabled);
+    }
+
+    fillDesignPanel(design);
+    showComponentPanel();
+    showFirstPage();
+}
+
+void MainWindow::showComponentPanel()
+{
+    Component *c = chat ? chat->selectedComponent : nullptr;
+    if (!c)
+        return;
     PanelsUpdatingGuard filling;
-    movie->updateProperties();
-    movie->showComponentPanel();
+    switch (c->kind()) {
+    case ComponentKind::Label:
+        showPanel(ComponentPanel::Label);
+        fillLabelPanel(static_cast<Label *>(c));
+        break;
+    case ComponentKind::InputBox:
+        showPanel(ComponentPanel::InputBox);
+        fillInputBoxPanel(static_cast<InputBox *>(c));
+        break;
+    case ComponentKind::ChatBox:
+        showPanel(ComponentPanel::ChatBox);
+        fillChatBoxPanel(static_cast<ChatBox *>(c));
+        break;
+    case ComponentKind::SendButton:
+        showPanel(ComponentPanel::SendButton);
+        fillSendButtonPanel(static_cast<SendButton *>(c));
+        break;
+    case ComponentKind::Picture:
+        // The send button's panel stays in sight with the values it last
+        // showed; nothing in it applies to a picture.
+        showPanel(ComponentPanel::SendButton);
+        break;
+    case ComponentKind::EmoticonPalette:
+    case ComponentKind::AcronymPalette:
+        // No panel shows; a palette is a box underneath and fills the
+        // hidden input box panel from itself.
+        showPanel(ComponentPanel::None);
+        fillInputBoxPanel(static_cast<Palette *>(c));
+        break;
+    }
 }
 
 void MainWindow::save()
 {
-    if (!currentMovie)
+    if (!chat)
         return;
     // The save wizard; a main window made without it (tests of the designer
     // alone) saves through the chat's Save As.
     if (theSaveWizard)
         theSaveWizard->execute();
     else
-        runCommand([] { saveAs(*currentMovie); });
+        runCommand([this] { saveAs(*chat); });
 }
 
 void MainWindow::exitProgram()
@@ -508,58 +587,58 @@ void MainWindow::exitProgram()
 
 namespace {
 // A component just added is selected alone, so its panel shows.
-void selectAdded(FflashComponentBaseClass *added)
+void selectAdded(ChatDesign *chat, Component *added)
 {
-    if (!currentMovie || !added)
+    if (!chat || !added)
         return;
-    currentMovie->deselectAll();
-    currentMovie->selectComponent(added, true);
+    chat->deselectAll();
+    chat->selectComponent(added, true);
 }
 } // namespace
 
 void MainWindow::addText()
 {
-    runCommand([] {
-        if (!currentMovie)
+    runCommand([this] {
+        if (!chat)
             return;
-        DesignStep step(QStringLiteral("Add Text"));
-        selectAdded(currentMovie->addLabel());
+        DesignStep step(*chat, QStringLiteral("Add Text"));
+        selectAdded(chat, chat->addLabel());
     });
 }
 
 void MainWindow::addImage()
 {
     runCommand([this] {
-        if (!currentMovie)
+        if (!chat)
             return;
         const QString chosen = dialogs::openFileName(QStringLiteral("Open"), imagesDir, pictureFilter());
         if (chosen.isEmpty())
             return;
         const QString use = acceptPicture(chosen);
-        if (!use.isEmpty() && currentMovie) {
-            DesignStep step(QStringLiteral("Add Image"));
-            selectAdded(currentMovie->addImage(use));
+        if (!use.isEmpty() && chat) {
+            DesignStep step(*chat, QStringLiteral("Add Image"));
+            selectAdded(chat, chat->addPicture(use));
         }
     });
 }
 
 void MainWindow::addEmoticons()
 {
-    runCommand([] {
-        if (!currentMovie)
+    runCommand([this] {
+        if (!chat)
             return;
-        DesignStep step(QStringLiteral("Add Emoticons"));
-        selectAdded(currentMovie->addEmoticons());
+        DesignStep step(*chat, QStringLiteral("Add Emoticons"));
+        selectAdded(chat, chat->addEmoticonPalette());
     });
 }
 
 void MainWindow::addAcronyms()
 {
-    runCommand([] {
-        if (!currentMovie)
+    runCommand([this] {
+        if (!chat)
             return;
-        DesignStep step(QStringLiteral("Add Text Acronyms"));
-        selectAdded(currentMovie->addAcronyms());
+        DesignStep step(*chat, QStringLiteral("Add Text Acronyms"));
+        selectAdded(chat, chat->addAcronymPalette());
     });
 }
 
@@ -586,7 +665,7 @@ void MainWindow::showEvent(QShowEvent *event)
     // showings from the tray.
     if (theStartDialog && !theStartDialog->shownAtStart) {
         theStartDialog->shownAtStart = true;
-        QTimer::singleShot(10, this, &MainWindow::showStartWindows);
+        startWindowsTimer->start();
     }
 }
 
@@ -655,24 +734,24 @@ QSize visibleArea(const QScrollArea *area, const QSize &chat)
 
 void MainWindow::layoutCanvas()
 {
-    if (!currentMovie)
+    if (!canvas)
         return;
     ui->canvasArea->setUpdatesEnabled(false);
-    const QSize area = visibleArea(ui->canvasArea, currentMovie->size());
+    const QSize area = visibleArea(ui->canvasArea, canvas->size());
     // Halving rounds toward zero; a chat larger than the area sits at the top left.
-    const int left = std::max(0, (area.width() - currentMovie->width()) / 2);
-    const int top = std::max(0, (area.height() - currentMovie->height()) / 2);
-    currentMovie->move(left, top);
-    currentMovie->lower();
+    const int left = std::max(0, (area.width() - canvas->width()) / 2);
+    const int top = std::max(0, (area.height() - canvas->height()) / 2);
+    canvas->move(left, top);
+    canvas->lower();
     fitCanvasPage();
     ui->canvasArea->setUpdatesEnabled(true);
 }
 
 void MainWindow::fitCanvasPage()
 {
-    QSize page = visibleArea(ui->canvasArea, currentMovie ? currentMovie->size() : QSize());
-    if (currentMovie)
-        page = page.expandedTo(QSize(currentMovie->geometry().right() + 1, currentMovie->geometry().bottom() + 1));
+    QSize page = visibleArea(ui->canvasArea, canvas ? canvas->size() : QSize());
+    if (canvas)
+        page = page.expandedTo(QSize(canvas->geometry().right() + 1, canvas->geometry().bottom() + 1));
     if (ui->canvasPage->size() != page)
         ui->canvasPage->resize(page);
 }
@@ -702,11 +781,11 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Resize:
         if (watched == ui->canvasArea)
             layoutCanvas();
-        else if (currentMovie && watched == currentMovie)
+        else if (canvas && watched == canvas)
             fitCanvasPage();
         break;
     case QEvent::Move:
-        if (currentMovie && watched == currentMovie)
+        if (canvas && watched == canvas)
             fitCanvasPage();
         break;
     default:
@@ -719,18 +798,18 @@ bool MainWindow::handleCanvasKey(QObject *receiver, QKeyEvent *event)
 {
     // Only the first delivery, to the focused control, counts; the same key
     // passed on to the parents is not handled again.
-    if (!currentMovie || !currentMovie->selectedComponent || !isActiveWindow())
+    if (!chat || !chat->selectedComponent || !isActiveWindow())
         return false;
     QWidget *focus = QApplication::focusWidget();
-    if (receiver != focus || !qobject_cast<FflashObjectBaseClass *>(focus))
+    if (receiver != focus || !qobject_cast<DesignItemView *>(focus))
         return false;
     QPointer<QObject> alive(receiver);
     QPoint step;
     switch (event->key()) {
     case Qt::Key_Delete:
-        runCommand([] {
-            DesignStep step(QStringLiteral("Delete"));
-            currentMovie->deleteSelected();
+        runCommand([this] {
+            DesignStep step(*chat, QStringLiteral("Delete"));
+            chat->deleteSelected();
         });
         break;
     case Qt::Key_Left:
@@ -750,15 +829,8 @@ bool MainWindow::handleCanvasKey(QObject *receiver, QKeyEvent *event)
     }
     if (!step.isNull()) {
         // Arrow presses in a row, on the same selection, are one step.
-        DesignStep nudge(QStringLiteral("Move"), QStringLiteral("nudge"));
-        const auto &all = currentMovie->components;
-        for (qsizetype i = all.size() - 1; i >= 0; --i) {
-            FflashComponentBaseClass *c = all.at(i);
-            if (c->isSelected) {
-                c->move(c->pos() + step);
-                c->positionChanged();
-            }
-        }
+        DesignStep nudge(*chat, QStringLiteral("Move"), QStringLiteral("nudge"));
+        chat->moveSelected(step.x(), step.y());
     }
     // The key goes on as usual, unless the control it was meant for is gone.
     return alive.isNull();
@@ -767,7 +839,7 @@ bool MainWindow::handleCanvasKey(QObject *receiver, QKeyEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     bool mayClose = true;
-    if (currentMovie && currentMovie->modified) {
+    if (chat && chat->modified) {
         mayClose = false;
         runCommand([&] { mayClose = confirmSave(); });
     }
@@ -775,8 +847,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (currentMovie)
-        currentMovie->closeDocument();
+    closeDesign();
     event->accept();
     // The main window also ends the program when it closes from the tray, hidden.
     QCoreApplication::quit();
@@ -786,5 +857,5 @@ void MainWindow::closeEvent(QCloseEvent *event)
 // hands its file list to the server manager.
 void MainWindow::upload()
 {
-    uploadChat();
+    uploadChat(chat);
 }

@@ -16,17 +16,18 @@ class QComboBox;
 class QMenu;
 class QSystemTrayIcon;
 class QFontComboBox;
-class FflashLabelBase;
-class FflashTextField;
+class ChatDesign;
 class ColorPicker;
+class DesignCanvas;
 class QKeyEvent;
 class QLabel;
 class QTimer;
 class WebView;
 
-// The designer's main window: owns the open chat, shows it on the canvas area
-// with the property pages beside it, and carries the menus, toolbar,
-// shortcuts, context menus and tray icon. Closing it ends the program.
+// The designer's main window: owns the open chat (a ChatDesign), shows it on
+// the canvas area (a DesignCanvas, the view of the design) with the property
+// pages beside it, and carries the menus, toolbar, shortcuts, context menus
+// and tray icon. Closing it ends the program.
 class MainWindow : public QMainWindow, public PanelHost, public ChatHost
 {
     Q_OBJECT
@@ -46,8 +47,12 @@ public:
     // Start folder of the Open dialog: the documents folder, later the chat's folder.
     QString openDialogFolder;
 
-    // True when the pending action may go on: no document, or the user
-    // answered the save question with No, or with Yes and the chat was saved.
+    // The open chat, or none; and the canvas that shows it.
+    ChatDesign *design() const override { return chat; }
+    DesignCanvas *designCanvas() const { return canvas; }
+
+    // True when the pending action may go on: no chat, or the user answered
+    // the save question with No, or with Yes and the chat was saved.
     bool confirmSave() override;
     // The picture acceptance step: the path to use for a picture the user
     // chose, or empty text. Pictures the chat movie cannot show (anything but
@@ -61,6 +66,7 @@ public:
     // Commands.
     void newChat() override;
     void browseForChat() override;
+    void closeChat() override { closeDesign(); }
     void save();
     void exitProgram();
     void addText();
@@ -73,19 +79,20 @@ public:
     // Upload.
     void upload();
 
-    // The way in: 10 ms after the first showing, the tips and then the start
-    // dialog; the toolbar's "New" shows the start dialog again.
+    // The way in: 10 ms after the first showing (startWindowsTimer), the tips
+    // and then the start dialog; the toolbar's "New" shows the start dialog again.
     void showStartWindows();
+    QTimer *startWindowsTimer = nullptr;
     void showStartDialog();
     void showTipsFromMenu();
     void showAboutBox();
 
     // PanelHost
-    void fillMoviePanel(FflashMovie *movie) override;
-    void fillLabelPanel(FflashLabel *label) override;
-    void fillTextFieldPanel(FflashTextField *field) override;
-    void fillChatBoxPanel(FflashTextField2 *box) override;
-    void fillButtonPanel(FflashButton *button) override;
+    void fillDesignPanel(ChatDesign *design) override;
+    void fillLabelPanel(Label *label) override;
+    void fillInputBoxPanel(TextBox *box) override;
+    void fillChatBoxPanel(ChatBox *box) override;
+    void fillSendButtonPanel(SendButton *button) override;
     void showPanel(ComponentPanel panel) override;
     void showFirstPage() override;
     QMenu *canvasMenu() override { return canvasPopup; }
@@ -94,7 +101,7 @@ public:
 
     // The size list's items, and the four style lists' mapping to weight and style words.
     static const QStringList &sizeItems();
-    static int styleIndex(const QFont &font);
+    static int styleIndex(bool bold, bool italic);
     // The filter of the picture dialogs: "All graphics" first, then each format.
     static QString pictureFilter();
 
@@ -128,12 +135,11 @@ public:
     static QString operatorPageFolder(bool programFolderWritable);
     // ----
 
-    // Undo and redo of the design steps: the history, and the Edit menu's two
+    // Undo and redo of the open chat's design steps: the Edit menu's two
     // entries, each naming the step it takes back or does again.
-    class DesignHistory *history = nullptr;
     QAction *undoAction = nullptr;
     QAction *redoAction = nullptr;
-    // Reads a chat file into a document of its own; only a file that reads
+    // Reads a chat file into a design of its own; only a file that reads
     // replaces the open chat, otherwise one message says why and where.
     void openChat(const QString &path) override;
 
@@ -145,10 +151,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void newDocument();
+    void newDesign();
     void createUndo();
-    // Shows the open chat: centred on the canvas area, its panels filled.
-    void showDocument(FflashMovie *movie);
+    // Makes design the open chat (the one open before is freed): shown
+    // centred on the canvas area, its panels filled, its history on the Edit menu.
+    void showDesign(ChatDesign *design);
+    // Frees the open chat and its canvas.
+    void closeDesign();
+    // Shows the panel of the selected component, filled.
+    void showComponentPanel();
+    ChatDesign *chat = nullptr;
+    DesignCanvas *canvas = nullptr;
     void createMenus();
     void createToolbar();
     void createTray();
@@ -158,9 +171,9 @@ private:
     bool handleCanvasKey(QObject *receiver, QKeyEvent *event);
     // Grows the canvas area's scrolling page so the whole chat can be reached.
     void fitCanvasPage();
-    // Whether a panel's change handler may act: not while panels are filled, and only with a document.
-    static bool panelsReady();
-    template<class T> static T *selectedAs();
+    // Whether a panel's change handler may act: not while panels are filled, and only with a chat.
+    bool panelsReady() const;
+    template<class T> T *selectedAs() const;
 
     // Change handlers of the property panels.
     void widthChanged(int value);

@@ -7,8 +7,8 @@
 #include "dialogs.h"
 #include "commands.h"
 #include "errors.h"
-#include "flashDoc.h"
-#include "lib.h"
+#include "chatDesign.h"
+#include "programFolder.h"
 #include "ui_mainWindow.h"
 
 #include <QAbstractItemView>
@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+
+bool panelsUpdating = false;
 
 namespace {
 // A click on the text part of a font list opens the list, as on a list that
@@ -120,30 +122,30 @@ const QStringList &MainWindow::sizeItems()
     return items;
 }
 
-int MainWindow::styleIndex(const QFont &font)
+int MainWindow::styleIndex(bool bold, bool italic)
 {
-    return (font.bold() ? 1 : 0) + (font.italic() ? 2 : 0);
+    return (bold ? 1 : 0) + (italic ? 2 : 0);
 }
 
-bool MainWindow::panelsReady()
+bool MainWindow::panelsReady() const
 {
-    return !panelsUpdating && currentMovie;
+    return !panelsUpdating && chat;
 }
 
-template<class T> T *MainWindow::selectedAs()
+template<class T> T *MainWindow::selectedAs() const
 {
     if (!panelsReady())
         return nullptr;
-    return qobject_cast<T *>(currentMovie->selectedComponent);
+    return dynamic_cast<T *>(chat->selectedComponent);
 }
 
 // --------------------------------------------------------------------------
 // Filling
 
 namespace {
-void fillStyle(QComboBox *list, const QFont &font)
+void fillStyle(QComboBox *list, const TextComponent &c)
 {
-    list->setCurrentIndex(MainWindow::styleIndex(font));
+    list->setCurrentIndex(MainWindow::styleIndex(c.bold(), c.italic()));
 }
 
 void fillSize(QComboBox *list, int fontSize)
@@ -172,79 +174,79 @@ void fillFace(QFontComboBox *list, const QString &face)
 }
 } // namespace
 
-void MainWindow::fillMoviePanel(FflashMovie *movie)
+void MainWindow::fillDesignPanel(ChatDesign *design)
 {
-    ui->widthEdit->setValue(movie->width());
-    ui->heightEdit->setValue(movie->height());
+    ui->widthEdit->setValue(design->width());
+    ui->heightEdit->setValue(design->height());
     // Solid, gradient, image: the last flag set decides what the list shows.
-    if (movie->doSolid) {
+    if (design->solidBackground) {
         ui->backgroundStyleCombo->setCurrentIndex(0);
         ui->solidPanel->show();
         ui->gradientPanel->hide();
         ui->imagePanel->hide();
-        ui->backgroundColorPicker->setColor(movie->fillColor);
+        ui->backgroundColorPicker->setColor(design->fillColor);
     }
-    if (movie->doGradient) {
+    if (design->gradientBackground) {
         ui->backgroundStyleCombo->setCurrentIndex(1);
         ui->solidPanel->hide();
         ui->gradientPanel->show();
         ui->imagePanel->hide();
-        ui->gradientFirstPicker->setColor(movie->fillColor);
-        ui->gradientSecondPicker->setColor(movie->gradColor);
+        ui->gradientFirstPicker->setColor(design->fillColor);
+        ui->gradientSecondPicker->setColor(design->gradientColor);
     }
-    if (movie->doImage) {
+    if (design->imageBackground) {
         ui->backgroundStyleCombo->setCurrentIndex(2);
         ui->solidPanel->hide();
         ui->gradientPanel->hide();
         ui->imagePanel->show();
     }
-    ui->showBorderCheck->setChecked(movie->doBorder);
-    ui->dashedCheck->setChecked(!movie->borderSolid);
-    ui->borderColorPicker->setColor(movie->borderColor);
-    setTextKeepingCursor(ui->unavailableMessageEdit, toShownText(movie->unavailableMsg));
-    setTextKeepingCursor(ui->welcomeMessageEdit, toShownText(movie->welcomeMsg));
+    ui->showBorderCheck->setChecked(design->borderVisible);
+    ui->dashedCheck->setChecked(!design->borderSolid);
+    ui->borderColorPicker->setColor(design->borderColor);
+    setTextKeepingCursor(ui->unavailableMessageEdit, toShownText(design->unavailableMessage));
+    setTextKeepingCursor(ui->welcomeMessageEdit, toShownText(design->welcomeMessage));
 }
 
-void MainWindow::fillLabelPanel(FflashLabel *label)
+void MainWindow::fillLabelPanel(Label *label)
 {
     setTextKeepingCursor(ui->labelTextEdit, label->text);
     fillFace(ui->labelFontCombo, label->fontName);
     ui->labelFontColorPicker->setColor(label->fontColor);
-    fillStyle(ui->labelStyleCombo, label->font);
+    fillStyle(ui->labelStyleCombo, *label);
     fillSize(ui->labelSizeCombo, label->fontSize);
 }
 
-void MainWindow::fillTextFieldPanel(FflashTextField *field)
+void MainWindow::fillInputBoxPanel(TextBox *field)
 {
-    ui->inputBackgroundPicker->setColor(field->bgColor);
+    ui->inputBackgroundPicker->setColor(field->backgroundColor);
     fillFace(ui->inputFontCombo, field->fontName);
     ui->inputFontColorPicker->setColor(field->fontColor);
-    fillStyle(ui->inputStyleCombo, field->font);
+    fillStyle(ui->inputStyleCombo, *field);
 }
 
-void MainWindow::fillChatBoxPanel(FflashTextField2 *box)
+void MainWindow::fillChatBoxPanel(ChatBox *box)
 {
-    ui->chatBackgroundPicker->setColor(box->bgColor);
+    ui->chatBackgroundPicker->setColor(box->backgroundColor);
     fillFace(ui->chatFontCombo, box->fontName);
     ui->chatFontColorPicker->setColor(box->fontColor);
-    fillStyle(ui->chatStyleCombo, box->font);
+    fillStyle(ui->chatStyleCombo, *box);
 }
 
-void MainWindow::fillButtonPanel(FflashButton *button)
+void MainWindow::fillSendButtonPanel(SendButton *button)
 {
     setTextKeepingCursor(ui->buttonTextEdit, button->text);
     fillFace(ui->buttonFontCombo, button->fontName);
     ui->buttonFontColorPicker->setColor(button->fontColor);
-    fillStyle(ui->buttonStyleCombo, button->font);
+    fillStyle(ui->buttonStyleCombo, *button);
     fillSize(ui->buttonSizeCombo, button->fontSize);
 }
 
 void MainWindow::showPanel(ComponentPanel panel)
 {
     ui->labelPanel->setVisible(panel == ComponentPanel::Label);
-    ui->inputBoxPanel->setVisible(panel == ComponentPanel::TextField);
+    ui->inputBoxPanel->setVisible(panel == ComponentPanel::InputBox);
     ui->chatBoxPanel->setVisible(panel == ComponentPanel::ChatBox);
-    ui->buttonPanel->setVisible(panel == ComponentPanel::Button);
+    ui->buttonPanel->setVisible(panel == ComponentPanel::SendButton);
 }
 
 void MainWindow::showFirstPage()
@@ -284,38 +286,38 @@ void MainWindow::connectPanels()
 
     // Every change is a step the user can undo, named after the control's caption.
     auto onMovie = [this](const char *step, auto *sender, auto signal, auto apply) {
-        connect(sender, signal, this, [step, apply](auto value) {
+        connect(sender, signal, this, [this, step, apply](auto value) {
             if (!panelsReady())
                 return;
-            DesignStep s(QString::fromLatin1(step));
-            apply(currentMovie, value);
+            DesignStep s(*chat, QString::fromLatin1(step));
+            apply(chat, value);
         });
     };
     onMovie("Background Color", ui->backgroundColorPicker, &ColorPicker::colorChanged,
-            [](FflashMovie *m, const QColor &c) { m->setFillColor(c); });
+            [](ChatDesign *m, const QColor &c) { m->setFillColor(c); });
     // The gradient's first colour is the fill colour.
     onMovie("Gradient Colors", ui->gradientFirstPicker, &ColorPicker::colorChanged,
-            [](FflashMovie *m, const QColor &c) { m->setFillColor(c); });
+            [](ChatDesign *m, const QColor &c) { m->setFillColor(c); });
     onMovie("Gradient Colors", ui->gradientSecondPicker, &ColorPicker::colorChanged,
-            [](FflashMovie *m, const QColor &c) { m->setGradColor(c); });
+            [](ChatDesign *m, const QColor &c) { m->setGradientColor(c); });
     onMovie("Show Border", ui->showBorderCheck, &QCheckBox::toggled,
-            [](FflashMovie *m, bool on) { m->setBorderVisible(on); });
+            [](ChatDesign *m, bool on) { m->setBorderVisible(on); });
     onMovie("Dashed", ui->dashedCheck, &QCheckBox::toggled,
-            [](FflashMovie *m, bool dashed) { m->setBorderSolid(!dashed); });
+            [](ChatDesign *m, bool dashed) { m->setBorderSolid(!dashed); });
     onMovie("Border Color", ui->borderColorPicker, &ColorPicker::colorChanged,
-            [](FflashMovie *m, const QColor &c) { m->setBorderColor(c); });
+            [](ChatDesign *m, const QColor &c) { m->setBorderColor(c); });
     // Typing in a message box is one step while the box keeps the focus.
     connect(ui->unavailableMessageEdit, &QPlainTextEdit::textChanged, this, [this] {
         if (!panelsReady())
             return;
-        DesignStep s(QStringLiteral("Unavailable Message"), QStringLiteral("unavailableMessageEdit"));
-        currentMovie->setUnavailableMsg(toDocumentText(ui->unavailableMessageEdit->toPlainText()));
+        DesignStep s(*chat, QStringLiteral("Unavailable Message"), QStringLiteral("unavailableMessageEdit"));
+        chat->setUnavailableMessage(toDocumentText(ui->unavailableMessageEdit->toPlainText()));
     });
     connect(ui->welcomeMessageEdit, &QPlainTextEdit::textChanged, this, [this] {
         if (!panelsReady())
             return;
-        DesignStep s(QStringLiteral("Welcome Message"), QStringLiteral("welcomeMessageEdit"));
-        currentMovie->setWelcomeMsg(toDocumentText(ui->welcomeMessageEdit->toPlainText()));
+        DesignStep s(*chat, QStringLiteral("Welcome Message"), QStringLiteral("welcomeMessageEdit"));
+        chat->setWelcomeMessage(toDocumentText(ui->welcomeMessageEdit->toPlainText()));
     });
 
     // Component handlers act only on a selected component of the panel's class.
@@ -324,42 +326,42 @@ void MainWindow::connectPanels()
     auto onSelected = [this]<class T>(T *, const char *step, auto *sender, auto signal, auto apply,
                                       bool typing = false) {
         const QString run = typing ? sender->objectName() : QString();
-        connect(sender, signal, this, [step, run, apply](auto value) {
+        connect(sender, signal, this, [this, step, run, apply](auto value) {
             T *c = selectedAs<T>();
             if (!c)
                 return;
-            DesignStep s(QString::fromLatin1(step),
+            DesignStep s(*chat, QString::fromLatin1(step),
                          run.isEmpty() ? run : run + QLatin1Char(':') + QString::number(quintptr(c), 16));
             apply(c, value);
         });
     };
-    FflashLabel *label = nullptr;
-    FflashTextField *field = nullptr;
-    FflashTextField2 *chat = nullptr;
-    FflashButton *button = nullptr;
+    Label *label = nullptr;
+    TextBox *field = nullptr;
+    ChatBox *chatBox = nullptr;
+    SendButton *button = nullptr;
 
-    auto setText = [](FflashLabelBase *c, const QString &t) { c->setText(t); };
+    auto setText = [](TextComponent *c, const QString &t) { c->setText(t); };
     onSelected(label, "Label", ui->labelTextEdit, &QLineEdit::textChanged, setText, true);
     onSelected(button, "Label", ui->buttonTextEdit, &QLineEdit::textChanged, setText, true);
 
-    auto setFace = [](FflashLabelBase *c, const QFont &f) { c->setFontName(f.family()); };
+    auto setFace = [](TextComponent *c, const QFont &f) { c->setFontName(f.family()); };
     onSelected(label, "Font Face", ui->labelFontCombo, &QFontComboBox::currentFontChanged, setFace);
     onSelected(field, "Font Face", ui->inputFontCombo, &QFontComboBox::currentFontChanged, setFace);
     onSelected(button, "Font Face", ui->buttonFontCombo, &QFontComboBox::currentFontChanged, setFace);
-    onSelected(chat, "Font Face", ui->chatFontCombo, &QFontComboBox::currentFontChanged, setFace);
+    onSelected(chatBox, "Font Face", ui->chatFontCombo, &QFontComboBox::currentFontChanged, setFace);
 
-    auto setFontColor = [](FflashLabelBase *c, const QColor &v) { c->setFontColor(v); };
+    auto setFontColor = [](TextComponent *c, const QColor &v) { c->setFontColor(v); };
     onSelected(label, "Font Color", ui->labelFontColorPicker, &ColorPicker::colorChanged, setFontColor);
     onSelected(field, "Font Color", ui->inputFontColorPicker, &ColorPicker::colorChanged, setFontColor);
     onSelected(button, "Font Color", ui->buttonFontColorPicker, &ColorPicker::colorChanged, setFontColor);
-    onSelected(chat, "Font Color", ui->chatFontColorPicker, &ColorPicker::colorChanged, setFontColor);
+    onSelected(chatBox, "Font Color", ui->chatFontColorPicker, &ColorPicker::colorChanged, setFontColor);
 
-    auto setBgColor = [](FflashTextField *c, const QColor &v) { c->setBgColor(v); };
-    onSelected(field, "Background", ui->inputBackgroundPicker, &ColorPicker::colorChanged, setBgColor);
-    onSelected(chat, "Background", ui->chatBackgroundPicker, &ColorPicker::colorChanged, setBgColor);
+    auto setBackgroundColor = [](TextBox *c, const QColor &v) { c->setBackgroundColor(v); };
+    onSelected(field, "Background", ui->inputBackgroundPicker, &ColorPicker::colorChanged, setBackgroundColor);
+    onSelected(chatBox, "Background", ui->chatBackgroundPicker, &ColorPicker::colorChanged, setBackgroundColor);
 
     auto setSize = [this](QComboBox *list) {
-        return [list](FflashLabelBase *c, int index) {
+        return [list](TextComponent *c, int index) {
             if (index >= 0)
                 c->setFontSize(list->itemText(index).toInt());
         };
@@ -368,7 +370,7 @@ void MainWindow::connectPanels()
     onSelected(button, "Font Size", ui->buttonSizeCombo, &QComboBox::currentIndexChanged, setSize(ui->buttonSizeCombo));
 
     // Style list to weight and style words; weight first.
-    auto setStyle = [](FflashLabelBase *c, int index) {
+    auto setStyle = [](TextComponent *c, int index) {
         if (index < 0 || index >= int(std::size(styleWords)))
             return;
         c->setFontWeight(QString::fromLatin1(styleWords[index].weight));
@@ -377,7 +379,7 @@ void MainWindow::connectPanels()
     onSelected(label, "Font Style", ui->labelStyleCombo, &QComboBox::currentIndexChanged, setStyle);
     onSelected(field, "Font Style", ui->inputStyleCombo, &QComboBox::currentIndexChanged, setStyle);
     onSelected(button, "Font Style", ui->buttonStyleCombo, &QComboBox::currentIndexChanged, setStyle);
-    onSelected(chat, "Font Style", ui->chatStyleCombo, &QComboBox::currentIndexChanged, setStyle);
+    onSelected(chatBox, "Font Style", ui->chatStyleCombo, &QComboBox::currentIndexChanged, setStyle);
 
     connect(ui->backgroundImageButton, &QPushButton::clicked, this, &MainWindow::chooseBackgroundImage);
     connect(ui->buttonImageButton, &QPushButton::clicked, this, &MainWindow::chooseButtonImage);
@@ -391,103 +393,106 @@ void MainWindow::widthChanged(int value)
     if (!panelsReady())
         return;
     // Typing "450" passes through 4 and 45: one step while the field keeps the focus.
-    DesignStep step(QStringLiteral("Width"), QStringLiteral("widthEdit"));
-    currentMovie->setMovieSize(value, currentMovie->height());
+    DesignStep step(*chat, QStringLiteral("Width"), QStringLiteral("widthEdit"));
+    chat->setSize(value, chat->height());
 }
 
 void MainWindow::heightChanged(int value)
 {
     if (!panelsReady())
         return;
-    DesignStep step(QStringLiteral("Height"), QStringLiteral("heightEdit"));
-    currentMovie->setMovieSize(currentMovie->width(), value);
+    DesignStep step(*chat, QStringLiteral("Height"), QStringLiteral("heightEdit"));
+    chat->setSize(chat->width(), value);
 }
 
 void MainWindow::backgroundStyleChanged(int index)
 {
     if (!panelsReady())
         return;
-    DesignStep step(QStringLiteral("Style"));
+    DesignStep step(*chat, QStringLiteral("Style"));
     switch (index) {
     case 0:
-        currentMovie->setSolidBackground(true);
+        chat->setSolidBackground(true);
         break;
     case 1:
-        currentMovie->setGradientBackground(true);
+        chat->setGradientBackground(true);
         break;
     case 2:
-        currentMovie->setImageBackground(true);
+        chat->setImageBackground(true);
         break;
     default:
         return;
     }
     // Shows the sub-panel of the chosen style.
-    currentMovie->updateProperties();
+    {
+        PanelsUpdatingGuard filling;
+        fillDesignPanel(chat);
+    }
     update();
 }
 
 void MainWindow::chooseBackgroundImage()
 {
-    if (!currentMovie)
+    if (!chat)
         return;
     runCommand([this] {
         const QString chosen = dialogs::openFileName(QStringLiteral("Open"), backgroundsDir, pictureFilter());
         if (chosen.isEmpty())
             return;
         const QString use = acceptPicture(chosen);
-        DesignStep step(QStringLiteral("Background Image"));
+        DesignStep step(*chat, QStringLiteral("Background Image"));
         // A cancelled conversion still switches to the image style, with no picture.
-        currentMovie->setImageBackground(true);
-        currentMovie->setBgImageFile(use);
+        chat->setImageBackground(true);
+        chat->setBackgroundImageFile(use);
     });
 }
 
 void MainWindow::chooseButtonImage()
 {
-    if (!currentMovie)
+    if (!chat)
         return;
     runCommand([this] {
         const QString chosen = dialogs::openFileName(QStringLiteral("Open"), buttonsDir, pictureFilter());
         if (chosen.isEmpty())
             return;
         const QString use = acceptPicture(chosen);
-        DesignStep step(QStringLiteral("Button Image"));
+        DesignStep step(*chat, QStringLiteral("Button Image"));
         // An empty result (conversion cancelled) turns the button back into a text button.
-        currentMovie->sendButton->setImageFile(use);
+        chat->sendButton->setImageFile(use);
     });
 }
 
 void MainWindow::chooseButtonSound()
 {
-    if (!currentMovie)
+    if (!chat)
         return;
     const QString chosen = dialogs::openFileName(QStringLiteral("Open"), soundsDir, QStringLiteral("MP3|*.mp3"));
     if (chosen.isEmpty())
         return;
-    DesignStep step(QStringLiteral("Button Sound"));
-    currentMovie->sendButton->setSoundFile(chosen);
+    DesignStep step(*chat, QStringLiteral("Button Sound"));
+    chat->sendButton->setSoundFile(chosen);
 }
 
 void MainWindow::clearButtonImage()
 {
-    if (!currentMovie || currentMovie->sendButton->imageName.isEmpty())
+    if (!chat || chat->sendButton->imageName.isEmpty())
         return;
     if (dialogs::question(QStringLiteral("Are you sure you want to remove the image from your button?"), false,
                           QStringLiteral("Image")) != dialogs::Answer::Yes)
         return;
-    DesignStep step(QStringLiteral("Clear Image"));
-    currentMovie->sendButton->setImageFile(QString());
-    currentMovie->sendButton->setImageName(QString());
+    DesignStep step(*chat, QStringLiteral("Clear Image"));
+    chat->sendButton->setImageFile(QString());
+    chat->sendButton->setImageName(QString());
 }
 
 void MainWindow::clearButtonSound()
 {
-    if (!currentMovie || currentMovie->sendButton->soundName.isEmpty())
+    if (!chat || chat->sendButton->soundName.isEmpty())
         return;
     if (dialogs::question(QStringLiteral("Are you sure you want to remove this sound from your search?"), false,
                           QStringLiteral("Sound")) != dialogs::Answer::Yes)
         return;
-    DesignStep step(QStringLiteral("Clear Sound"));
-    currentMovie->sendButton->setSoundFile(QString());
-    currentMovie->sendButton->setSoundName(QString());
+    DesignStep step(*chat, QStringLiteral("Clear Sound"));
+    chat->sendButton->setSoundFile(QString());
+    chat->sendButton->setSoundName(QString());
 }

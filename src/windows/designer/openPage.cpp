@@ -1,5 +1,6 @@
 #include "openPage.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -31,7 +32,9 @@ void openPage(const QString &path, const std::function<void(const QString &)> &f
         failed(cannotOpen(path));
         return;
     }
-    auto *process = new QProcess;
+    // Named, so whoever waits for the opener to be done with can find it.
+    auto *process = new QProcess(QCoreApplication::instance());
+    process->setObjectName(QStringLiteral("pageOpener"));
     process->setProgram(opener);
     process->setArguments({QUrl::fromLocalFile(path).toString()});
     process->setStandardInputFile(QProcess::nullDevice());

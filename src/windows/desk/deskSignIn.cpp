@@ -6,7 +6,7 @@
 #include "designer/mainWindow.h"
 
 #include "deskLink.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "ui_mainWindow.h"
 #include "webView.h"
 
@@ -59,10 +59,10 @@ void MainWindow::createDeskSignIn()
 
 void MainWindow::handDeskTheChat(bool signInAgain)
 {
-    if (!operatorBrowser || !currentMovie)
+    if (!operatorBrowser || !chat)
         return;
-    const QString script = scriptAddress(*currentMovie);
-    const QStringList login{script, currentMovie->adminUser, currentMovie->adminPass};
+    const QString script = scriptAddress(*chat);
+    const QStringList login{script, chat->operatorUser, chat->operatorPassword};
     if (signInAgain && login == deskLogin)
         return;
     deskLogin = login;

@@ -7,8 +7,9 @@
 #include "commands.h"
 #include "embed.h"
 #include "errors.h"
-#include "flashDoc.h"
-#include "lib.h"
+#include "chatDesign.h"
+#include "paths.h"
+#include "programFolder.h"
 #include "publish/previewWindow.h"
 #include "publish/settingsWindow.h"
 #include "publish/saveWizard.h"
@@ -177,8 +178,8 @@ void MainWindow::createOperatorView()
             QApplication::alert(this, 400);
     });
     // A new address or login (Settings) reaches the desk with the next save.
-    setChatSavedListener([self = QPointer<MainWindow>(this)](const FflashMovie &movie) {
-        if (self && &movie == currentMovie)
+    setChatSavedListener([self = QPointer<MainWindow>(this)](const ChatDesign &design) {
+        if (self && &design == self->chat)
             self->handDeskTheChat(true);
     });
 
@@ -195,7 +196,7 @@ QString MainWindow::operatorPageFolder(bool programFolderWritable)
 {
     if (programFolderWritable)
         return swfDir;
-    const QString own = addBackslash(QDir::toNativeSeparators(
+    const QString own = withFolderSeparator(QDir::toNativeSeparators(
         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/operator")));
     if (!QDir().mkpath(own))
         throw IoError(QStringLiteral("Cannot create folder \"%1\".").arg(own));
@@ -204,7 +205,7 @@ QString MainWindow::operatorPageFolder(bool programFolderWritable)
 
 void MainWindow::showOperatorPage()
 {
-    if (!currentMovie)
+    if (!chat)
         return;
     QString page;
     const QFileInfo folder(swfDir);
@@ -213,14 +214,14 @@ void MainWindow::showOperatorPage()
         // The folder may let nobody replace the page even where it looks writable.
         page = operatorPageFolder(true) + QStringLiteral("admin.html");
         try {
-            writeAdminPage(*currentMovie, page);
+            writeAdminPage(*chat, page);
         } catch (const IoError &) {
             inProgram = false;
         }
     }
     if (!inProgram) {
         page = operatorPageFolder(false) + QStringLiteral("admin.html");
-        writeAdminPage(*currentMovie, page);
+        writeAdminPage(*chat, page);
     }
     if (!operatorBrowser) {
         operatorBrowser = new WebView(ui->centralwidget);
@@ -244,13 +245,13 @@ void MainWindow::fillWithOperatorArea(QWidget *area)
 
 void MainWindow::showOperatorView()
 {
-    if (currentMovie && currentMovie->modified) {
+    if (chat && chat->modified) {
         // Unsaved changes are offered the save window (the chat's Save As for a
         // main window made without it); whatever the user does there, the view changes.
         if (theSaveWizard)
             theSaveWizard->execute();
         else
-            runCommand([] { saveAs(*currentMovie); });
+            runCommand([this] { saveAs(*chat); });
     }
     inOperatorView = true;
     ui->operatorViewAction->setChecked(true);
@@ -301,19 +302,19 @@ void MainWindow::showEditingView()
 
 void MainWindow::preview()
 {
-    runCommand([] {
-        if (currentMovie)
-            previewChat(*currentMovie);
+    runCommand([this] {
+        if (chat)
+            previewChat(*chat, this);
     });
 }
 
 void MainWindow::showSettings()
 {
-    if (!currentMovie)
+    if (!chat)
         return;
     if (findChild<SettingsWindow *>())
         return;
-    auto *settings = new SettingsWindow(currentMovie, this);
+    auto *settings = new SettingsWindow(chat, this);
     settings->setAttribute(Qt::WA_DeleteOnClose);
     settings->open();
 }
@@ -377,7 +378,7 @@ void MainWindow::saveDeskText(const QString &name, const QString &text)
     // Only a plain file name is offered; the user picks the folder.
     const QString plain = cleanFileName(fileNamePart(name));
     const QString offered = plain.isEmpty() ? QStringLiteral("transcript.txt") : plain;
-    const QString path = dialogs::saveFileName(QStringLiteral("Save as Text"), getMyDocumentsDir(), offered,
+    const QString path = dialogs::saveFileName(QStringLiteral("Save as Text"), documentsFolder(), offered,
                                                QStringLiteral("Text Files|*.txt"));
     bool saved = false;
     if (!path.isEmpty())

@@ -1,7 +1,8 @@
 #include "previewWindow.h"
 
-#include "flashDoc.h"
-#include "lib.h"
+#include "chatDesign.h"
+#include "paths.h"
+#include "programFolder.h"
 #include "deskLink.h"
 #include "publish.h"
 #include "ui_previewWindow.h"
@@ -16,14 +17,6 @@
 namespace {
 QPointer<PreviewWindow> thePreview;
 
-// The main window the preview belongs to: the window that holds the chat.
-QWidget *ownerWindow()
-{
-    if (!currentMovie)
-        return nullptr;
-    QWidget *w = currentMovie->window();
-    return w == currentMovie ? nullptr : w;
-}
 
 // A copy for the preview replaces an older one of the same name, so the
 // preview always shows the pictures and sound the design uses now. Only the
@@ -85,7 +78,7 @@ PreviewWindow *previewWindow()
 void showPreview(const QString &path, int width, int height)
 {
     if (!thePreview)
-        thePreview = new PreviewWindow(ownerWindow());
+        thePreview = new PreviewWindow(nullptr);
     thePreview->browser->openFile(path);
     thePreview->resize(width + previewWindowMargin.width(), height + previewWindowMargin.height());
     thePreview->show();
@@ -93,18 +86,18 @@ void showPreview(const QString &path, int width, int height)
     thePreview->activateWindow();
 }
 
-void previewChat(FflashMovie &movie)
+void previewChat(ChatDesign &design, QWidget *owner)
 {
     const QString base = QStringLiteral("temp");
-    for (const PublishedFile &f : publishedFiles(movie, base))
+    for (const PublishedFile &f : publishedFiles(design, base))
         if (f.kind == PublishedFile::Kind::DesignFile)
             clearOldCopy(f.source, f.name);
-    publishFiles(movie, tempDir, base, true);
+    publishFiles(design, tempDir, base, true);
     if (!thePreview)
-        thePreview = new PreviewWindow(ownerWindow());
+        thePreview = new PreviewWindow(owner);
     const QString page = makeOutputPath(tempDir, base, QStringLiteral(".html"));
-    thePreview->useScript(scriptAddress(movie), page, movie.adminUser, movie.adminPass);
-    showPreview(page, movie.width() + previewMargin.width(), movie.height() + previewMargin.height());
+    thePreview->useScript(scriptAddress(design), page, design.operatorUser, design.operatorPassword);
+    showPreview(page, design.width() + previewMargin.width(), design.height() + previewMargin.height());
 }
 
 void PreviewWindow::useScript(const QString &address, const QString &page, const QString &user, const QString &pass)

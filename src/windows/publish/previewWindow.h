@@ -8,7 +8,7 @@
 namespace Ui {
 class PreviewWindow;
 }
-class FflashMovie;
+class ChatDesign;
 class WebView;
 
 // The preview: the chat as a visitor's browser shows it, played from a
@@ -56,6 +56,6 @@ inline constexpr QSize previewWindowMargin{80, 55};
 inline constexpr QSize previewMargin{20, 35};
 // Publishes the chat into the temporary folder under "temp" and shows that
 // page in the preview window.
-void previewChat(FflashMovie &movie);
+void previewChat(ChatDesign &design, QWidget *owner);
 // The preview window, or none before the first preview.
 PreviewWindow *previewWindow();

@@ -2,7 +2,7 @@
 
 #include "artwork.h"
 #include "errors.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "chatHost.h"
 #include "modal.h"
 #include "ui_saveWizard.h"
@@ -24,8 +24,9 @@ SaveWizard::SaveWizard(ChatHost *main) : ui(std::make_unique<Ui::SaveWizard>()),
                 ui->uploadButton,
                 ui->chatAddressLink,
                 ui->snippetEdit,
-                ui->copySnippetButton},
-               artwork::Picture::SaveChat);
+                ui->copySnippetButton,
+                mainWindow},
+               artwork::Drawing::SaveChat);
 
     connect(ui->saveAsButton, &QPushButton::clicked, this, &SaveWizard::saveAgain);
     connect(ui->nextButton1, &QPushButton::clicked, this, [this] { showPage(2); });
@@ -57,7 +58,7 @@ void SaveWizard::saveAgain()
 bool SaveWizard::saveChat()
 {
     bool saved = false;
-    runCommand([&] { saved = currentMovie && saveAs(*currentMovie); });
+    runCommand([&] { saved = mainWindow->design() && saveAs(*mainWindow->design()); });
     if (!saved)
         return false;
     fillClosingPage();

@@ -1,7 +1,7 @@
 #include "settingsWindow.h"
 
 #include "dialogs.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "lightChat.h"
 #include "ui_settingsWindow.h"
 #include "scriptSettings.h"
@@ -33,16 +33,16 @@ const QList<ScriptField> &scriptFields()
 }
 } // namespace
 
-SettingsWindow::SettingsWindow(FflashMovie *movie, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::SettingsWindow>()), movie(movie)
+SettingsWindow::SettingsWindow(ChatDesign *design, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::SettingsWindow>()), design(design)
 {
     ui->setupUi(this);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &SettingsWindow::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &SettingsWindow::reject);
-    ui->userEdit->setText(movie->adminUser);
-    ui->passEdit->setText(movie->adminPass);
-    ui->chatPathEdit->setText(movie->chatPath);
-    ui->phpPathEdit->setText(movie->phpPath);
+    ui->userEdit->setText(design->operatorUser);
+    ui->passEdit->setText(design->operatorPassword);
+    ui->chatPathEdit->setText(design->chatPageUrl);
+    ui->phpPathEdit->setText(design->scriptUrl);
     ui->lightChatCheck->setChecked(lightChatPublished());
     // The zones the system knows, after an empty choice for the web server's own.
     ui->timeZoneCombo->addItem(QString());
@@ -62,7 +62,7 @@ SettingsWindow::SettingsWindow(FflashMovie *movie, QWidget *parent)
                 item->widget()->setMinimumWidth(captionWidth);
     const QList<QWidget *> fields = scriptFieldWidgets();
     for (int i = 0; i < fields.size(); ++i) {
-        shownScriptValues << movie->scriptSetting(scriptFields().at(i).name);
+        shownScriptValues << design->scriptSetting(scriptFields().at(i).name);
         setFieldText(fields.at(i), shownScriptValues.last());
     }
 }
@@ -174,20 +174,20 @@ void SettingsWindow::accept()
     if (!notices.isEmpty())
         dialogs::message(notices.join(QStringLiteral("\n\n")), windowTitle());
     bool changed = false;
-    if (user != movie->adminUser) {
-        movie->setAdminUser(user);
+    if (user != design->operatorUser) {
+        design->setOperatorUser(user);
         changed = true;
     }
-    if (pass != movie->adminPass) {
-        movie->setAdminPass(pass);
+    if (pass != design->operatorPassword) {
+        design->setOperatorPassword(pass);
         changed = true;
     }
-    const QString chatPath = ui->chatPathEdit->text().trimmed();
-    if (chatPath != movie->chatPath)
-        movie->setChatPath(chatPath);
-    const QString phpPath = ui->phpPathEdit->text().trimmed();
-    if (phpPath != movie->phpPath)
-        movie->setPhpPath(phpPath);
+    const QString chatPageUrl = ui->chatPathEdit->text().trimmed();
+    if (chatPageUrl != design->chatPageUrl)
+        design->setChatPageUrl(chatPageUrl);
+    const QString scriptUrl = ui->phpPathEdit->text().trimmed();
+    if (scriptUrl != design->scriptUrl)
+        design->setScriptUrl(scriptUrl);
     // One choice for every chat; this chat's files follow it at their next
     // save, which the upload then asks for.
     if (ui->lightChatCheck->isChecked() != lightChatPublished()) {
@@ -200,7 +200,7 @@ void SettingsWindow::accept()
         const QString value = fieldText(fields.at(i)).trimmed();
         if (value == shownScriptValues.at(i).trimmed())
             continue;
-        if (const QString why = movie->setScriptSetting(scriptFields().at(i).name, value); !why.isEmpty()) {
+        if (const QString why = design->setScriptSetting(scriptFields().at(i).name, value); !why.isEmpty()) {
             dialogs::message(QStringLiteral("The %1 cannot be taken: %2.").arg(scriptFields().at(i).what, why),
                              windowTitle());
             return;
@@ -208,6 +208,6 @@ void SettingsWindow::accept()
     }
     // The login has no marking setter of its own.
     if (changed)
-        movie->modified = true;
+        design->modified = true;
     QDialog::accept();
 }

@@ -8,7 +8,7 @@
 namespace Ui {
 class SettingsWindow;
 }
-class FflashMovie;
+class ChatDesign;
 class QLineEdit;
 
 // The chat's advanced settings: the operator's login that the server script
@@ -30,7 +30,7 @@ class SettingsWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit SettingsWindow(FflashMovie *movie, QWidget *parent = nullptr);
+    explicit SettingsWindow(ChatDesign *design, QWidget *parent = nullptr);
     ~SettingsWindow() override;
 
     std::unique_ptr<Ui::SettingsWindow> ui;
@@ -53,7 +53,7 @@ private:
     // False (with a message naming the field) when a changed value of the
     // script's fields cannot be used.
     bool checkScriptFields();
-    FflashMovie *movie;
+    ChatDesign *design;
     // The script's values as the window was opened with them.
     QStringList shownScriptValues;
 };

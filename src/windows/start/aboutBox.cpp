@@ -1,7 +1,7 @@
 #include "aboutBox.h"
 
 #include "dialogs.h"
-#include "lib.h"
+#include "programFolder.h"
 #include "modal.h"
 #include "ui_aboutBox.h"
 

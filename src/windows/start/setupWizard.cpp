@@ -3,8 +3,8 @@
 #include "artwork.h"
 #include "wizardPages.h"
 #include "errors.h"
-#include "flashDoc.h"
-#include "lib.h"
+#include "chatDesign.h"
+#include "paths.h"
 #include "chatHost.h"
 #include "modal.h"
 #include "ui_setupWizard.h"
@@ -31,8 +31,9 @@ SetupWizard::SetupWizard(ChatHost *main) : ui(std::make_unique<Ui::SetupWizard>(
                 ui->uploadButton,
                 ui->chatAddressLink,
                 ui->snippetEdit,
-                ui->copySnippetButton},
-               artwork::Picture::NewChat);
+                ui->copySnippetButton,
+                mainWindow},
+               artwork::Drawing::NewChat);
     wizard::onClick(ui->editChatNote, [this] { editChatNow(); });
     // The note shows its whole text, down to the buttons at the most.
     ui->editChatNote->setFixedHeight(ui->editChatNote->heightForWidth(ui->editChatNote->width()));
@@ -81,14 +82,14 @@ void SetupWizard::checkAddressAndSave()
     if (typed.schemeAdded)
         dialogs::message(typed.notice(), windowTitle());
     runCommand([this] {
-        if (currentMovie && saveAs(*currentMovie)) {
-            const QString U = addSlash(ui->addressEdit->text());
-            currentMovie->setChatPath(U + currentMovie->baseName + QStringLiteral(".html"));
-            currentMovie->setPhpPath(U + currentMovie->baseName + QStringLiteral(".php"));
-            currentMovie->siteFolderUrl = U;
+        if (mainWindow->design() && saveAs(*mainWindow->design())) {
+            const QString U = withWebSlash(ui->addressEdit->text());
+            mainWindow->design()->setChatPageUrl(U + mainWindow->design()->baseName + QStringLiteral(".html"));
+            mainWindow->design()->setScriptUrl(U + mainWindow->design()->baseName + QStringLiteral(".php"));
+            mainWindow->design()->siteFolderUrl = U;
             fillClosingPage();
             // The chat file, the page and the script carry the new addresses.
-            saveChat(*currentMovie);
+            saveChat(*mainWindow->design());
         }
     });
     showPage(2);
@@ -110,8 +111,7 @@ void SetupWizard::editChatNow()
 
 void SetupWizard::cancel()
 {
-    if (currentMovie)
-        currentMovie->closeDocument();
+    mainWindow->closeChat();
     QDialog::reject();
 }
 

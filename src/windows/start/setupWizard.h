@@ -7,7 +7,7 @@
 namespace Ui {
 class SetupWizard;
 }
-class FflashMovie;
+class ChatDesign;
 class QLabel;
 class QAbstractButton;
 class QLineEdit;

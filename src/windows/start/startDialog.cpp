@@ -4,7 +4,7 @@
 #include "dialogs.h"
 #include "commands.h"
 #include "errors.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "chatHost.h"
 #include "modal.h"
 #include "recent.h"
@@ -44,8 +44,8 @@ StartDialog::StartDialog(ChatHost *main) : ui(std::make_unique<Ui::StartDialog>(
                                              "stop:0 #1c3f7a, stop:1 #8db4e8);"));
     ui->titleLabel->setStyleSheet(QStringLiteral("color: white;"));
     ui->questionLabel->setStyleSheet(QStringLiteral("color: white;"));
-    ui->bannerIcon->setPixmap(artwork::toolbarIcon(artwork::Picture::Operators).pixmap(32, 32));
-    ui->newChatButton->setIcon(artwork::toolbarIcon(artwork::Picture::NewChat));
+    ui->bannerIcon->setPixmap(artwork::toolbarIcon(artwork::Drawing::Operators).pixmap(32, 32));
+    ui->newChatButton->setIcon(artwork::toolbarIcon(artwork::Drawing::NewChat));
     ui->newChatButton->setIconSize(QSize(48, 48));
 
     connect(ui->newChatButton, &QToolButton::clicked, this, &StartDialog::startNewChat);
@@ -140,11 +140,11 @@ void StartDialog::startNewChat()
     // the wizard is done.
     bool made = false;
     runCommand([&] {
-        QPointer<FflashMovie> before(currentMovie);
+        QPointer<ChatDesign> before(mainWindow->design());
         mainWindow->newChat();
         // Cancel to the save question keeps the open chat: the wizard, whose
         // Cancel throws its chat away, must not run on that one.
-        made = currentMovie && !(before && before == currentMovie);
+        made = mainWindow->design() && !(before && before == mainWindow->design());
     });
     if (!made)
         return;
@@ -157,7 +157,7 @@ void StartDialog::startNewChat()
 void StartDialog::browseForChat()
 {
     mainWindow->browseForChat();
-    if (currentMovie)
+    if (mainWindow->design())
         close();
 }
 
@@ -178,13 +178,13 @@ void StartDialog::openSelected()
         return;
     }
     runCommand([&] {
-        if (currentMovie && currentMovie->modified && !mainWindow->confirmSave())
+        const ChatDesign *before = mainWindow->design();
+        if (before && before->modified && !mainWindow->confirmSave())
             return; // Cancel to the save question: the dialog stays open
         // Only a file that reads replaces the open chat; a refused one is
         // reported and the dialog stays open.
-        FflashMovie *before = currentMovie;
         mainWindow->openChat(path);
-        if (!currentMovie || currentMovie == before)
+        if (!mainWindow->design() || mainWindow->design() == before)
             return;
         close();
         mainWindow->showOperatorPage();

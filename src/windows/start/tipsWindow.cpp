@@ -1,7 +1,7 @@
 #include "tipsWindow.h"
 
 #include "errors.h"
-#include "lib.h"
+#include "programFolder.h"
 #include "modal.h"
 #include "settingsKey.h"
 #include "ui_tipsWindow.h"

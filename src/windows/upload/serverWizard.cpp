@@ -1,7 +1,7 @@
 #include "serverWizard.h"
 
 #include "dialogs.h"
-#include "lib.h"
+#include "programFolder.h"
 #include "ui_serverWizard.h"
 #include "proxyWindow.h"
 

@@ -3,7 +3,9 @@
 #include "common/programFolders.h"
 #include "common/unscriptedDialogs.h"
 #include "dialogs.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
+#include "designer/componentView.h"
+#include "designer/designCanvas.h"
 #include "designer/mainWindow.h"
 #include "ui_mainWindow.h"
 
@@ -30,18 +32,21 @@ public:
         w->show();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QVERIFY(currentMovie);
+        QVERIFY(w->design());
     }
 
     void stop()
     {
-        if (currentMovie)
-            currentMovie->modified = false;
+        if (w && w->design())
+            w->design()->modified = false;
         w.reset();
         script.reset();
     }
 
-    FflashMovie *movie() const { return currentMovie; }
+    ChatDesign *movie() const { return w->design(); }
+    // The canvas, and the view of one component on it.
+    DesignCanvas *canvas() const { return w->designCanvas(); }
+    ComponentView *view(const Component *c) const { return w->designCanvas()->viewOf(c); }
 
     template<class T = QWidget> T *control(const char *name) const
     {
@@ -51,11 +56,22 @@ public:
         return found;
     }
 
+    // The view of a component on whichever canvas shows it.
+    static ComponentView *viewOf(const Component *c)
+    {
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *v = qobject_cast<ComponentView *>(w); v && &v->component() == c)
+                return v;
+        qWarning("no view of the component");
+        return nullptr;
+    }
+
     // Clicks a component; with Ctrl it joins the selection.
     static void click(QWidget *w, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QTest::mouseClick(w, Qt::LeftButton, mods, w->rect().center());
     }
+    static void click(const Component *c, Qt::KeyboardModifiers mods = Qt::NoModifier) { click(viewOf(c), mods); }
 
     // Drags with the left button from a point of the widget by the given
     // distance; modifiers are those held when the drag begins and ends.
@@ -65,5 +81,9 @@ public:
         QTest::mouseEvent(QTest::MouseMove, w, Qt::NoButton, mods, from + by);
         // Where the mouse is released does not matter after a drag.
         QTest::mouseRelease(w, Qt::LeftButton, mods, from);
+    }
+    static void drag(const Component *c, QPoint from, QPoint by, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        drag(viewOf(c), from, by, mods);
     }
 };

@@ -4,7 +4,8 @@
 #include "common/programFolders.h"
 #include "common/unscriptedDialogs.h"
 #include "dialogs.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
+#include "designer/designCanvas.h"
 #include "designer/mainWindow.h"
 #include "publish/settingsWindow.h"
 #include "ui_mainWindow.h"
@@ -34,37 +35,34 @@ int main(int argc, char **argv)
     MainWindow w;
     w.show();
     w.newChat();
-    FflashMovie *m = currentMovie;
-    m->setMovieSize(420, 360);
+    ChatDesign *m = w.design();
+    m->setSize(420, 360);
     w.layoutCanvas();
     m->setGradientBackground(true);
     m->setFillColor(QColor(230, 240, 255));
-    m->setGradColor(QColor(120, 160, 220));
+    m->setGradientColor(QColor(120, 160, 220));
     m->setBorderSolid(false);
     m->setBorderColor(QColor(200, 0, 0));
-    m->sendButton->move(240, 300);
-    m->sendButton->positionChanged();
-    m->inputBox->move(10, 300);
-    m->inputBox->positionChanged();
-    FflashLabel *label = m->addLabel();
+    m->sendButton->moveTo(240, 300);
+    m->inputBox->moveTo(10, 300);
+    Label *label = m->addLabel();
     label->setText(QStringLiteral("Live help is here"));
     label->setFontSize(16);
     label->setFontWeight(QStringLiteral("bold"));
-    label->move(300, 20);
-    label->positionChanged();
-    FflashImage *image = m->addImage(imagesDir + QStringLiteral("support_logo.png"));
-    image->move(300, 60);
-    image->positionChanged();
-    Fimodicons *emo = m->addEmoticons();
-    emo->move(300, 200);
-    emo->positionChanged();
-    Ftexticons *acr = m->addAcronyms();
-    acr->move(300, 230);
-    acr->positionChanged();
-    m->chatBox->resize(280, 280);
-    m->chatBox->resizeHandler();
+    label->moveTo(300, 20);
+    Picture *image = m->addPicture(imagesDir + QStringLiteral("support_logo.png"));
+    image->moveTo(300, 60);
+    EmoticonPalette *emo = m->addEmoticonPalette();
+    emo->moveTo(300, 200);
+    AcronymPalette *acr = m->addAcronymPalette();
+    acr->moveTo(300, 230);
+    m->chatBox->setWidth(280);
+    m->chatBox->setHeight(280);
     m->selectComponent(label, true);
-    m->updateProperties();
+    {
+        PanelsUpdatingGuard filling;
+        w.fillDesignPanel(m);
+    }
     save(&w, out, QStringLiteral("1-label-selected"));
     m->selectComponent(m->chatBox, true);
     save(&w, out, QStringLiteral("2-chatbox-panel"));
@@ -78,35 +76,38 @@ int main(int argc, char **argv)
     save(&w, out, QStringLiteral("6-advanced"));
     w.ui->propertyTabs->setCurrentIndex(0);
     m->setImageBackground(true);
-    m->setBgImageFile(backgroundsDir + QStringLiteral("pastel_clouds.jpg"));
+    m->setBackgroundImageFile(backgroundsDir + QStringLiteral("pastel_clouds.jpg"));
     m->setBorderSolid(true);
-    m->updateProperties();
+    {
+        PanelsUpdatingGuard filling;
+        w.fillDesignPanel(m);
+    }
     m->deselectAll();
     save(&w, out, QStringLiteral("7-image-background"));
     // The send button and a palette, four times larger, to check the small pictures.
     m->setSolidBackground(true);
     m->selectComponent(nullptr, false);
     QCoreApplication::processEvents();
-    QImage canvas = m->grab().toImage();
-    QRect area(m->sendButton->x() - 4, m->sendButton->y() - 4, 60, 30);
+    QImage canvas = w.designCanvas()->grab().toImage();
+    QRect area(m->sendButton->x - 4, m->sendButton->y - 4, 60, 30);
     canvas.copy(area)
         .scaled(area.size() * 6, Qt::IgnoreAspectRatio, Qt::FastTransformation)
         .save(QDir(out).filePath(QStringLiteral("8-button-zoom.png")));
-    QRect pal(emo->x() - 4, emo->y() - 4, 90, 30);
+    QRect pal(emo->x - 4, emo->y - 4, 90, 30);
     canvas.copy(pal)
         .scaled(pal.size() * 6, Qt::IgnoreAspectRatio, Qt::FastTransformation)
         .save(QDir(out).filePath(QStringLiteral("9-palette-zoom.png")));
 
     // Long texts in the panels, and the Edit menu naming the last step. The
     // whole screen is taken so the open menu shows (run it under Xvfb).
-    FflashLabel *longLabel = m->addLabel();
+    Label *longLabel = m->addLabel();
     m->deselectAll();
     m->selectComponent(longLabel, true);
     w.ui->labelTextEdit->setFocus();
     w.ui->labelTextEdit->selectAll();
     w.ui->labelTextEdit->insert(QStringLiteral("Talk to us live: we answer within a minute"));
     w.ui->labelFontCombo->setCurrentIndex(w.ui->labelFontCombo->count() - 1);
-    m->setFocus();
+    w.designCanvas()->setFocus();
     m->deselectAll();
     m->selectComponent(m->chatBox, true);
     m->selectComponent(longLabel, true);
@@ -123,8 +124,8 @@ int main(int argc, char **argv)
     if (QScreen *screen = QGuiApplication::primaryScreen())
         screen->grabWindow(0).save(QDir(out).filePath(QStringLiteral("12-font-list.png")));
     w.ui->labelFontCombo->hidePopup();
-    m->setChatPath(QStringLiteral("http://www.example.com/chat/mychat.html"));
-    m->setPhpPath(QStringLiteral("http://www.example.com/chat/mychat.php"));
+    m->setChatPageUrl(QStringLiteral("http://www.example.com/chat/mychat.html"));
+    m->setScriptUrl(QStringLiteral("http://www.example.com/chat/mychat.php"));
     SettingsWindow settings(m, &w);
     settings.show();
     save(&settings, out, QStringLiteral("13-settings"));

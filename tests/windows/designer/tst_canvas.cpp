@@ -1,7 +1,11 @@
 // Editing on the canvas with mouse and keys, and what the canvas draws.
 #include "designerFixture.h"
 
-using Zone = FflashObjectBaseClass::HitZone;
+#include "designHistory.h"
+
+#include <QPainter>
+
+using Zone = DesignItemView::HitZone;
 Q_DECLARE_METATYPE(Zone)
 
 class TestCanvas : public QObject
@@ -32,6 +36,7 @@ private slots:
     void fontSizesArePixels_data();
     void fontSizesArePixels();
     void showGridMenu();
+    void viewsFollowTheDesign();
 
 private:
     DesignerFixture f;
@@ -53,65 +58,68 @@ void TestCanvas::dragSnapsToGrid()
     QFETCH(QPoint, target);
     QFETCH(bool, ctrl);
     QFETCH(QPoint, expected);
-    FflashLabel *label = f.movie()->addLabel();
-    QCOMPARE(label->pos(), QPoint(8, 12));
-    const QPoint grip = label->rect().center();
-    DesignerFixture::drag(label, grip, target - label->pos(), ctrl ? Qt::ControlModifier : Qt::NoModifier);
-    QCOMPARE(label->pos(), expected);
-    QCOMPARE(QPoint(label->posX, label->posY), expected);
-    QVERIFY(label->isSelected);
+    Label *label = f.movie()->addLabel();
+    ComponentView *view = f.view(label);
+    QCOMPARE(view->pos(), QPoint(8, 12));
+    const QPoint grip = view->rect().center();
+    DesignerFixture::drag(view, grip, target - view->pos(), ctrl ? Qt::ControlModifier : Qt::NoModifier);
+    QCOMPARE(view->pos(), expected);
+    QCOMPARE(QPoint(label->x, label->y), expected);
+    QVERIFY(label->selected);
     QCOMPARE(f.movie()->selectedComponent, label);
-    QVERIFY(label->getXML().contains(QStringLiteral("lblx=\"%1\"").arg(expected.x())));
+    QVERIFY(label->chatFileText().contains(QStringLiteral("lblx=\"%1\"").arg(expected.x())));
 }
 
 void TestCanvas::stackingFollowsListOrder()
 {
-    FflashMovie *m = f.movie();
-    FflashLabel *label = m->addLabel();
+    ChatDesign *m = f.movie();
+    DesignCanvas *canvas = f.canvas();
+    Label *label = m->addLabel();
     // Drag the label into the middle of the chat box (10,10, 280 by 250): it
     // stays in front, where the visitor sees it, and can still be clicked.
-    DesignerFixture::drag(label, QPoint(2, 2), QPoint(100, 100) - label->pos());
-    QCOMPARE(label->pos(), QPoint(100, 100));
-    QCOMPARE(m->childAt(QPoint(102, 102)), label);
+    DesignerFixture::drag(f.view(label), QPoint(2, 2), QPoint(100, 100) - f.view(label)->pos());
+    QCOMPARE(f.view(label)->pos(), QPoint(100, 100));
+    QCOMPARE(canvas->childAt(QPoint(102, 102)), f.view(label));
     // A picture added at 0,0 over the chat box lies in front of it and of the
     // label added before it; dragging the chat box does not bury either.
-    FflashImage *picture = m->addImage(QString(RIVU_TEST_DATA) + "/picture64x48.png");
-    QCOMPARE(picture->pos(), QPoint(0, 0));
-    QCOMPARE(m->childAt(QPoint(20, 20)), picture);
-    DesignerFixture::drag(picture, QPoint(5, 5), QPoint(96, 96));
-    QCOMPARE(m->childAt(QPoint(102, 102)), picture);
-    DesignerFixture::drag(m->chatBox, QPoint(150, 150), QPoint(3, 0), Qt::ControlModifier);
-    QCOMPARE(m->childAt(QPoint(104, 130)), picture);
-    DesignerFixture::click(picture);
+    Picture *picture = m->addPicture(QString(RIVU_TEST_DATA) + "/picture64x48.png");
+    QCOMPARE(f.view(picture)->pos(), QPoint(0, 0));
+    QCOMPARE(canvas->childAt(QPoint(20, 20)), f.view(picture));
+    DesignerFixture::drag(f.view(picture), QPoint(5, 5), QPoint(96, 96));
+    QCOMPARE(canvas->childAt(QPoint(102, 102)), f.view(picture));
+    DesignerFixture::drag(f.view(m->chatBox), QPoint(150, 150), QPoint(3, 0), Qt::ControlModifier);
+    QCOMPARE(canvas->childAt(QPoint(104, 130)), f.view(picture));
+    DesignerFixture::click(f.view(picture));
     QCOMPARE(m->selectedComponent, picture);
     // The order on the canvas is the list order: the three fixed boxes first.
     QList<QWidget *> stacked;
-    for (QObject *o : m->children())
-        if (auto *c = qobject_cast<FflashComponentBaseClass *>(o))
-            stacked.append(c);
+    for (QObject *o : canvas->children())
+        if (auto *v = qobject_cast<ComponentView *>(o))
+            stacked.append(v);
     QCOMPARE(stacked.size(), m->components.size());
     for (int i = 0; i < stacked.size(); ++i)
-        QCOMPARE(stacked[i], m->components[i]);
+        QCOMPARE(stacked[i], f.view(m->components[i]));
     // Dragging only moves the dragged object, also with several selected.
-    const QPoint chatAt = m->chatBox->pos();
-    DesignerFixture::click(m->chatBox, Qt::ControlModifier);
-    DesignerFixture::drag(m->inputBox, QPoint(100, 10), QPoint(30, 0));
-    QCOMPARE(m->chatBox->pos(), chatAt);
+    const QRect chatAt = m->chatBox->geometry();
+    DesignerFixture::click(f.view(m->chatBox), Qt::ControlModifier);
+    DesignerFixture::drag(f.view(m->inputBox), QPoint(100, 10), QPoint(30, 0));
+    QCOMPARE(m->chatBox->geometry(), chatAt);
+    QCOMPARE(f.view(m->chatBox)->geometry(), chatAt);
 }
 
 void TestCanvas::labelIsTransparent()
 {
-    FflashMovie *m = f.movie();
-    m->setShowGrid(false);
-    m->chatBox->setBgColor(QColor(0, 0, 200));
+    ChatDesign *m = f.movie();
+    f.canvas()->setShowGrid(false);
+    m->chatBox->setBackgroundColor(QColor(0, 0, 200));
     m->setFillColor(QColor(0, 200, 0));
-    FflashLabel *label = m->addLabel();
+    Label *label = m->addLabel();
     label->setText(QStringLiteral("i"));
     label->setFontSize(36);
     label->setX(100);
     label->setY(100);
     m->deselectAll();
-    const QImage shot = m->grab().toImage();
+    const QImage shot = f.canvas()->grab().toImage();
     // Over the chat box the box's colour shows around the letter, nothing of
     // the canvas background; the letter itself is drawn.
     int blue = 0, green = 0, ink = 0;
@@ -130,21 +138,21 @@ void TestCanvas::labelIsTransparent()
 
 void TestCanvas::clickSelects()
 {
-    FflashMovie *m = f.movie();
-    FflashLabel *label = m->addLabel();
-    DesignerFixture::click(label);
+    ChatDesign *m = f.movie();
+    Label *label = m->addLabel();
+    DesignerFixture::click(f.view(label));
     QCOMPARE(m->selectedComponent, label);
-    QVERIFY(!m->sendButton->isSelected);
-    DesignerFixture::click(m->chatBox, Qt::ControlModifier);
-    QVERIFY(label->isSelected && m->chatBox->isSelected);
+    QVERIFY(!m->sendButton->selected);
+    DesignerFixture::click(f.view(m->chatBox), Qt::ControlModifier);
+    QVERIFY(label->selected && m->chatBox->selected);
     QCOMPARE(m->selectedComponent, m->chatBox);
     // A click on the empty canvas changes nothing.
-    QTest::mouseClick(m, Qt::LeftButton, Qt::NoModifier, QPoint(295, 150));
-    QVERIFY(label->isSelected && m->chatBox->isSelected);
+    QTest::mouseClick(f.canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(295, 150));
+    QVERIFY(label->selected && m->chatBox->selected);
     QCOMPARE(m->selectedComponent, m->chatBox);
     // A right click does not select: the component menu acts on the selection.
-    QTest::mouseClick(m->inputBox, Qt::RightButton, Qt::NoModifier, QPoint(100, 10));
-    QVERIFY(!m->inputBox->isSelected);
+    QTest::mouseClick(f.view(m->inputBox), Qt::RightButton, Qt::NoModifier, QPoint(100, 10));
+    QVERIFY(!m->inputBox->selected);
 }
 
 void TestCanvas::hitZones_data()
@@ -168,9 +176,11 @@ void TestCanvas::hitZones()
 {
     QFETCH(QPoint, pos);
     QFETCH(Zone, zone);
-    FflashTextField *box = f.movie()->inputBox;
-    box->resize(100, 50);
-    QCOMPARE(box->hitTest(pos), zone);
+    InputBox *box = f.movie()->inputBox;
+    box->setWidth(100);
+    box->setHeight(50);
+    QCOMPARE(f.view(box)->size(), QSize(100, 50));
+    QCOMPARE(f.view(box)->hitTest(pos), zone);
 }
 
 void TestCanvas::mouseResize_data()
@@ -196,65 +206,70 @@ void TestCanvas::mouseResize()
     QFETCH(QPoint, grip);
     QFETCH(QPoint, by);
     QFETCH(QRect, expected);
-    FflashMovie *m = f.movie();
-    FflashObjectBaseClass *target = m->chatBox;
+    ChatDesign *m = f.movie();
+    Component *component = m->chatBox;
     if (which == QLatin1String("label"))
-        target = m->addLabel();
+        component = m->addLabel();
     if (which == QLatin1String("picture")) {
         m->sendButton->setImageFile(buttonsDir + QStringLiteral("send_silver.jpg"));
         QVERIFY(!m->sendButton->resizable);
-        target = m->sendButton;
+        component = m->sendButton;
     }
+    ComponentView *target = f.view(component);
     const QSize before = target->size();
     m->modified = false;
     DesignerFixture::drag(target, grip, by);
     QCOMPARE(target->pos(), expected.topLeft());
+    QCOMPARE(component->geometry().topLeft(), expected.topLeft());
     if (expected.width() < 0) {
         QCOMPARE(target->size(), before);
+        QCOMPARE(component->geometry().size(), before);
         return;
     }
     QCOMPARE(target->size(), expected.size());
     // The resize handler has recorded the new size and place.
-    QCOMPARE(QRect(m->chatBox->posX, m->chatBox->posY, m->chatBox->boxW, m->chatBox->boxH), expected);
+    QCOMPARE(QRect(m->chatBox->x, m->chatBox->y, m->chatBox->width, m->chatBox->height), expected);
     QVERIFY(m->modified);
 }
 
 void TestCanvas::canvasEdgeResizesChat()
 {
-    FflashMovie *m = f.movie();
+    ChatDesign *m = f.movie();
+    DesignCanvas *canvas = f.canvas();
     m->modified = false;
-    const QPoint at = m->pos();
-    DesignerFixture::drag(m, QPoint(150, 298), QPoint(0, 40));
+    const QPoint at = canvas->pos();
+    DesignerFixture::drag(canvas, QPoint(150, 298), QPoint(0, 40));
     QCOMPARE(m->size(), QSize(300, 340));
+    QCOMPARE(canvas->size(), QSize(300, 340));
     QCOMPARE(f.control<QSpinBox>("heightEdit")->value(), 340);
     QVERIFY(m->modified);
     // The canvas itself cannot be dragged.
-    DesignerFixture::drag(m, QPoint(150, 150), QPoint(30, 30));
-    QCOMPARE(m->pos(), at);
+    DesignerFixture::drag(canvas, QPoint(150, 150), QPoint(30, 30));
+    QCOMPARE(canvas->pos(), at);
 }
 
 void TestCanvas::nudgeMovesEverySelected()
 {
-    FflashMovie *m = f.movie();
-    DesignerFixture::click(m->inputBox);
-    DesignerFixture::click(m->chatBox, Qt::ControlModifier);
-    QVERIFY(m->inputBox->isSelected && m->chatBox->isSelected);
+    ChatDesign *m = f.movie();
+    DesignerFixture::click(f.view(m->inputBox));
+    DesignerFixture::click(f.view(m->chatBox), Qt::ControlModifier);
+    QVERIFY(m->inputBox->selected && m->chatBox->selected);
     QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
-    QCOMPARE(QApplication::focusWidget(), m->chatBox);
-    QTest::keyClick(m->chatBox, Qt::Key_Right);
-    QTest::keyClick(m->chatBox, Qt::Key_Down);
-    QTest::keyClick(m->chatBox, Qt::Key_Down);
-    QCOMPARE(m->inputBox->pos(), QPoint(11, 272));
-    QCOMPARE(m->chatBox->pos(), QPoint(11, 12));
-    QCOMPARE(m->inputBox->posX, 11);
-    QCOMPARE(m->chatBox->posY, 12);
-    QCOMPARE(m->sendButton->pos(), QPoint(240, 270));
+    QCOMPARE(QApplication::focusWidget(), f.view(m->chatBox));
+    QTest::keyClick(f.view(m->chatBox), Qt::Key_Right);
+    QTest::keyClick(f.view(m->chatBox), Qt::Key_Down);
+    QTest::keyClick(f.view(m->chatBox), Qt::Key_Down);
+    QCOMPARE(f.view(m->inputBox)->pos(), QPoint(11, 272));
+    QCOMPARE(f.view(m->chatBox)->pos(), QPoint(11, 12));
+    QCOMPARE(m->inputBox->x, 11);
+    QCOMPARE(m->chatBox->y, 12);
+    QCOMPARE(f.view(m->sendButton)->pos(), QPoint(240, 270));
 }
 
 void TestCanvas::arrowsInPanelEditMoveNothing()
 {
-    FflashMovie *m = f.movie();
-    DesignerFixture::click(m->sendButton);
+    ChatDesign *m = f.movie();
+    DesignerFixture::click(f.view(m->sendButton));
     QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
     auto *edit = f.control<QLineEdit>("buttonTextEdit");
     edit->setFocus();
@@ -262,17 +277,17 @@ void TestCanvas::arrowsInPanelEditMoveNothing()
     edit->setCursorPosition(0);
     QTest::keyClick(edit, Qt::Key_Right);
     QCOMPARE(edit->cursorPosition(), 1);
-    QCOMPARE(m->sendButton->pos(), QPoint(240, 270));
+    QCOMPARE(m->sendButton->geometry().topLeft(), QPoint(240, 270));
     // A click on the empty canvas or a right-click on an object leaves the focus where it was.
-    QTest::mouseClick(m, Qt::LeftButton, Qt::NoModifier, QPoint(m->width() - 5, m->height() - 5));
-    QTest::mouseClick(m->chatBox, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+    QTest::mouseClick(f.canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(m->width() - 5, m->height() - 5));
+    QTest::mouseClick(f.view(m->chatBox), Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
     QCOMPARE(QApplication::focusWidget(), edit);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     QCOMPARE(edit->cursorPosition(), 2);
-    QCOMPARE(m->sendButton->pos(), QPoint(240, 270));
+    QCOMPARE(m->sendButton->geometry().topLeft(), QPoint(240, 270));
     // Delete in the edit box deletes a character, not the component.
-    FflashLabel *label = m->addLabel();
-    DesignerFixture::click(label);
+    Label *label = m->addLabel();
+    DesignerFixture::click(f.view(label));
     f.control<QLineEdit>("labelTextEdit")->setFocus();
     QTest::keyClick(f.control<QLineEdit>("labelTextEdit"), Qt::Key_Home);
     QTest::keyClick(f.control<QLineEdit>("labelTextEdit"), Qt::Key_Delete);
@@ -282,41 +297,44 @@ void TestCanvas::arrowsInPanelEditMoveNothing()
 
 void TestCanvas::deleteKeepsUndeletable()
 {
-    FflashMovie *m = f.movie();
-    FflashLabel *label = m->addLabel();
-    QPointer<FflashLabel> gone(label);
-    DesignerFixture::click(label);
-    DesignerFixture::click(m->inputBox, Qt::ControlModifier);
+    ChatDesign *m = f.movie();
+    Label *label = m->addLabel();
+    QPointer<ComponentView> gone(f.view(label));
+    DesignerFixture::click(f.view(label));
+    DesignerFixture::click(f.view(m->inputBox), Qt::ControlModifier);
     QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
     m->modified = false;
-    QTest::keyClick(m->inputBox, Qt::Key_Delete);
+    QTest::keyClick(f.view(m->inputBox), Qt::Key_Delete);
     QVERIFY(gone.isNull());
+    QVERIFY(!m->components.contains(label));
     QCOMPARE(m->components.size(), 3);
-    QVERIFY(m->inputBox->isSelected);
+    QVERIFY(m->inputBox->selected);
     QCOMPARE(m->selectedComponent, m->inputBox);
     QVERIFY(m->modified);
     // The focused label itself deleted by its own key: nothing is left to receive it.
-    FflashLabel *second = m->addLabel();
-    QPointer<FflashLabel> secondGone(second);
-    DesignerFixture::click(second);
-    QTest::keyClick(second, Qt::Key_Delete);
+    Label *second = m->addLabel();
+    QPointer<ComponentView> secondGone(f.view(second));
+    DesignerFixture::click(f.view(second));
+    QTest::keyClick(f.view(second), Qt::Key_Delete);
     QVERIFY(secondGone.isNull());
+    QCOMPARE(m->components.size(), 3);
 }
 
 void TestCanvas::contextMenuDelete()
 {
-    FflashMovie *m = f.movie();
+    ChatDesign *m = f.movie();
     auto *del = f.w->componentPopup->findChild<QAction *>(QStringLiteral("deleteItem"));
     QVERIFY(del);
-    FflashLabel *label = m->addLabel();
-    QPointer<FflashLabel> gone(label);
-    DesignerFixture::click(label);
+    Label *label = m->addLabel();
+    QPointer<ComponentView> gone(f.view(label));
+    DesignerFixture::click(f.view(label));
     del->trigger();
     QVERIFY(gone.isNull());
+    QCOMPARE(m->components.size(), 3);
     QCOMPARE(m->selectedComponent, nullptr);
     // Nothing selected: nothing happens. An undeletable selection stays.
     del->trigger();
-    DesignerFixture::click(m->chatBox);
+    DesignerFixture::click(f.view(m->chatBox));
     del->trigger();
     QVERIFY(m->components.contains(m->chatBox));
     QCOMPARE(m->selectedComponent, m->chatBox);
@@ -339,81 +357,90 @@ void TestCanvas::aligns()
     QFETCH(QString, item);
     QFETCH(int, edge);
     QFETCH(int, value);
-    FflashMovie *m = f.movie();
-    FflashLabel *label = m->addLabel();
-    DesignerFixture::click(label);
-    DesignerFixture::click(m->inputBox, Qt::ControlModifier);
-    DesignerFixture::click(m->sendButton, Qt::ControlModifier);
+    ChatDesign *m = f.movie();
+    Label *label = m->addLabel();
+    DesignerFixture::click(f.view(label));
+    DesignerFixture::click(f.view(m->inputBox), Qt::ControlModifier);
+    DesignerFixture::click(f.view(m->sendButton), Qt::ControlModifier);
     auto *action = f.w->componentPopup->findChild<QAction *>(item);
     QVERIFY(action);
     action->trigger();
-    const QList<FflashLabelBase *> moved{label, m->inputBox, m->sendButton};
-    for (FflashLabelBase *c : moved) {
-        const int got = edge == 0   ? c->x()
-                        : edge == 1 ? c->x() + c->width()
-                        : edge == 2 ? c->y()
-                                    : c->y() + c->height();
+    const QList<Component *> moved{label, m->inputBox, m->sendButton};
+    for (Component *c : moved) {
+        const QRect r = f.view(c)->geometry();
+        const int got = edge == 0 ? r.x() : edge == 1 ? r.x() + r.width() : edge == 2 ? r.y() : r.y() + r.height();
         QCOMPARE(got, value);
-        QCOMPARE(QPoint(c->posX, c->posY), c->pos());
+        QCOMPARE(c->geometry(), r);
     }
     // The chat box was not selected and stays.
-    QCOMPARE(m->chatBox->pos(), QPoint(10, 10));
+    QCOMPARE(f.view(m->chatBox)->pos(), QPoint(10, 10));
 }
 
 void TestCanvas::gridAndBorder()
 {
-    FflashMovie *m = f.movie();
+    ChatDesign *m = f.movie();
+    DesignCanvas *canvas = f.canvas();
+    // The canvas as it paints its background, border and grid.
+    const auto paintBackBuffer = [canvas] {
+        QImage img(canvas->size(), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        canvas->paintCanvasArea(p, canvas->rect(), false);
+        return img;
+    };
+    QImage backBuffer;
     m->setBorderVisible(false);
-    m->paintBackBuffer();
+    backBuffer = paintBackBuffer();
     int dots = 0;
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 300; ++x)
-            if (m->backBuffer.pixelColor(x, y) == QColor(Qt::black)) {
+            if (backBuffer.pixelColor(x, y) == QColor(Qt::black)) {
                 ++dots;
                 QVERIFY2(x % 10 == 9 && y % 10 == 9, qPrintable(QStringLiteral("dot at %1,%2").arg(x).arg(y)));
             }
     QCOMPARE(dots, 900);
     // A dotted red border: pixels alternate along the top edge; grid off.
-    m->setShowGrid(false);
+    canvas->setShowGrid(false);
     m->setBorderVisible(true);
     m->setBorderSolid(false);
     m->setBorderColor(QColor(255, 0, 0));
-    m->paintBackBuffer();
+    backBuffer = paintBackBuffer();
     int red = 0;
     for (int x = 0; x < 300; ++x)
-        red += m->backBuffer.pixelColor(x, 0) == QColor(255, 0, 0);
+        red += backBuffer.pixelColor(x, 0) == QColor(255, 0, 0);
     QVERIFY2(red > 100 && red < 200, qPrintable(QString::number(red)));
     // Solid: the whole frame, and only the frame.
     m->setBorderSolid(true);
-    m->paintBackBuffer();
+    backBuffer = paintBackBuffer();
     for (const QPoint p : {QPoint(0, 0), QPoint(299, 0), QPoint(299, 299), QPoint(0, 299), QPoint(150, 299)})
-        QCOMPARE(m->backBuffer.pixelColor(p), QColor(255, 0, 0));
-    QCOMPARE(m->backBuffer.pixelColor(1, 1), QColor(255, 255, 255));
+        QCOMPARE(backBuffer.pixelColor(p), QColor(255, 0, 0));
+    QCOMPARE(backBuffer.pixelColor(1, 1), QColor(255, 255, 255));
     // A gradient runs from the fill colour at the top left to the end colour at the bottom right.
     m->setGradientBackground(true);
     m->setBorderVisible(false);
-    m->paintBackBuffer();
-    QVERIFY(m->backBuffer.pixelColor(0, 0).red() > 250);
-    QVERIFY(m->backBuffer.pixelColor(299, 299).red() < 135);
+    backBuffer = paintBackBuffer();
+    QVERIFY(backBuffer.pixelColor(0, 0).red() > 250);
+    QVERIFY(backBuffer.pixelColor(299, 299).red() < 135);
     // The chosen angle and opacities show as they do in the chat: at 90
     // degrees the colours change from top to bottom only, and a half-opaque
     // black start lies grey on the page's white.
-    m->setGradAngle(90);
+    m->setGradientAngle(90);
     m->setFillColor(Qt::black);
     m->setFillAlpha(50);
-    m->paintBackBuffer();
-    QCOMPARE(m->backBuffer.pixelColor(0, 150), m->backBuffer.pixelColor(299, 150));
-    QVERIFY(qAbs(m->backBuffer.pixelColor(150, 0).red() - 128) <= 3);
-    QVERIFY(m->backBuffer.pixelColor(150, 0) != m->backBuffer.pixelColor(150, 299));
+    backBuffer = paintBackBuffer();
+    QCOMPARE(backBuffer.pixelColor(0, 150), backBuffer.pixelColor(299, 150));
+    QVERIFY(qAbs(backBuffer.pixelColor(150, 0).red() - 128) <= 3);
+    QVERIFY(backBuffer.pixelColor(150, 0) != backBuffer.pixelColor(150, 299));
 }
 
 void TestCanvas::boxFrameLines()
 {
-    FflashTextField *box = f.movie()->inputBox;
-    box->setBgColor(QColor(10, 20, 30));
-    QImage img(box->size(), QImage::Format_RGB32);
-    box->render(&img);
-    const int W = box->width(), H = box->height();
+    InputBox *box = f.movie()->inputBox;
+    box->setBackgroundColor(QColor(10, 20, 30));
+    ComponentView *view = f.view(box);
+    QImage img(view->size(), QImage::Format_RGB32);
+    view->render(&img);
+    const int W = view->width(), H = view->height();
     const QColor frameGrey(153, 153, 145), light(221, 221, 213), bottom(238, 238, 238), topShade(204, 204, 196),
         topLine(119, 119, 111);
     QCOMPARE(img.pixelColor(0, 0), frameGrey);
@@ -459,41 +486,74 @@ void TestCanvas::fontSizesArePixels()
     QFETCH(QString, text);
     QFETCH(int, size);
     QFETCH(QSize, ink);
-    FflashMovie *m = f.movie();
-    FflashLabel *label = m->addLabel();
+    ChatDesign *m = f.movie();
+    Label *label = m->addLabel();
     label->setText(text);
     label->setFontSize(size);
-    QCOMPARE(label->font.pixelSize(), size);
+    QCOMPARE(label->displayFont().pixelSize(), size);
     // The label takes the measured size of its text at that pixel size.
-    const QFontMetrics fm(label->font);
-    QCOMPARE(label->size(), QSize(fm.horizontalAdvance(text), fm.height()));
-    QVERIFY(label->getXML().contains(QStringLiteral("lblfntsize=\"%1\"").arg(size)));
+    const QFontMetrics fm(label->displayFont());
+    QCOMPARE(QSize(label->width, label->height), QSize(fm.horizontalAdvance(text), fm.height()));
+    QCOMPARE(f.view(label)->size(), QSize(label->width, label->height));
+    QVERIFY(label->chatFileText().contains(QStringLiteral("lblfntsize=\"%1\"").arg(size)));
     m->deselectAll();
-    QImage shot(label->size(), QImage::Format_RGB32);
+    QImage shot(f.view(label)->size(), QImage::Format_RGB32);
     shot.fill(Qt::white);
-    label->render(&shot);
+    f.view(label)->render(&shot);
     const QRect box = inkBox(shot);
     QVERIFY2(qAbs(box.width() - ink.width()) <= 1 && qAbs(box.height() - ink.height()) <= 1,
              qPrintable(QStringLiteral("ink %1 by %2").arg(box.width()).arg(box.height())));
     label->setText(QString());
-    QCOMPARE(label->width(), 0);
+    QCOMPARE(label->width, 0);
+    QCOMPARE(f.view(label)->width(), 0);
 }
 
 void TestCanvas::showGridMenu()
 {
-    FflashMovie *m = f.movie();
+    ChatDesign *m = f.movie();
     QAction *grid = f.w->showGridItem;
     QCOMPARE(grid->text(), QStringLiteral("Show Grid"));
     QVERIFY(grid->isChecked());
     grid->trigger();
     QVERIFY(!grid->isChecked());
-    QVERIFY(!m->showGrid);
+    QVERIFY(!f.canvas()->showGrid());
+    // The grid is the canvas's: the chat does not change.
+    QVERIFY(!m->modified);
     {
         PanelsUpdatingGuard filling;
         grid->trigger();
     }
     QVERIFY(grid->isChecked());
-    QVERIFY(!m->showGrid);
+    QVERIFY(!f.canvas()->showGrid());
+}
+
+void TestCanvas::viewsFollowTheDesign()
+{
+    // A new chat's canvas: 300 by 300, the grid shown; the canvas resizes the
+    // chat by its edges but is not dragged.
+    ChatDesign *m = f.movie();
+    DesignCanvas *canvas = f.canvas();
+    QCOMPARE(canvas->size(), QSize(300, 300));
+    QVERIFY(canvas->showGrid());
+    QCOMPARE(canvas->hitTest(QPoint(150, 298)), DesignItemView::HitZone::Bottom);
+    // Changes made to the design reach the canvas: place, size, new and
+    // deleted components, and everything an undo puts back.
+    m->chatBox->setX(33);
+    QCOMPARE(f.view(m->chatBox)->pos(), QPoint(33, 10));
+    m->setSize(320, 310);
+    QCOMPARE(canvas->size(), QSize(320, 310));
+    Label *label = m->addLabel();
+    QVERIFY(f.view(label));
+    QVERIFY(f.view(label)->isVisible());
+    {
+        DesignStep step(*m, QStringLiteral("Move"));
+        m->sendButton->moveTo(100, 100);
+    }
+    QCOMPARE(f.view(m->sendButton)->pos(), QPoint(100, 100));
+    m->history().undo();
+    QCOMPARE(f.view(m->sendButton)->pos(), QPoint(240, 270));
+    m->deleteComponent(label);
+    QVERIFY(!f.view(label));
 }
 
 QTEST_MAIN(TestCanvas)

@@ -94,7 +94,7 @@ void TestMainWindow::formAndCaptions()
     auto *area = f.control<QScrollArea>("canvasArea");
     QVERIFY(area && area->isVisible());
     QCOMPARE(area->frameShape(), QFrame::NoFrame);
-    QCOMPARE(f.movie()->parentWidget()->parentWidget(), area->viewport());
+    QCOMPARE(f.canvas()->parentWidget()->parentWidget(), area->viewport());
     auto *pages = f.control<QTabWidget>("propertyTabs");
     QCOMPARE(pages->width(), 200);
     QCOMPARE(pages->tabText(0), QStringLiteral("Settings"));
@@ -237,22 +237,22 @@ void TestMainWindow::actions()
 void TestMainWindow::shortcutsReachCommands()
 {
     QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
-    FflashMovie *m = f.movie();
+    ChatDesign *m = f.movie();
     DesignerFixture::click(m->chatBox);
-    QTest::keyClick(m->chatBox, Qt::Key_T, Qt::ControlModifier);
+    QTest::keyClick(f.view(m->chatBox), Qt::Key_T, Qt::ControlModifier);
     QCOMPARE(m->components.size(), 4);
-    QVERIFY(qobject_cast<FflashLabel *>(m->components.at(3)));
-    QTest::keyClick(m->chatBox, Qt::Key_I, Qt::ControlModifier);
+    QVERIFY(dynamic_cast<Label *>(m->components.at(3)));
+    QTest::keyClick(f.view(m->chatBox), Qt::Key_I, Qt::ControlModifier);
     QCOMPARE(f.script->seen.size(), size_t(1));
     QCOMPARE(f.script->seen.front().kind, dialogs::Kind::OpenFile);
     // Upload of a chat never saved asks where to save it first.
-    QTest::keyClick(m->chatBox, Qt::Key_U, Qt::ControlModifier);
+    QTest::keyClick(f.view(m->chatBox), Qt::Key_U, Qt::ControlModifier);
     QCOMPARE(f.script->seen.size(), size_t(2));
     QCOMPARE(f.script->seen.back().kind, dialogs::Kind::SaveFile);
     // Preview writes into the temporary folder: one of this test's own.
     QTemporaryDir temp;
     tempDir = temp.path() + QDir::separator();
-    QTest::keyClick(m->chatBox, Qt::Key_P, Qt::ControlModifier);
+    QTest::keyClick(f.view(m->chatBox), Qt::Key_P, Qt::ControlModifier);
     QVERIFY(previewWindow());
     QVERIFY(QFileInfo::exists(tempDir + QStringLiteral("temp.html")));
     QCOMPARE(f.script->seen.size(), size_t(2));
@@ -277,7 +277,7 @@ void TestMainWindow::savePrompt()
     QFETCH(QString, command);
     QFETCH(QString, answer);
     QFETCH(bool, goesOn);
-    QPointer<FflashMovie> before = f.movie();
+    QPointer<ChatDesign> before = f.movie();
     f.movie()->addLabel()->setText(QStringLiteral("Unsaved"));
     QVERIFY(f.movie()->modified);
     const QString savedTo = tmp.filePath(QStringLiteral("saved_%1.xml").arg(QTest::currentDataTag()).replace(' ', '_'))
@@ -313,37 +313,37 @@ void TestMainWindow::savePrompt()
     QCOMPARE(QFileInfo::exists(savedTo), answer == QLatin1String("Yes"));
 
     if (!goesOn) {
-        QCOMPARE(currentMovie, before.data());
-        QVERIFY(currentMovie->modified);
-        QCOMPARE(currentMovie->components.size(), 4);
+        QCOMPARE(f.w->design(), before.data());
+        QVERIFY(f.w->design()->modified);
+        QCOMPARE(f.w->design()->components.size(), 4);
         QVERIFY(f.w->isVisible());
         return;
     }
     QVERIFY(before.isNull());
     if (command == QLatin1String("new")) {
-        QVERIFY(currentMovie && !currentMovie->modified);
-        QCOMPARE(currentMovie->components.size(), 3);
+        QVERIFY(f.w->design() && !f.w->design()->modified);
+        QCOMPARE(f.w->design()->components.size(), 3);
     } else if (command == QLatin1String("open")) {
-        QVERIFY(currentMovie && !currentMovie->modified);
-        QCOMPARE(currentMovie->baseName, QStringLiteral("opened"));
-        auto *label = qobject_cast<FflashLabel *>(currentMovie->components.value(3));
+        QVERIFY(f.w->design() && !f.w->design()->modified);
+        QCOMPARE(f.w->design()->baseName, QStringLiteral("opened"));
+        auto *label = dynamic_cast<Label *>(f.w->design()->components.value(3));
         QVERIFY(label);
         QCOMPARE(label->text, QStringLiteral("Opened"));
     } else {
         QVERIFY(!f.w->isVisible());
-        QCOMPARE(currentMovie, nullptr);
+        QCOMPARE(f.w->design(), nullptr);
     }
 }
 
 void TestMainWindow::unmodifiedAsksNothing()
 {
-    QPointer<FflashMovie> before = f.movie();
+    QPointer<ChatDesign> before = f.movie();
     f.w->ui->actionNew->trigger();
     QVERIFY(before.isNull());
     QVERIFY(f.script->seen.empty());
-    QVERIFY(currentMovie && !currentMovie->modified);
-    QVERIFY(currentMovie->isVisible());
-    QCOMPARE(currentMovie->selectedComponent, currentMovie->sendButton);
+    QVERIFY(f.w->design() && !f.w->design()->modified);
+    QVERIFY(f.canvas()->isVisible());
+    QCOMPARE(f.w->design()->selectedComponent, f.w->design()->sendButton);
     QVERIFY(f.control("buttonPanel")->isVisible());
     QVERIFY(f.w->close());
     QVERIFY(f.script->seen.empty());
@@ -351,16 +351,16 @@ void TestMainWindow::unmodifiedAsksNothing()
 
 void TestMainWindow::openCancelKeepsChat()
 {
-    QPointer<FflashMovie> before = f.movie();
-    QCOMPARE(f.w->openDialogFolder, getMyDocumentsDir());
+    QPointer<ChatDesign> before = f.movie();
+    QCOMPARE(f.w->openDialogFolder, documentsFolder());
     f.movie()->setFolder(tmp.path());
     f.w->ui->actionOpen->trigger(); // nothing queued: the dialog is cancelled
     QCOMPARE(f.script->seen.size(), size_t(1));
     QCOMPARE(f.script->seen.front().kind, dialogs::Kind::OpenFile);
     QCOMPARE(f.script->seen.front().title, QStringLiteral("Open File"));
     QCOMPARE(f.script->seen.front().filter, QStringLiteral("My Chat Files|*.xml"));
-    QCOMPARE(f.script->seen.front().folder, addBackslash(tmp.path()));
-    QCOMPARE(currentMovie, before.data());
+    QCOMPARE(f.script->seen.front().folder, withFolderSeparator(tmp.path()));
+    QCOMPARE(f.w->design(), before.data());
 }
 
 void TestMainWindow::failedOpenKeepsChat_data()
@@ -395,14 +395,13 @@ void TestMainWindow::failedOpenKeepsChat()
         file.write(content);
     }
     // The open chat: a label added and moved, with steps to undo.
-    FflashMovie *m = f.movie();
+    ChatDesign *m = f.movie();
     f.w->ui->actionAddText->trigger();
-    m->components.last()->move(40, 50);
-    m->components.last()->positionChanged();
+    m->components.last()->moveTo(40, 50);
     f.w->ui->widthEdit->setValue(350);
     m->modified = false;
-    const QByteArray chat = m->getXML().toUtf8();
-    const int steps = f.w->history->stack()->count();
+    const QByteArray chat = m->chatFileText().toUtf8();
+    const int steps = m->history().stack()->count();
 
     f.script->path(path);
     f.w->ui->actionOpen->trigger();
@@ -414,12 +413,13 @@ void TestMainWindow::failedOpenKeepsChat()
              qPrintable(shown.front()));
     QVERIFY2(shown.front().endsWith(where), qPrintable(shown.front()));
     // The open chat is as it was, steps and panels included.
-    QCOMPARE(currentMovie, m);
-    QCOMPARE(m->getXML().toUtf8(), chat);
-    QCOMPARE(f.w->history->stack()->count(), steps);
+    QCOMPARE(f.w->design(), m);
+    QCOMPARE(m->chatFileText().toUtf8(), chat);
+    QCOMPARE(m->history().stack()->count(), steps);
     QCOMPARE(f.w->ui->widthEdit->value(), 350);
-    QCOMPARE(m->parentWidget(), f.w->ui->canvasPage);
-    QCOMPARE(f.w->ui->canvasPage->findChildren<FflashMovie *>(Qt::FindDirectChildrenOnly).size(), 1);
+    QCOMPARE(f.canvas()->parentWidget(), f.w->ui->canvasPage);
+    QCOMPARE(&f.canvas()->design(), m);
+    QCOMPARE(f.w->ui->canvasPage->findChildren<DesignCanvas *>(Qt::FindDirectChildrenOnly).size(), 1);
 }
 
 // A chat file may name any size. A huge canvas is drawn area by area, the
@@ -434,27 +434,28 @@ void TestMainWindow::oversizedChatOpens()
     file.close();
     f.script->path(path);
     f.w->ui->actionOpen->trigger();
-    FflashMovie *m = currentMovie;
+    ChatDesign *m = f.w->design();
     QVERIFY(m);
     QCOMPARE(m->size(), QSize(30000, 30000));
-    FflashLabel *label = m->addLabel();
+    DesignCanvas *canvas = f.canvas();
+    Label *label = m->addLabel();
     label->setText(QStringLiteral("          ")); // blanks only: every pixel is background
-    label->move(20000, 20000);
-    const QImage area = m->grab(QRect(19990, 19990, 100, 60)).toImage();
-    QVERIFY(m->backBuffer.isNull());
+    label->moveTo(20000, 20000);
+    const QImage area = canvas->grab(QRect(19990, 19990, 100, 60)).toImage();
+    QVERIFY(!canvas->drawsFromBuffer());
     // The fill (blue), the grid dots at 9, 19, ... and the label over them.
     QCOMPARE(area.pixelColor(1, 1), QColor(0, 0, 255));
     QCOMPARE(area.pixelColor(19999 - 19990, 19999 - 19990), QColor(Qt::black));
     // The label is transparent: the canvas shows through it.
-    const QImage underLabel = m->grab(label->geometry()).toImage();
+    const QImage underLabel = canvas->grab(label->geometry()).toImage();
     QCOMPARE(underLabel.pixelColor(9, 9), QColor(Qt::black));
     QCOMPARE(underLabel.pixelColor(5, 5), QColor(0, 0, 255));
     // The same canvas at a usual size draws the same from its buffer.
-    m->setMovieSize(400, 300);
-    label->move(100, 100);
-    QCOMPARE(m->grab(QRect(0, 0, 50, 50)).toImage().pixelColor(19, 19), QColor(Qt::black));
-    QVERIFY(!m->backBuffer.isNull());
-    QCOMPARE(m->grab(label->geometry()).toImage().pixelColor(9, 9), QColor(Qt::black));
+    m->setSize(400, 300);
+    label->moveTo(100, 100);
+    QCOMPARE(canvas->grab(QRect(0, 0, 50, 50)).toImage().pixelColor(19, 19), QColor(Qt::black));
+    QVERIFY(canvas->drawsFromBuffer());
+    QCOMPARE(canvas->grab(label->geometry()).toImage().pixelColor(9, 9), QColor(Qt::black));
 }
 
 // Values at the ends of their range in every object: the chat opens, shows
@@ -475,20 +476,20 @@ void TestMainWindow::extremeValuesOpen()
     file.close();
     f.script->path(path);
     f.w->ui->actionOpen->trigger();
-    QVERIFY(currentMovie);
-    QCOMPARE(currentMovie->components.size(), 6);
+    QVERIFY(f.w->design());
+    QCOMPARE(f.w->design()->components.size(), 6);
     // The boxes and the button have a side of 0 and nothing to draw. Each
     // label, selected, is drawn to the end: its picture shows the selection
     // frame, drawn last, along its top edge; a label whose font size is out
     // of range shows its text in the 10-pixel font.
-    for (FflashComponentBaseClass *c : currentMovie->components) {
-        auto *label = qobject_cast<FflashLabel *>(c);
+    for (Component *c : f.w->design()->components) {
+        auto *label = dynamic_cast<Label *>(c);
         if (!label) {
-            QVERIFY2(c->width() == 0 || c->height() == 0, c->metaObject()->className());
+            QVERIFY(f.view(c)->width() == 0 || f.view(c)->height() == 0);
             continue;
         }
-        currentMovie->selectComponent(c, true);
-        const QImage picture = c->grab().toImage();
+        f.w->design()->selectComponent(c, true);
+        const QImage picture = f.view(c)->grab().toImage();
         QVERIFY2(picture.width() > 2 && picture.height() > 2, qPrintable(label->text));
         int red = 0;
         for (int x = 0; x < picture.width(); ++x)
@@ -496,7 +497,7 @@ void TestMainWindow::extremeValuesOpen()
         QVERIFY2(red >= picture.width() / 3, qPrintable(label->text));
         if (label->fontSize > 0)
             continue;
-        QCOMPARE(label->font.pixelSize(), 10);
+        QCOMPARE(label->displayFont().pixelSize(), 10);
         int ink = 0;
         for (int y = 1; y < picture.height() - 1; ++y)
             for (int x = 1; x < picture.width() - 1; ++x)
@@ -527,7 +528,7 @@ void TestMainWindow::centring()
     auto *area = f.control<QScrollArea>("canvasArea");
     area->setFixedSize(522, 472);
     QTRY_COMPARE(area->size(), QSize(522, 472));
-    f.movie()->setMovieSize(chat.width(), chat.height());
+    f.movie()->setSize(chat.width(), chat.height());
     // The chat's own size change does not centre it again; the layout does.
     f.w->layoutCanvas();
     if (chat.height() > 472 && chat.width() < 522) {
@@ -535,7 +536,7 @@ void TestMainWindow::centring()
         const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
         expected.setX((522 - bar - chat.width()) / 2);
     }
-    QCOMPARE(f.movie()->pos(), expected);
+    QCOMPARE(f.canvas()->pos(), expected);
     // The scrolling page reaches the whole chat.
     QVERIFY(area->widget()->width() >= chat.width());
     QVERIFY(area->widget()->height() >= chat.height());
@@ -617,7 +618,7 @@ void TestMainWindow::acceptPicture()
 
 void TestMainWindow::addImage()
 {
-    FflashMovie *m = f.movie();
+    ChatDesign *m = f.movie();
     // A progressive picture whose conversion is cancelled adds nothing.
     f.script->path(writePicture("add_prog.jpg", "jpeg", true));
     f.w->ui->actionAddImage->trigger();
@@ -628,7 +629,7 @@ void TestMainWindow::addImage()
     f.script->path(writePicture("add_base.jpg", "jpeg", false));
     f.w->ui->actionAddImage->trigger();
     QCOMPARE(m->components.size(), 4);
-    auto *image = qobject_cast<FflashImage *>(m->components.at(3));
+    auto *image = dynamic_cast<Picture *>(m->components.at(3));
     QVERIFY(image);
     QCOMPARE(image->imageName, QStringLiteral("add_base.jpg"));
     QCOMPARE(image->geometry(), QRect(0, 0, 40, 30));
@@ -640,7 +641,7 @@ void TestMainWindow::trayMenu()
     MainWindow *w = f.w.get();
     w->trayMenu->findChild<QAction *>(QStringLiteral("minimizeItem"))->trigger();
     QVERIFY(!w->isVisible());
-    QVERIFY(currentMovie);
+    QVERIFY(f.w->design());
     w->trayMenu->findChild<QAction *>(QStringLiteral("maximizeItem"))->trigger();
     QVERIFY(w->isVisible());
     // Restored from the minimised state as well.
@@ -770,10 +771,9 @@ void TestMainWindow::helpSaysWhenItCannotOpen()
         QTRY_COMPARE(f.script->messages().size(), 1);
         QVERIFY2(f.script->messages().front().endsWith(page), qPrintable(f.script->messages().front()));
     } else {
-        // An opener that refuses is reported as soon as it ends, 10 to 20 ms
-        // after the command here (the rows above). One that opens the page
-        // ends as soon; a second on, nothing may have been said.
-        QTest::qWait(1000);
+        // An opener that opens the page ends without a word: once the program
+        // is done with it, nothing may have been said.
+        QTRY_VERIFY_WITH_TIMEOUT(!qApp->findChild<QProcess *>(QStringLiteral("pageOpener")), 10000);
         QCOMPARE(f.script->messages(), QStringList());
     }
 }
@@ -793,7 +793,7 @@ void TestMainWindow::saveAsStartsInDocuments()
     f.w->ui->actionSave->trigger(); // nothing queued: the dialog is cancelled
     QCOMPARE(f.script->seen.size(), size_t(1));
     const QString folder = f.script->seen.front().folder;
-    QCOMPARE(folder, addBackslash(home.filePath(QStringLiteral("Documents"))));
+    QCOMPARE(folder, withFolderSeparator(home.filePath(QStringLiteral("Documents"))));
     QVERIFY(QFileInfo(folder).isDir());
 }
 

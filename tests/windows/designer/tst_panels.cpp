@@ -102,8 +102,8 @@ void TestPanels::panelForEachClass()
 {
     QFETCH(QString, kind);
     QFETCH(QString, shown);
-    FflashMovie *m = f.movie();
-    FflashComponentBaseClass *c = nullptr;
+    ChatDesign *m = f.movie();
+    Component *c = nullptr;
     if (kind == QLatin1String("label"))
         c = m->addLabel();
     else if (kind == QLatin1String("input"))
@@ -113,21 +113,21 @@ void TestPanels::panelForEachClass()
     else if (kind == QLatin1String("button"))
         c = m->sendButton;
     else if (kind == QLatin1String("image"))
-        c = m->addImage(imagesDir + QStringLiteral("online_banner.jpg"));
+        c = m->addPicture(imagesDir + QStringLiteral("online_banner.jpg"));
     else if (kind == QLatin1String("emoticons"))
-        c = m->addEmoticons();
+        c = m->addEmoticonPalette();
     else
-        c = m->addAcronyms();
+        c = m->addAcronymPalette();
     // Start from another panel, so a wrong "unchanged" shows.
-    DesignerFixture::click(kind == QLatin1String("chat") ? static_cast<QWidget *>(m->inputBox) : m->chatBox);
+    DesignerFixture::click(kind == QLatin1String("chat") ? static_cast<Component *>(m->inputBox) : m->chatBox);
     DesignerFixture::click(c);
     for (const char *panel : {"labelPanel", "inputBoxPanel", "chatBoxPanel", "buttonPanel"})
         QCOMPARE(f.control(panel)->isVisible(), shown == QLatin1String(panel));
     QVERIFY(f.control("backgroundPanel")->isVisible());
     if (kind == QLatin1String("emoticons")) {
         // A palette fills the (hidden) input box panel from itself.
-        auto *palette = static_cast<Fimodicons *>(c);
-        palette->setBgColor(QColor(1, 2, 3));
+        auto *palette = static_cast<EmoticonPalette *>(c);
+        palette->setBackgroundColor(QColor(1, 2, 3));
         DesignerFixture::click(m->chatBox);
         DesignerFixture::click(c);
         QCOMPARE(f.control<ColorPicker>("inputBackgroundPicker")->color(), QColor(1, 2, 3));
@@ -136,8 +136,8 @@ void TestPanels::panelForEachClass()
 
 void TestPanels::emptySelectionKeepsPanelInert()
 {
-    FflashMovie *m = f.movie();
-    FflashLabel *label = m->addLabel();
+    ChatDesign *m = f.movie();
+    Label *label = m->addLabel();
     DesignerFixture::click(label);
     QVERIFY(f.control("labelPanel")->isVisible());
     f.w->componentPopup->findChild<QAction *>(QStringLiteral("deleteItem"))->trigger();
@@ -158,7 +158,7 @@ void TestPanels::emptySelectionKeepsPanelInert()
 
 void TestPanels::labelSizeOutsideList()
 {
-    FflashLabel *label = f.movie()->addLabel();
+    Label *label = f.movie()->addLabel();
     label->setFontSize(20);
     DesignerFixture::click(label);
     QCOMPARE(combo("labelSizeCombo")->currentIndex(), -1);
@@ -191,7 +191,7 @@ void TestPanels::styleListWritesWords()
     QFETCH(int, index);
     QFETCH(QString, weight);
     QFETCH(QString, style);
-    FflashMovie *m = f.movie();
+    ChatDesign *m = f.movie();
     // Start from the opposite style so every word has to change.
     m->inputBox->setFontWeight(weight == QLatin1String("bold") ? "normal" : "bold");
     m->inputBox->setFontStyle(style == QLatin1String("italic") ? "normal" : "italic");
@@ -199,8 +199,8 @@ void TestPanels::styleListWritesWords()
     combo("inputStyleCombo")->setCurrentIndex(index);
     QCOMPARE(m->inputBox->fontWeight, weight);
     QCOMPARE(m->inputBox->fontStyle, style);
-    QCOMPARE(m->inputBox->font.bold(), weight == QLatin1String("bold"));
-    QCOMPARE(m->inputBox->font.italic(), style == QLatin1String("italic"));
+    QCOMPARE(m->inputBox->displayFont().bold(), weight == QLatin1String("bold"));
+    QCOMPARE(m->inputBox->displayFont().italic(), style == QLatin1String("italic"));
 }
 
 void TestPanels::styleListShowsFont_data()
@@ -226,9 +226,9 @@ void TestPanels::styleListShowsFont()
     QFETCH(QString, weight);
     QFETCH(QString, style);
     QFETCH(int, index);
-    FflashMovie *m = f.movie();
-    FflashLabel *label = m->addLabel();
-    const QList<std::pair<FflashLabelBase *, const char *>> lists{{label, "labelStyleCombo"},
+    ChatDesign *m = f.movie();
+    Label *label = m->addLabel();
+    const QList<std::pair<TextComponent *, const char *>> lists{{label, "labelStyleCombo"},
                                                                   {m->inputBox, "inputStyleCombo"},
                                                                   {m->chatBox, "chatStyleCombo"},
                                                                   {m->sendButton, "buttonStyleCombo"}};
@@ -244,10 +244,10 @@ void TestPanels::styleListShowsFont()
 
 void TestPanels::gradientPickersShareFill()
 {
-    FflashMovie *m = f.movie();
+    ChatDesign *m = f.movie();
     QVERIFY(f.control("solidPanel")->isVisible());
     combo("backgroundStyleCombo")->setCurrentIndex(1);
-    QVERIFY(m->doGradient && !m->doSolid);
+    QVERIFY(m->gradientBackground && !m->solidBackground);
     QVERIFY(f.control("gradientPanel")->isVisible());
     QVERIFY(!f.control("solidPanel")->isVisible());
     QCOMPARE(f.control<ColorPicker>("gradientFirstPicker")->color(), m->fillColor);
@@ -255,9 +255,9 @@ void TestPanels::gradientPickersShareFill()
     pickCustom("gradientFirstPicker", QColor(10, 200, 30));
     QCOMPARE(m->fillColor, QColor(10, 200, 30));
     pickCustom("gradientSecondPicker", QColor(1, 2, 3));
-    QCOMPARE(m->gradColor, QColor(1, 2, 3));
+    QCOMPARE(m->gradientColor, QColor(1, 2, 3));
     combo("backgroundStyleCombo")->setCurrentIndex(0);
-    QVERIFY(m->doSolid && !m->doGradient);
+    QVERIFY(m->solidBackground && !m->gradientBackground);
     QCOMPARE(f.control<ColorPicker>("backgroundColorPicker")->color(), QColor(10, 200, 30));
     // A palette cell on the solid picker (made when its menu first drops down)
     // changes the gradient's start as well.
@@ -273,7 +273,7 @@ void TestPanels::gradientPickersShareFill()
     QCOMPARE(f.control<ColorPicker>("gradientFirstPicker")->color(), QColor(255, 0, 255));
     // Image style shows only the Browse button.
     combo("backgroundStyleCombo")->setCurrentIndex(2);
-    QVERIFY(m->doImage && f.control("imagePanel")->isVisible() && !f.control("gradientPanel")->isVisible());
+    QVERIFY(m->imageBackground && f.control("imagePanel")->isVisible() && !f.control("gradientPanel")->isVisible());
     // A dismissed colour dialog changes nothing.
     combo("backgroundStyleCombo")->setCurrentIndex(0);
     f.control<ColorPicker>("backgroundColorPicker")->findChild<QAction *>(QStringLiteral("customColor"))->trigger();
@@ -282,7 +282,7 @@ void TestPanels::gradientPickersShareFill()
 
 void TestPanels::documentControls()
 {
-    FflashMovie *m = f.movie();
+    ChatDesign *m = f.movie();
     auto *width = f.control<QSpinBox>("widthEdit");
     auto *height = f.control<QSpinBox>("heightEdit");
     QCOMPARE(width->value(), 300);
@@ -295,31 +295,34 @@ void TestPanels::documentControls()
     f.control<QCheckBox>("dashedCheck")->setChecked(true);
     QVERIFY(!m->borderSolid);
     f.control<QCheckBox>("showBorderCheck")->setChecked(false);
-    QVERIFY(!m->doBorder);
+    QVERIFY(!m->borderVisible);
     pickCustom("borderColorPicker", QColor(9, 8, 7));
     QCOMPARE(m->borderColor, QColor(9, 8, 7));
     // The two messages: lines joined by CR LF.
     auto *unavailableMessageEdit = f.control<QPlainTextEdit>("unavailableMessageEdit");
     QCOMPARE(unavailableMessageEdit->toPlainText(), QStringLiteral("RivuVivo Unavailable."));
     unavailableMessageEdit->setPlainText(QStringLiteral("Back soon\nTry later"));
-    QCOMPARE(m->unavailableMsg, QStringLiteral("Back soon\r\nTry later"));
+    QCOMPARE(m->unavailableMessage, QStringLiteral("Back soon\r\nTry later"));
     f.control<QPlainTextEdit>("welcomeMessageEdit")->setPlainText(QStringLiteral("Hi"));
-    QCOMPARE(m->welcomeMsg, QStringLiteral("Hi"));
+    QCOMPARE(m->welcomeMessage, QStringLiteral("Hi"));
     // Filling shows CR LF texts as lines again.
-    m->updateProperties();
+    {
+        PanelsUpdatingGuard filling;
+        f.w->fillDesignPanel(m);
+    }
     QCOMPARE(unavailableMessageEdit->toPlainText(), QStringLiteral("Back soon\nTry later"));
-    QCOMPARE(m->unavailableMsg, QStringLiteral("Back soon\r\nTry later"));
+    QCOMPARE(m->unavailableMessage, QStringLiteral("Back soon\r\nTry later"));
 }
 
 void TestPanels::colourAndFontHandlers()
 {
-    FflashMovie *m = f.movie();
+    ChatDesign *m = f.movie();
     DesignerFixture::click(m->chatBox);
     pickCustom("chatBackgroundPicker", QColor(20, 30, 40));
     pickCustom("chatFontColorPicker", QColor(50, 60, 70));
-    QCOMPARE(m->chatBox->bgColor, QColor(20, 30, 40));
+    QCOMPARE(m->chatBox->backgroundColor, QColor(20, 30, 40));
     QCOMPARE(m->chatBox->fontColor, QColor(50, 60, 70));
-    QCOMPARE(m->inputBox->bgColor, QColor(Qt::white));
+    QCOMPARE(m->inputBox->backgroundColor, QColor(Qt::white));
     auto *faces = f.control<QFontComboBox>("chatFontCombo");
     const int other = faces->currentIndex() == 0 ? 1 : 0;
     faces->setCurrentIndex(other);
@@ -340,22 +343,27 @@ void TestPanels::colourAndFontHandlers()
     // The input box panel takes any input-box kind, the chat box panel only chat boxes.
     DesignerFixture::click(m->sendButton);
     pickCustom("chatBackgroundPicker", QColor(1, 1, 1));
-    QCOMPARE(m->sendButton->bgColor, QColor(Qt::white));
+    QCOMPARE(m->sendButton->backgroundColor, QColor(Qt::white));
     pickCustom("inputBackgroundPicker", QColor(2, 2, 2));
-    QCOMPARE(m->sendButton->bgColor, QColor(2, 2, 2));
+    QCOMPARE(m->sendButton->backgroundColor, QColor(2, 2, 2));
     combo("buttonSizeCombo")->setCurrentIndex(combo("buttonSizeCombo")->findText(QStringLiteral("36")));
     QCOMPARE(m->sendButton->fontSize, 36);
 }
 
 void TestPanels::imageSelectedUsesButtonPanel()
 {
-    FflashMovie *m = f.movie();
-    FflashImage *image = m->addImage(imagesDir + QStringLiteral("online_banner.jpg"));
+    ChatDesign *m = f.movie();
+    Picture *image = m->addPicture(imagesDir + QStringLiteral("online_banner.jpg"));
     DesignerFixture::click(image);
     QVERIFY(f.control("buttonPanel")->isVisible());
+    // The panel stays in sight, but nothing in it is a picture's: typing there
+    // changes neither the picture nor the send button.
+    m->modified = false;
+    const QString pictureText = image->chatFileText();
     f.control<QLineEdit>("buttonTextEdit")->setText(QStringLiteral("Pic"));
-    QCOMPARE(image->text, QStringLiteral("Pic"));
     QCOMPARE(m->sendButton->text, QStringLiteral("Send"));
+    QCOMPARE(image->chatFileText(), pictureText);
+    QVERIFY(!m->modified);
     // Browse next to "Button Image:" changes the send button, not the image.
     f.script->path(buttonsDir + QStringLiteral("send_silver.jpg"));
     QTest::mouseClick(f.control("buttonImageButton"), Qt::LeftButton);
@@ -393,7 +401,7 @@ void TestPanels::clearSound()
     QFETCH(dialogs::Answer, answer);
     QFETCH(bool, asked);
     QFETCH(QString, after);
-    FflashButton *b = f.movie()->sendButton;
+    SendButton *b = f.movie()->sendButton;
     if (hasSound)
         b->setSoundFile(soundsDir + QStringLiteral("pop.mp3"));
     f.script->answer(answer);
@@ -411,7 +419,7 @@ void TestPanels::clearSound()
 
 void TestPanels::clearImage()
 {
-    FflashButton *b = f.movie()->sendButton;
+    SendButton *b = f.movie()->sendButton;
     b->setImageFile(buttonsDir + QStringLiteral("send_silver.jpg"));
     f.script->answer(dialogs::Answer::Yes);
     QTest::mouseClick(f.control("clearImageButton"), Qt::LeftButton);
@@ -425,19 +433,19 @@ void TestPanels::clearImage()
 
 void TestPanels::backgroundBrowse()
 {
-    FflashMovie *m = f.movie();
+    ChatDesign *m = f.movie();
     combo("backgroundStyleCombo")->setCurrentIndex(2);
     // A PNG needs converting; cancelling still switches to the image style, without a picture.
     f.script->path(backgroundsDir + QStringLiteral("checks.png"));
     QTest::mouseClick(f.control("backgroundImageButton"), Qt::LeftButton);
     QCOMPARE(f.script->seen.front().folder, backgroundsDir);
-    QVERIFY(m->doImage);
-    QCOMPARE(m->bgImagePath, QString());
+    QVERIFY(m->imageBackground);
+    QCOMPARE(m->backgroundImagePath, QString());
     // A baseline JPEG is taken as it is.
     f.script->path(backgroundsDir + QStringLiteral("soft_blue.jpg"));
     QTest::mouseClick(f.control("backgroundImageButton"), Qt::LeftButton);
-    QCOMPARE(m->bgImageName, QStringLiteral("soft_blue.jpg"));
-    QVERIFY(m->bgPicture && !m->bgPicture->isNull());
+    QCOMPARE(m->backgroundImageName, QStringLiteral("soft_blue.jpg"));
+    QVERIFY(!m->backgroundPicture.isNull());
 }
 
 QTEST_MAIN(TestPanels)

@@ -34,12 +34,12 @@ private slots:
 private:
     QAction *undo() const { return f.w->undoAction; }
     QAction *redo() const { return f.w->redoAction; }
-    QUndoStack *stack() const { return f.w->history->stack(); }
-    QByteArray chat() const { return f.movie()->getXML().toUtf8(); }
-    FflashLabel *addLabel()
+    QUndoStack *stack() const { return f.movie()->history().stack(); }
+    QByteArray chat() const { return f.movie()->chatFileText().toUtf8(); }
+    Label *addLabel()
     {
         f.w->ui->actionAddText->trigger();
-        return qobject_cast<FflashLabel *>(f.movie()->components.last());
+        return dynamic_cast<Label *>(f.movie()->components.last());
     }
     void perform(const QString &edit);
     DesignerFixture f;
@@ -60,26 +60,26 @@ void TestUndo::editMenu()
     QVERIFY(!undo()->isEnabled());
     QVERIFY(!redo()->isEnabled());
     // Each entry names its step.
-    FflashLabel *label = addLabel();
+    Label *label = addLabel();
     QCOMPARE(undo()->text(), QStringLiteral("&Undo Add Text"));
-    const QPoint at = label->pos();
+    const QPoint at = DesignerFixture::viewOf(label)->pos();
     DesignerFixture::drag(label, QPoint(2, 2), QPoint(40, 40));
-    const QPoint moved = label->pos();
+    const QPoint moved = DesignerFixture::viewOf(label)->pos();
     QVERIFY(moved != at);
     QCOMPARE(undo()->text(), QStringLiteral("&Undo Move"));
     undo()->trigger();
-    QCOMPARE(label->pos(), at);
+    QCOMPARE(DesignerFixture::viewOf(label)->pos(), at);
     QCOMPARE(undo()->text(), QStringLiteral("&Undo Add Text"));
     QCOMPARE(redo()->text(), QStringLiteral("&Redo Move"));
     // The keys reach the commands from the canvas.
     QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
     DesignerFixture::click(label);
-    QTest::keyClick(label, Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(label->pos(), moved);
-    QTest::keyClick(label, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(label->pos(), at);
-    QTest::keyClick(label, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(label->pos(), moved);
+    QTest::keyClick(DesignerFixture::viewOf(label), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(DesignerFixture::viewOf(label)->pos(), moved);
+    QTest::keyClick(DesignerFixture::viewOf(label), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(DesignerFixture::viewOf(label)->pos(), at);
+    QTest::keyClick(DesignerFixture::viewOf(label), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(DesignerFixture::viewOf(label)->pos(), moved);
 }
 
 void TestUndo::undoRestoresBytes_data()
@@ -123,10 +123,10 @@ void TestUndo::undoRestoresBytes_data()
 // sound, so deleting, aligning and clearing have something to act on.
 void TestUndo::perform(const QString &edit)
 {
-    FflashMovie *m = f.movie();
+    ChatDesign *m = f.movie();
     MainWindow *w = f.w.get();
-    auto *label = qobject_cast<FflashLabel *>(m->components.at(3));
-    auto *image = qobject_cast<FflashImage *>(m->components.at(4));
+    auto *label = dynamic_cast<Label *>(m->components.at(3));
+    auto *image = dynamic_cast<Picture *>(m->components.at(4));
     QVERIFY(label && image);
     if (edit == "add text") {
         w->ui->actionAddText->trigger();
@@ -140,7 +140,7 @@ void TestUndo::perform(const QString &edit)
     } else if (edit == "delete key") {
         QVERIFY(QTest::qWaitForWindowActive(w));
         DesignerFixture::click(label);
-        QTest::keyClick(label, Qt::Key_Delete);
+        QTest::keyClick(DesignerFixture::viewOf(label), Qt::Key_Delete);
     } else if (edit == "delete menu") {
         DesignerFixture::click(image);
         w->componentPopup->findChild<QAction *>(QStringLiteral("deleteItem"))->trigger();
@@ -149,7 +149,7 @@ void TestUndo::perform(const QString &edit)
     } else if (edit == "nudge") {
         QVERIFY(QTest::qWaitForWindowActive(w));
         DesignerFixture::click(m->chatBox);
-        QTest::keyClick(m->chatBox, Qt::Key_Right);
+        QTest::keyClick(DesignerFixture::viewOf(m->chatBox), Qt::Key_Right);
     } else if (edit == "align") {
         DesignerFixture::click(m->inputBox);
         DesignerFixture::click(label, Qt::ControlModifier);
@@ -157,7 +157,7 @@ void TestUndo::perform(const QString &edit)
     } else if (edit == "resize box") {
         DesignerFixture::drag(m->chatBox, QPoint(278, 248), QPoint(-30, -20));
     } else if (edit == "resize canvas") {
-        DesignerFixture::drag(m, QPoint(m->width() - 2, m->height() - 2), QPoint(40, 25));
+        DesignerFixture::drag(f.canvas(), QPoint(m->width() - 2, m->height() - 2), QPoint(40, 25));
     } else if (edit == "width") {
         f.control<QSpinBox>("widthEdit")->setValue(420);
     } else if (edit == "label text") {
@@ -216,17 +216,16 @@ void TestUndo::undoRestoresBytes()
 {
     QFETCH(QString, edit);
     QFETCH(QString, step);
-    FflashMovie *m = f.movie();
+    ChatDesign *m = f.movie();
     // The starting chat: a label, a picture, a button picture and sound.
     addLabel()->setText(QStringLiteral("Your Text Here, and then some"));
     f.script->path(buttonsDir + QStringLiteral("send_silver.jpg"));
     f.w->ui->actionAddImage->trigger();
     QCOMPARE(m->components.size(), 5);
-    m->components.at(4)->move(120, 90);
-    m->components.at(4)->positionChanged();
+    m->components.at(4)->moveTo(120, 90);
     m->sendButton->setImageFile(buttonsDir + QStringLiteral("send_blue.png"));
     m->sendButton->setSoundFile(soundsDir + QStringLiteral("ding.mp3"));
-    f.w->history->clear();
+    f.movie()->history().clear();
 
     const QByteArray before = chat();
     perform(edit);
@@ -251,7 +250,7 @@ void TestUndo::undoRestoresBytes()
 
 void TestUndo::typingIsOneStep()
 {
-    FflashLabel *label = addLabel();
+    Label *label = addLabel();
     DesignerFixture::click(label);
     auto *field = f.control<QLineEdit>("labelTextEdit");
     field->setFocus();
@@ -280,20 +279,21 @@ void TestUndo::typingIsOneStep()
 void TestUndo::panelFollowsUndoAndRedo()
 {
     f.w->show();
-    FflashLabel *label = addLabel();
+    Label *label = addLabel();
     auto *field = f.control<QLineEdit>("labelTextEdit");
     auto *labelPanel = f.control<QWidget>("labelPanel");
     QVERIFY(labelPanel->isVisible());
     QCOMPARE(field->text(), QStringLiteral("Your Text Here"));
-    QPointer<FflashLabel> added(label);
+    QPointer<ComponentView> added(DesignerFixture::viewOf(label));
     undo()->trigger(); // "Undo Add Text"
     QVERIFY(!added);
+    QVERIFY(!f.movie()->components.contains(label));
     QVERIFY(!labelPanel->isVisible());
     // Back on the canvas, but not selected: still no label panel.
     redo()->trigger();
     QVERIFY(!labelPanel->isVisible());
     // A component that stays: its panel shows the value undo put back.
-    FflashLabel *second = addLabel();
+    Label *second = addLabel();
     DesignerFixture::click(second);
     field->setFocus();
     field->selectAll();
@@ -315,9 +315,9 @@ void TestUndo::panelFollowsUndoAndRedo()
 void TestUndo::fieldKeepsItsOwnUndo()
 {
     QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
-    FflashLabel *label = addLabel();
+    Label *label = addLabel();
     DesignerFixture::drag(label, QPoint(2, 2), QPoint(40, 30));
-    const QPoint moved = label->pos();
+    const QPoint moved = DesignerFixture::viewOf(label)->pos();
     auto *field = f.control<QLineEdit>("labelTextEdit");
     field->setFocus();
     field->end(false);
@@ -327,20 +327,20 @@ void TestUndo::fieldKeepsItsOwnUndo()
     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(field->text(), QStringLiteral("Your Text Here"));
     QCOMPARE(label->text, QStringLiteral("Your Text Here"));
-    QCOMPARE(label->pos(), moved);
+    QCOMPARE(DesignerFixture::viewOf(label)->pos(), moved);
     // The same key on the canvas undoes design steps: the typing run (now
     // back where it began), then the move.
     DesignerFixture::click(label);
-    QTest::keyClick(label, Qt::Key_Z, Qt::ControlModifier);
-    QTest::keyClick(label, Qt::Key_Z, Qt::ControlModifier);
-    QVERIFY(label->pos() != moved);
+    QTest::keyClick(DesignerFixture::viewOf(label), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(DesignerFixture::viewOf(label), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(DesignerFixture::viewOf(label)->pos() != moved);
 }
 
 void TestUndo::savePointClearsModified()
 {
-    FflashMovie *m = f.movie();
+    ChatDesign *m = f.movie();
     QTemporaryDir dir;
-    FflashLabel *label = addLabel();
+    Label *label = addLabel();
     QVERIFY(m->modified);
     f.script->path(dir.filePath(QStringLiteral("saved.xml")));
     f.w->ui->actionSave->trigger();
@@ -362,7 +362,7 @@ void TestUndo::savePointClearsModified()
     // keeps the chat modified even back at the save point.
     undo()->trigger();
     QVERIFY(!m->modified);
-    m->setPhpPath(QStringLiteral("http://example.test/chat.php"));
+    m->setScriptUrl(QStringLiteral("http://example.test/chat.php"));
     redo()->trigger();
     undo()->trigger();
     QVERIFY(m->modified);
@@ -409,17 +409,17 @@ void TestUndo::addedComponentIsSelected()
 {
     QFETCH(QString, action);
     QFETCH(QString, panel);
-    FflashMovie *m = f.movie();
+    ChatDesign *m = f.movie();
     // Another component selected first: the new one is selected alone.
     DesignerFixture::click(m->chatBox);
     QVERIFY(f.control<QWidget>("chatBoxPanel")->isVisible());
     f.script->path(buttonsDir + QStringLiteral("send_silver.jpg"));
     f.w->findChild<QAction *>(action)->trigger();
-    FflashComponentBaseClass *added = m->components.last();
+    Component *added = m->components.last();
     QCOMPARE(m->components.size(), 4);
     QCOMPARE(m->selectedComponent, added);
-    QVERIFY(added->isSelected);
-    QVERIFY(!m->chatBox->isSelected);
+    QVERIFY(added->selected);
+    QVERIFY(!m->chatBox->selected);
     QVERIFY(f.control<QWidget>(panel.toLatin1())->isVisible());
 }
 
@@ -427,40 +427,38 @@ void TestUndo::addedComponentIsSelected()
 // stays there through a drag and through undo and redo of both steps.
 void TestUndo::pictureOverChatBoxStaysReachable()
 {
-    FflashMovie *m = f.movie();
+    ChatDesign *m = f.movie();
+    DesignCanvas *canvas = f.canvas();
     f.script->path(backgroundsDir + QStringLiteral("soft_blue.jpg"));
     f.w->ui->actionAddImage->trigger();
-    QPointer<FflashImage> picture = qobject_cast<FflashImage *>(m->components.last());
+    auto *picture = dynamic_cast<Picture *>(m->components.last());
     QVERIFY(picture);
     QVERIFY(picture->geometry().contains(m->chatBox->geometry()));
     const QPoint inside = m->chatBox->geometry().center();
-    QCOMPARE(m->childAt(inside), picture.data());
-    // Where a drag no longer sends the dragged object to the back, the
-    // picture stays in front through a drag and its undo.
-    // Where it still does, undoing the drag brings the picture back in front.
-    const bool dragKeepsStacking = !picture->toBackAfterDrag;
+    QCOMPARE(canvas->childAt(inside), f.view(picture));
+    // The picture stays in front through a drag and its undo.
     DesignerFixture::drag(picture, QPoint(50, 50), QPoint(30, 20));
-    QCOMPARE(picture->pos(), QPoint(30, 20));
-    QCOMPARE(m->childAt(inside), dragKeepsStacking ? static_cast<QWidget *>(picture.data()) : m->chatBox);
+    QCOMPARE(f.view(picture)->pos(), QPoint(30, 20));
+    QCOMPARE(canvas->childAt(inside), f.view(picture));
     undo()->trigger();
-    QVERIFY(picture);
-    QCOMPARE(picture->pos(), QPoint(0, 0));
-    QCOMPARE(m->childAt(inside), picture.data());
+    QVERIFY(m->components.contains(picture));
+    QCOMPARE(f.view(picture)->pos(), QPoint(0, 0));
+    QCOMPARE(canvas->childAt(inside), f.view(picture));
     undo()->trigger();
-    QCOMPARE(m->childAt(inside), m->chatBox);
+    QCOMPARE(canvas->childAt(inside), f.view(m->chatBox));
     redo()->trigger();
-    auto *back = qobject_cast<FflashImage *>(m->childAt(inside));
+    auto *back = qobject_cast<ComponentView *>(canvas->childAt(inside));
     QVERIFY(back);
-    QCOMPARE(back, m->components.last());
+    QCOMPARE(&back->component(), m->components.last());
     // A click there reaches the picture.
     DesignerFixture::click(m->chatBox);
-    QTest::mouseClick(back, Qt::LeftButton, Qt::NoModifier, back->mapFrom(m, inside));
-    QCOMPARE(m->selectedComponent, back);
+    QTest::mouseClick(back, Qt::LeftButton, Qt::NoModifier, back->mapFrom(canvas, inside));
+    QCOMPARE(m->selectedComponent, &back->component());
 }
 
 void TestUndo::longTextsShowTheirStart()
 {
-    FflashLabel *label = addLabel();
+    Label *label = addLabel();
     label->setText(QStringLiteral("Talk to us live, we answer within a minute during office hours"));
     label->setFontName(QStringLiteral("A font name far too long for the list to show whole"));
     f.movie()->sendButton->setText(QStringLiteral("Send your message to our team now"));

@@ -112,8 +112,8 @@ void TestDesk::cleanup()
 
 void TestDesk::publishChat()
 {
-    f.movie()->setPhpPath(site->address(QStringLiteral("desk.php")));
-    f.movie()->setFolder(addBackslash(siteDir->path()));
+    f.movie()->setScriptUrl(site->address(QStringLiteral("desk.php")));
+    f.movie()->setFolder(withFolderSeparator(siteDir->path()));
     f.movie()->setBaseName(QStringLiteral("desk"));
     saveChat(*f.movie());
 }
@@ -147,12 +147,12 @@ void TestDesk::signsInWithNothingOnDisk()
     // The page on disk holds neither the login nor the script's address.
     const QString onDisk = QString::fromUtf8(readFile(swfDir + QStringLiteral("admin.html")));
     QVERIFY(onDisk.contains(QLatin1String("rivudesk.js")));
-    QVERIFY(!onDisk.contains(f.movie()->adminPass));
+    QVERIFY(!onDisk.contains(f.movie()->operatorPassword));
     QVERIFY(!onDisk.contains(QLatin1String("desk.php")));
     // The page is handed the session's key the program signed in, never the password.
     const QString handed = webtest::js(page(), QStringLiteral("JSON.stringify(window.rivuDeskHost)")).toString();
     QVERIFY2(handed.contains(DeskLink::program().key()) && !DeskLink::program().key().isEmpty() &&
-                 !handed.contains(f.movie()->adminPass),
+                 !handed.contains(f.movie()->operatorPassword),
              qPrintable(handed));
     // No player in the desk's page.
     QCOMPARE(webtest::js(page(), QStringLiteral("typeof window.RufflePlayer === 'object' && "
@@ -222,10 +222,23 @@ void TestDesk::keysNeverReachTheDeskOutOfSight()
     QTest::keyClicks(typedInto, QStringLiteral("hidden-typing"));
     // Sent to the desk's own widget, a key still does not arrive: out of sight it takes none.
     QTest::keyClicks(keys, QStringLiteral("xyz"));
-    // Above, a key typed into the page arrived within a few milliseconds; half
-    // a second shows none of these came.
-    QTest::qWait(500);
-    QCOMPARE(webtest::js(page(), QStringLiteral("document.querySelector('textarea').value")).toString(), QString());
+    // Back in sight, one more key: keys reach the page in the order they were
+    // typed, so once it is there, any of the keys before it would be too.
+    f.w->ui->operatorViewAction->trigger();
+    keys->setFocus();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return webtest::js(page(), QStringLiteral("var t = document.querySelector('textarea'); t.focus();"
+                                                      "document.activeElement === t"))
+                .toBool();
+        },
+        10000));
+    QTest::keyClicks(keys, QStringLiteral("Q"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !webtest::js(page(), QStringLiteral("document.querySelector('textarea').value")).toString().isEmpty(); },
+        5000));
+    QCOMPARE(webtest::js(page(), QStringLiteral("document.querySelector('textarea').value")).toString(),
+             QStringLiteral("Q"));
     const QJsonObject read = post(script, {{"a", "poll"}, {"conv", conv}, {"token", chat.value("token").toString()}});
     QCOMPARE(read.value("messages").toArray().size(), 1); // only the visitor's own
 }
@@ -266,8 +279,8 @@ void TestDesk::newPasswordOnceTheSiteHasIt()
                 .value("signedIn").toBool());
     const QString firstKey = DeskLink::program().key();
     QTemporaryDir local;
-    f.movie()->setAdminPass(QStringLiteral("NotYetUploaded12"));
-    f.movie()->setFolder(addBackslash(local.path()));
+    f.movie()->setOperatorPassword(QStringLiteral("NotYetUploaded12"));
+    f.movie()->setFolder(withFolderSeparator(local.path()));
     QSignalSpy loads(f.w->operatorBrowser, &WebView::loadStarted);
     saveChat(*f.movie());
     const QString script = site->address(QStringLiteral("desk.php"));
@@ -306,7 +319,7 @@ void TestDesk::refusedSignInWaitsForTheOperator()
     QCOMPARE(onSiteDatabase(QStringLiteral("echo $db->query(\"SELECT count FROM failures WHERE addr = '127.0.0.1'\")"
                                            "->fetchColumn();")),
              QStringLiteral("1"));
-    siteScriptWithPassword(f.movie()->adminPass);
+    siteScriptWithPassword(f.movie()->operatorPassword);
     webtest::js(page(), QStringLiteral("Array.from(document.querySelectorAll('button'))"
                                        ".find(b => b.textContent === 'Sign in again').click()"));
     state = waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); }, 20000);
@@ -323,8 +336,8 @@ void TestDesk::strangersDoNotKeepTheProgramOut()
     const QString script = site->address(QStringLiteral("desk.php"));
     QVERIFY(!DeskLink::deviceToken(script).isEmpty());
     for (int i = 0; i < 5; ++i)
-        post(script, {{"a", "login"}, {"user", f.movie()->adminUser}, {"pass", QStringLiteral("guess%1").arg(i)}});
-    QCOMPARE(post(script, {{"a", "login"}, {"user", f.movie()->adminUser}, {"pass", f.movie()->adminPass}})
+        post(script, {{"a", "login"}, {"user", f.movie()->operatorUser}, {"pass", QStringLiteral("guess%1").arg(i)}});
+    QCOMPARE(post(script, {{"a", "login"}, {"user", f.movie()->operatorUser}, {"pass", f.movie()->operatorPassword}})
                  .value("error")
                  .toString(),
              QStringLiteral("throttled"));
@@ -391,7 +404,7 @@ void TestDesk::waitingChatsCounted()
     }
     // Answered (from another desk of the site): nobody waits, the button reads as ever.
     const QJsonObject login =
-        post(script, {{"a", "login"}, {"user", f.movie()->adminUser}, {"pass", f.movie()->adminPass}});
+        post(script, {{"a", "login"}, {"user", f.movie()->operatorUser}, {"pass", f.movie()->operatorPassword}});
     QVERIFY2(login.value("ok").toBool(), QJsonDocument(login).toJson().constData());
     post(script, {{"a", "answer"}, {"key", login.value("key").toString()}, {"conv", conv}, {"text", "Yes?"}});
     QVERIFY(QTest::qWaitFor([&] { return f.w->chatsWaiting() == 0; }, 15000));

@@ -40,7 +40,7 @@ private slots:
 private:
     // Shows the operator page of the open chat and waits until it has loaded.
     bool showPage();
-    QString saveChat(const QString &name, const QString &phpPath);
+    QString saveChat(const QString &name, const QString &scriptUrl);
     DesignerFixture f;
     QTemporaryDir tmp;
 };
@@ -73,9 +73,9 @@ bool TestOperatorView::showPage()
     return loaded.wait(30000) && loaded.first().first().toBool();
 }
 
-QString TestOperatorView::saveChat(const QString &name, const QString &phpPath)
+QString TestOperatorView::saveChat(const QString &name, const QString &scriptUrl)
 {
-    f.movie()->setPhpPath(phpPath);
+    f.movie()->setScriptUrl(scriptUrl);
     const QString path = tmp.filePath(name);
     f.script->path(path);
     if (!saveAs(*f.movie()))
@@ -136,14 +136,13 @@ void TestOperatorView::editThenOperatorKeepsPage()
     QWebEnginePage *page = webtest::engineOf(f.w->operatorBrowser)->page();
     webtest::js(page, QStringLiteral("window.keptMark = 4711;"));
     QSignalSpy started(f.w->operatorBrowser, &WebView::loadStarted);
+    const int opened = f.w->operatorBrowser->pagesOpened();
     f.w->ui->editingViewAction->trigger();
     f.w->ui->operatorViewAction->trigger();
-    // Had the switch loaded the page again, loadStarted would come within
-    // about 100 ms (showing the page anew took 15 to 90 ms on a busy
-    // machine); half a second leaves five times that.
-    QTest::qWait(500);
-    QCOMPARE(started.count(), 0);
+    // The switch asked the browser for no page, and the page kept what it had.
+    QCOMPARE(f.w->operatorBrowser->pagesOpened(), opened);
     QCOMPARE(webtest::js(page, QStringLiteral("window.keptMark")).toInt(), 4711);
+    QCOMPARE(started.count(), 0);
 }
 
 void TestOperatorView::outOfSightPageRuns()
@@ -181,7 +180,7 @@ void TestOperatorView::outOfSightPageRuns()
 void TestOperatorView::noChatStillOpens()
 {
     // Before any page: the operator view opens with its placeholder.
-    currentMovie->closeDocument();
+    f.w->closeChat();
     f.w->ui->operatorViewAction->trigger();
     QVERIFY(f.w->operatorView());
     QVERIFY(!f.w->operatorBrowser);
@@ -258,7 +257,7 @@ void TestOperatorView::programFolderNotWritable()
         QVERIFY(QFile::setPermissions(swfDir, QFile::ReadOwner | QFile::ExeOwner));
     else
         QVERIFY(QDir().mkpath(swfDir + QStringLiteral("admin.html/blocked")));
-    f.movie()->setPhpPath(QStringLiteral("http://own.example/chat.php"));
+    f.movie()->setScriptUrl(QStringLiteral("http://own.example/chat.php"));
     f.movie()->modified = false;
     const size_t asked = f.script->seen.size();
     QVERIFY(showPage());

@@ -80,7 +80,7 @@ void TestPreview::sizes()
 {
     QFETCH(QSize, chat);
     QFETCH(QSize, client);
-    f.movie()->setMovieSize(chat.width(), chat.height());
+    f.movie()->setSize(chat.width(), chat.height());
     QVERIFY(preview());
     PreviewWindow *w = previewWindow();
     QCOMPARE(w->windowTitle(), QStringLiteral("Preview"));
@@ -97,7 +97,7 @@ void TestPreview::sizes()
 
 void TestPreview::oneWindowReused()
 {
-    f.movie()->setMovieSize(300, 200);
+    f.movie()->setSize(300, 200);
     QVERIFY(preview());
     QPointer<PreviewWindow> first = previewWindow();
     // Centred over the main window the first time.
@@ -105,7 +105,7 @@ void TestPreview::oneWindowReused()
     first->move(first->pos() + QPoint(37, 21));
     const QPoint movedTo = first->pos();
     first->hide();
-    f.movie()->setMovieSize(420, 310);
+    f.movie()->setSize(420, 310);
     QVERIFY(preview());
     QCOMPARE(previewWindow(), first.data());
     QCOMPARE(f.w->findChildren<PreviewWindow *>().size(), 1);
@@ -117,7 +117,7 @@ void TestPreview::oneWindowReused()
 void TestPreview::neverSavedChatPlays()
 {
     QVERIFY(f.movie()->baseName.isEmpty());
-    f.movie()->setUnavailableMsg(QStringLiteral("Nobody here yet"));
+    f.movie()->setUnavailableMessage(QStringLiteral("Nobody here yet"));
     QVERIFY(preview());
     for (const char *file : {"temp.xml", "temp.html", "temp.swf", "temp.php", "chat_button.jpg"})
         QVERIFY2(QFileInfo::exists(tempDir + QLatin1String(file)), file);
@@ -213,8 +213,8 @@ void TestPreview::chatTalksToItsScriptSignedIn()
     QTemporaryDir siteDir;
     WebServer site(siteDir.path());
     QVERIFY(site.ready);
-    f.movie()->setPhpPath(site.address(QStringLiteral("chat.php")));
-    f.movie()->setFolder(addBackslash(siteDir.path()));
+    f.movie()->setScriptUrl(site.address(QStringLiteral("chat.php")));
+    f.movie()->setFolder(withFolderSeparator(siteDir.path()));
     f.movie()->setBaseName(QStringLiteral("chat"));
     saveChat(*f.movie());
     QVERIFY(preview());
@@ -240,8 +240,8 @@ void TestPreview::chatTalksToItsScriptSignedIn()
                     QJsonDocument::fromJson(
                         site.request(QStringLiteral("chat.php"),
                                      {{"a", "login"},
-                                      {"user", f.movie()->adminUser},
-                                      {"pass", f.movie()->adminPass},
+                                      {"user", f.movie()->operatorUser},
+                                      {"pass", f.movie()->operatorPassword},
                                       {"device", DeskLink::deviceToken(site.address(QStringLiteral("chat.php")))}}))
                         .object();
                 list =
@@ -264,8 +264,8 @@ void TestPreview::commandWithoutChat()
 {
     // With no chat open the command does nothing and makes no window.
     PreviewWindow *before = previewWindow();
-    currentMovie->closeDocument();
-    QVERIFY(!currentMovie);
+    f.w->closeChat();
+    QVERIFY(!f.w->design());
     QFile::remove(tempDir + QStringLiteral("temp.html"));
     f.w->ui->actionPreview->trigger();
     QCOMPARE(previewWindow(), before);

@@ -54,10 +54,10 @@ void TestSettings::init()
 {
     f.start();
     QVERIFY(webtest::useOwnWritableFolders(tmp.path()));
-    f.movie()->setAdminUser(QStringLiteral("Administrator"));
-    f.movie()->setAdminPass(QStringLiteral("s3cret"));
-    f.movie()->setChatPath(QStringLiteral("http://site.example/chat/c.html"));
-    f.movie()->setPhpPath(QStringLiteral("http://site.example/chat/c.php"));
+    f.movie()->setOperatorUser(QStringLiteral("Administrator"));
+    f.movie()->setOperatorPassword(QStringLiteral("s3cret"));
+    f.movie()->setChatPageUrl(QStringLiteral("http://site.example/chat/c.html"));
+    f.movie()->setScriptUrl(QStringLiteral("http://site.example/chat/c.php"));
     f.movie()->modified = false;
 }
 
@@ -116,9 +116,9 @@ void TestSettings::refusals()
     QVERIFY2(f.script->messages().first().contains(message), qPrintable(f.script->messages().first()));
     // Nothing taken, the window stays open for a correction.
     QVERIFY(s->isVisible());
-    QCOMPARE(f.movie()->adminUser, QStringLiteral("Administrator"));
-    QCOMPARE(f.movie()->adminPass, QStringLiteral("s3cret"));
-    QCOMPARE(f.movie()->phpPath, QStringLiteral("http://site.example/chat/c.php"));
+    QCOMPARE(f.movie()->operatorUser, QStringLiteral("Administrator"));
+    QCOMPARE(f.movie()->operatorPassword, QStringLiteral("s3cret"));
+    QCOMPARE(f.movie()->scriptUrl, QStringLiteral("http://site.example/chat/c.php"));
     QVERIFY(!f.movie()->modified);
 }
 
@@ -134,8 +134,8 @@ void TestSettings::acceptedChangesReachTheFiles()
     QVERIFY(f.script->messages().isEmpty());
     QTRY_VERIFY(!f.w->findChild<SettingsWindow *>());
     QVERIFY(f.movie()->modified);
-    QCOMPARE(f.movie()->adminUser, QStringLiteral("Ann"));
-    QCOMPARE(f.movie()->adminPass, QStringLiteral("new\\pass \"x\" & y"));
+    QCOMPARE(f.movie()->operatorUser, QStringLiteral("Ann"));
+    QCOMPARE(f.movie()->operatorPassword, QStringLiteral("new\\pass \"x\" & y"));
 
     // Not in any file yet; the next save writes them.
     const QString chat = tmp.filePath(QStringLiteral("c.xml"));
@@ -151,8 +151,8 @@ void TestSettings::acceptedChangesReachTheFiles()
     // The chat read back carries the login from its script.
     f.script->path(chat);
     f.w->ui->actionOpen->trigger();
-    QCOMPARE(currentMovie->adminUser, QStringLiteral("Ann"));
-    QCOMPARE(currentMovie->adminPass, QStringLiteral("new\\pass \"x\" & y"));
+    QCOMPARE(f.w->design()->operatorUser, QStringLiteral("Ann"));
+    QCOMPARE(f.w->design()->operatorPassword, QStringLiteral("new\\pass \"x\" & y"));
 }
 
 void TestSettings::addressRules_data()
@@ -187,14 +187,14 @@ void TestSettings::addressRules()
     if (stored.isEmpty()) {
         // Refused: the window stays for a correction, nothing taken.
         QVERIFY(s->isVisible());
-        QCOMPARE(f.movie()->phpPath, QStringLiteral("http://site.example/chat/c.php"));
-        QCOMPARE(f.movie()->adminPass, QStringLiteral("s3cret"));
+        QCOMPARE(f.movie()->scriptUrl, QStringLiteral("http://site.example/chat/c.php"));
+        QCOMPARE(f.movie()->operatorPassword, QStringLiteral("s3cret"));
         QVERIFY(!f.movie()->modified);
         return;
     }
     QTRY_VERIFY(!f.w->findChild<SettingsWindow *>());
-    QCOMPARE(f.movie()->phpPath, stored);
-    QCOMPARE(f.movie()->chatPath, QStringLiteral("http://site.example/chat/c.html"));
+    QCOMPARE(f.movie()->scriptUrl, stored);
+    QCOMPARE(f.movie()->chatPageUrl, QStringLiteral("http://site.example/chat/c.html"));
 }
 
 // Published pages carry the light chat until the user turns it off, for every
@@ -238,7 +238,7 @@ void TestSettings::cancelChangesNothing()
     s->ui->userEdit->setText(QStringLiteral("Bob"));
     QTest::mouseClick(s->ui->buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
     QTRY_VERIFY(!f.w->findChild<SettingsWindow *>());
-    QCOMPARE(f.movie()->adminUser, QStringLiteral("Administrator"));
+    QCOMPARE(f.movie()->operatorUser, QStringLiteral("Administrator"));
     QVERIFY(!f.movie()->modified);
 }
 
@@ -354,7 +354,7 @@ void TestSettings::scriptFieldRules()
     QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(QString, message);
-    const QString before = f.movie()->phpTemplate;
+    const QString before = f.movie()->serverScript;
     SettingsWindow *s = open();
     QVERIFY(s);
     s->ui->passEdit->setText(QStringLiteral("a-long-password"));
@@ -365,7 +365,7 @@ void TestSettings::scriptFieldRules()
     QTRY_VERIFY(!f.w->findChild<SettingsWindow *>());
     QVERIFY(f.script->messages().isEmpty());
     f.movie()->modified = false;
-    const QString shown = f.movie()->phpTemplate;
+    const QString shown = f.movie()->serverScript;
     QVERIFY(shown != before);
 
     f.w->ui->actionSettings->trigger();
@@ -386,7 +386,7 @@ void TestSettings::scriptFieldRules()
     QCOMPARE(f.script->messages().size(), 1);
     QVERIFY2(f.script->messages().first().startsWith(message), qPrintable(f.script->messages().first()));
     QVERIFY(s->isVisible());
-    QCOMPARE(f.movie()->phpTemplate, shown);
+    QCOMPARE(f.movie()->serverScript, shown);
     QVERIFY(!f.movie()->modified);
     // The field keeps what was typed, for a correction.
     QCOMPARE(s->findChild<QLineEdit *>(field) ? s->findChild<QLineEdit *>(field)->text()
@@ -426,8 +426,8 @@ void TestSettings::scriptValuesOfAnOpenedChat()
     type(s, "officeHoursEdit", QStringLiteral("never"));
     QTest::mouseClick(s->ui->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
     QTRY_VERIFY(!f.w->findChild<SettingsWindow *>());
-    QVERIFY(currentMovie->modified);
-    saveChat(*currentMovie);
+    QVERIFY(f.w->design()->modified);
+    saveChat(*f.w->design());
     const QString php = QString::fromUtf8(readFile(scriptPath));
     QCOMPARE(settingLine(php, "NOTIFY_EMAIL"), QStringLiteral("$RIVU_NOTIFY_EMAIL = 'desk@site.example';"));
     QCOMPARE(settingLine(php, "OFFICE_HOURS"), QStringLiteral("$RIVU_OFFICE_HOURS = 'never';"));
@@ -436,7 +436,7 @@ void TestSettings::scriptValuesOfAnOpenedChat()
 
 void TestSettings::noChatNoWindow()
 {
-    currentMovie->closeDocument();
+    f.w->closeChat();
     f.w->ui->actionSettings->trigger();
     QVERIFY(!f.w->findChild<SettingsWindow *>());
 }

@@ -6,7 +6,7 @@
 #include "common/programFolders.h"
 #include "common/unscriptedDialogs.h"
 #include "dialogs.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "designer/mainWindow.h"
 #include "settingsKey.h"
 #include "ui_mainWindow.h"
@@ -49,7 +49,7 @@ public:
         useBuildProgramFolder();
         answerUnscriptedDialogs();
         if (!programFolder.isEmpty())
-            appDir = addBackslash(programFolder);
+            appDir = withFolderSeparator(programFolder);
         script = std::make_unique<dialogs::Script>();
         w = std::make_unique<MainWindow>();
         setup = std::make_unique<SetupWizard>(w.get());
@@ -63,8 +63,8 @@ public:
 
     void stop()
     {
-        if (currentMovie)
-            currentMovie->modified = false;
+        if (w && w->design())
+            w->design()->modified = false;
         save.reset();
         startDialog.reset();
         setup.reset();
@@ -95,15 +95,11 @@ public:
     // A saved chat with one label, under the given base name in the folder.
     static QString makeChat(const QString &folder, const QString &name)
     {
-        auto *movie = new FflashMovie;
-        FflashMovie *kept = currentMovie;
-        currentMovie = movie;
-        movie->addLabel()->setText(name);
-        movie->setFolder(folder + QLatin1Char('/'));
-        movie->setBaseName(name + QStringLiteral(".xml"));
-        saveChat(*movie);
-        currentMovie = kept;
-        delete movie;
+        ChatDesign movie;
+        movie.addLabel()->setText(name);
+        movie.setFolder(folder + QLatin1Char('/'));
+        movie.setBaseName(name + QStringLiteral(".xml"));
+        saveChat(movie);
         return folder + QLatin1Char('/') + name + QStringLiteral(".xml");
     }
     static QString entryFor(const QString &folder, const QString &name)

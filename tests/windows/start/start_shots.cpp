@@ -7,7 +7,7 @@
 #include "common/settledPicture.h"
 #include "common/unscriptedDialogs.h"
 #include "dialogs.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "designer/mainWindow.h"
 #include "ui_saveWizard.h"
 #include "ui_setupWizard.h"
@@ -73,7 +73,7 @@ int main(int argc, char **argv)
     for (const char *name : {"support", "sales desk", "night shift"}) {
         w.newChat();
         script.path(home.filePath(QString::fromLatin1(name) + QStringLiteral(".xml")));
-        saveAs(*currentMovie);
+        saveAs(*w.design());
     }
 
     ModalScript modal;
@@ -109,7 +109,7 @@ int main(int argc, char **argv)
     });
     setup.execute();
 
-    currentMovie->addLabel();
+    w.design()->addLabel();
     script.path(home.filePath(QStringLiteral("mychat.xml")));
     modal.then([](QDialog *d) {
         auto *s = static_cast<SaveWizard *>(d);
@@ -122,6 +122,6 @@ int main(int argc, char **argv)
         d->reject();
     });
     saveWindow.execute();
-    currentMovie->modified = false;
+    w.design()->modified = false;
     return 0;
 }

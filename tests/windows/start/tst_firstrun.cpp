@@ -170,8 +170,8 @@ void TestFirstRun::firstRun()
         QStringLiteral("Web addresses begin with http:// or https://, so http:// was put in front:\n") + folderUrl));
     // The chat was saved with its addresses, and every file of it reached the
     // folder the address points to.
-    QVERIFY(currentMovie);
-    QCOMPARE(currentMovie->chatPath, folderUrl + QStringLiteral("mychat.html"));
+    QVERIFY(f.w->design());
+    QCOMPARE(f.w->design()->chatPageUrl, folderUrl + QStringLiteral("mychat.html"));
     QCOMPARE(snippetShown, QStringLiteral("<a href=\"%1mychat.html\"><img alt=\"RivuVivo\" "
                                           "src=\"%1chat_button.jpg\"></a>").arg(folderUrl));
     QCOMPARE(uploadListSeen, (QStringList{"mychat.swf", "mychat.html", "mychat.xml", "mychat.php", "chat_button.jpg",
@@ -199,7 +199,7 @@ void TestFirstRun::firstRun()
     // The light desk, handed this chat's script (the page itself holds no login).
     const QString html = QString::fromUtf8(readFile(f.w->operatorBrowser->url().toLocalFile()));
     QVERIFY(html.contains(QStringLiteral("rivudesk.js")));
-    QVERIFY(!html.contains(currentMovie->adminPass));
+    QVERIFY(!html.contains(f.w->design()->operatorPassword));
     QCOMPARE(f.w->deskScript(), folderUrl + QStringLiteral("mychat.php"));
 
     // The desk signs in with the uploaded script by itself, so the site
@@ -215,7 +215,7 @@ void TestFirstRun::firstRun()
 
     // A visitor's browser at the chat's address, nothing added to the page:
     // the light chat stands where the movie was and talks to the script.
-    const QJsonObject seen = visit(currentMovie->chatPath);
+    const QJsonObject seen = visit(f.w->design()->chatPageUrl);
     const QByteArray told = QJsonDocument(seen).toJson(QJsonDocument::Compact);
     QCOMPARE(seen.value(QStringLiteral("httpStatus")).toInt(), 200);
     QVERIFY2(seen.value(QStringLiteral("state")).toString() == QStringLiteral("ready"), told.constData());

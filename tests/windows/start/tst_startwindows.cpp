@@ -39,7 +39,7 @@ class TestStartWindows : public QObject
             if (file.open(QIODevice::WriteOnly))
                 file.write(tips);
         }
-        appDir = addBackslash(dir->path());
+        appDir = withFolderSeparator(dir->path());
         return dir;
     }
     QListWidget *recentList() const { return f.startDialog->ui->recentList; }
@@ -150,16 +150,16 @@ void TestStartWindows::recentExchange()
     for (const QString &name : names) {
         f.script->path(dir + QLatin1Char('/') + name + QStringLiteral(".xml"));
         f.w->newChat();
-        QVERIFY(saveAs(*currentMovie));
+        QVERIFY(saveAs(*f.w->design()));
     }
     const QString a = StartFixture::entryFor(dir, "first"), b = StartFixture::entryFor(dir, "second"),
                   c = StartFixture::entryFor(dir, "third");
     QCOMPARE(f.startDialog->recentEntries(), (QStringList{c, b, a}));
     f.script->path(dir + QStringLiteral("/first.xml"));
-    QVERIFY(saveAs(*currentMovie));
+    QVERIFY(saveAs(*f.w->design()));
     QCOMPARE(f.startDialog->recentEntries(), (QStringList{a, b, c}));
     // Saving the first one again changes nothing.
-    saveChat(*currentMovie);
+    saveChat(*f.w->design());
     QCOMPARE(f.startDialog->recentEntries(), (QStringList{a, b, c}));
 }
 
@@ -170,7 +170,7 @@ void TestStartWindows::openNothingSelected()
     StartFixture::makeChat(dir, QStringLiteral("one"));
     StartFixture::storeRecent({StartFixture::entryFor(dir, QStringLiteral("one"))});
     f.start();
-    QVERIFY(!currentMovie);
+    QVERIFY(!f.w->design());
     bool stayed = false;
     ModalScript modal;
     modal.then([&](QDialog *d) {
@@ -181,7 +181,7 @@ void TestStartWindows::openNothingSelected()
     });
     f.startDialog->execute();
     QVERIFY(stayed);
-    QVERIFY(!currentMovie);
+    QVERIFY(!f.w->design());
     QVERIFY(f.script->seen.empty());
 }
 
@@ -193,7 +193,7 @@ void TestStartWindows::openUnsavedCancel()
     StartFixture::storeRecent({StartFixture::entryFor(dir, QStringLiteral("other"))});
     f.start();
     f.w->newChat();
-    FflashMovie *mine = currentMovie;
+    ChatDesign *mine = f.w->design();
     mine->addLabel()->setText(QStringLiteral("mine"));
     QVERIFY(mine->modified);
     bool stayed = false;
@@ -209,7 +209,7 @@ void TestStartWindows::openUnsavedCancel()
     QVERIFY(stayed);
     QCOMPARE(f.script->seen.size(), size_t(1));
     QCOMPARE(f.script->seen.front().text, QStringLiteral("Save changes to your file?"));
-    QCOMPARE(currentMovie, mine);
+    QCOMPARE(f.w->design(), mine);
     QVERIFY(mine->modified);
     QCOMPARE(mine->components.size(), 4);
 }
@@ -233,9 +233,9 @@ void TestStartWindows::openRecent()
         QVERIFY(!d->isVisible());
     });
     f.startDialog->execute();
-    QVERIFY(currentMovie);
-    QCOMPARE(currentMovie->baseName, QStringLiteral("wanted"));
-    QCOMPARE(currentMovie->components.size(), 4);
+    QVERIFY(f.w->design());
+    QCOMPARE(f.w->design()->baseName, QStringLiteral("wanted"));
+    QCOMPARE(f.w->design()->components.size(), 4);
     QVERIFY(f.operatorViewChosen());
 }
 
@@ -261,7 +261,7 @@ void TestStartWindows::openEntryGoneMeanwhile()
     QVERIFY(stayed);
     QCOMPARE(f.script->messages(), QStringList{QStringLiteral("The chat file %1 no longer exists.").arg(path)});
     QVERIFY(f.startDialog->recentEntries().isEmpty());
-    QVERIFY(!currentMovie);
+    QVERIFY(!f.w->design());
     QVERIFY(StartFixture::storedRecent().isEmpty());
 }
 
@@ -273,8 +273,8 @@ void TestStartWindows::createNew()
     modal.then([](QDialog *d) { ModalScript::click(d, "newChatButton"); }).then([&](QDialog *d) {
         // The start dialog waits behind the setup wizard.
         startStillShown = f.startDialog->isVisible();
-        QVERIFY(currentMovie);
-        QVERIFY(!currentMovie->modified);
+        QVERIFY(f.w->design());
+        QVERIFY(!f.w->design()->modified);
         d->reject();
     });
     f.startDialog->execute();
@@ -282,14 +282,14 @@ void TestStartWindows::createNew()
     QVERIFY(startStillShown);
     QVERIFY(!f.startDialog->isVisible());
     // The wizard was cancelled: its chat is thrown away.
-    QVERIFY(!currentMovie);
+    QVERIFY(!f.w->design());
 }
 
 void TestStartWindows::createNewUnsavedCancel()
 {
     f.start();
     f.w->newChat();
-    FflashMovie *mine = currentMovie;
+    ChatDesign *mine = f.w->design();
     mine->addLabel();
     ModalScript modal;
     bool stayed = false;
@@ -303,7 +303,7 @@ void TestStartWindows::createNewUnsavedCancel()
     QVERIFY(stayed);
     // No wizard ran on the chat the user kept.
     QCOMPARE(modal.shown, QStringList{"startDialog"});
-    QCOMPARE(currentMovie, mine);
+    QCOMPARE(f.w->design(), mine);
     QVERIFY(mine->modified);
 }
 
@@ -325,8 +325,8 @@ void TestStartWindows::browse()
     f.startDialog->execute();
     QVERIFY(stayedAfterCancel);
     QVERIFY(!f.startDialog->isVisible());
-    QVERIFY(currentMovie);
-    QCOMPARE(currentMovie->baseName, QStringLiteral("picked"));
+    QVERIFY(f.w->design());
+    QCOMPARE(f.w->design()->baseName, QStringLiteral("picked"));
     QCOMPARE(f.script->seen.size(), size_t(2));
     QCOMPARE(f.script->seen.front().title, QStringLiteral("Open File"));
 }
@@ -340,11 +340,11 @@ void TestStartWindows::firstShowing()
     QTRY_COMPARE(modal.shown, (QStringList{"TipsWindow", "startDialog"}));
     QVERIFY(f.startDialog->shownAtStart);
     // Back from the tray: neither comes again. At the first showing they
-    // came on a timer 10 ms after the window showed; ten times that passes
-    // here without them.
+    // came on a timer 10 ms after the window showed; it is not started again.
+    QVERIFY(!f.w->startWindowsTimer->isActive());
     f.w->hide();
     f.w->show();
-    QTest::qWait(100);
+    QVERIFY(!f.w->startWindowsTimer->isActive());
     QCOMPARE(modal.shown.size(), 2);
 }
 
@@ -358,7 +358,7 @@ void TestStartWindows::toolbarNew()
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(modal.shown, QStringList{"startDialog"});
     // Not the New command: no chat was made.
-    QVERIFY(!currentMovie);
+    QVERIFY(!f.w->design());
 }
 
 void TestStartWindows::tipsForm()
@@ -457,7 +457,7 @@ void TestStartWindows::tipsSwitchedOff()
     }
     useBuildProgramFolder();
     answerUnscriptedDialogs();
-    appDir = addBackslash(tips->path());
+    appDir = withFolderSeparator(tips->path());
     f.script = std::make_unique<dialogs::Script>();
     f.w = std::make_unique<MainWindow>();
     QAction *entry = f.w->ui->actionShowTips;
@@ -495,7 +495,7 @@ void TestStartWindows::tipsUnreadable()
     QVERIFY(QDir().mkpath(appDir + QStringLiteral("TIPS.TXT")));
     useBuildProgramFolder();
     answerUnscriptedDialogs();
-    appDir = addBackslash(tips->path());
+    appDir = withFolderSeparator(tips->path());
     f.script = std::make_unique<dialogs::Script>();
     f.w = std::make_unique<MainWindow>();
     f.setup = std::make_unique<SetupWizard>(f.w.get());

@@ -2,6 +2,7 @@
 // web addresses, the link snippet, the hand-over to the upload and the
 // operator view.
 #include "startFixture.h"
+#include "xmlText.h"
 #include "common/readFile.h"
 #include "wizardPages.h"
 #include "ui_saveWizard.h"
@@ -209,10 +210,10 @@ void TestWizards::setupAddresses()
         d->hide(); // leaves the chat as it is
     });
     f.setup->execute();
-    FflashMovie *m = currentMovie;
+    ChatDesign *m = f.w->design();
     QVERIFY(m);
-    QCOMPARE(m->chatPath, folderUrl + QStringLiteral("mychat.html"));
-    QCOMPARE(m->phpPath, folderUrl + QStringLiteral("mychat.php"));
+    QCOMPARE(m->chatPageUrl, folderUrl + QStringLiteral("mychat.html"));
+    QCOMPARE(m->scriptUrl, folderUrl + QStringLiteral("mychat.php"));
     QCOMPARE(m->siteFolderUrl, folderUrl);
     const QString snippet =
         QStringLiteral("<a href=\"%1mychat.html\"><img alt=\"RivuVivo\" src=\"%1chat_button.jpg\"></a>")
@@ -267,9 +268,9 @@ void TestWizards::setupRefusesAddresses()
         d->hide();
     });
     f.setup->execute();
-    QVERIFY(currentMovie);
-    QVERIFY(currentMovie->baseName.isEmpty());
-    QVERIFY(currentMovie->chatPath.isEmpty());
+    QVERIFY(f.w->design());
+    QVERIFY(f.w->design()->baseName.isEmpty());
+    QVERIFY(f.w->design()->chatPageUrl.isEmpty());
 }
 
 // Every text of every page of both wizards shows whole at the windows' fixed
@@ -349,14 +350,14 @@ void TestWizards::setupCancel()
             ModalScript::click(d, onPage == 1 ? "cancelButton1" : "cancelButton2");
     });
     f.setup->execute();
-    QVERIFY(!currentMovie);
+    QVERIFY(!f.w->design());
     QVERIFY(f.w->isVisible());
 }
 
 void TestWizards::setupDeclinedSaveAs()
 {
-    currentMovie->setChatPath(QStringLiteral("http://before/x.html"));
-    currentMovie->modified = false;
+    f.w->design()->setChatPageUrl(QStringLiteral("http://before/x.html"));
+    f.w->design()->modified = false;
     ModalScript modal;
     modal.then([&](QDialog *d) {
         QTest::keyClicks(static_cast<SetupWizard *>(d)->ui->addressEdit, QStringLiteral("site.example/"));
@@ -368,9 +369,9 @@ void TestWizards::setupDeclinedSaveAs()
         d->hide();
     });
     f.setup->execute();
-    QCOMPARE(currentMovie->chatPath, QStringLiteral("http://before/x.html"));
-    QVERIFY(currentMovie->siteFolderUrl.isEmpty());
-    QVERIFY(currentMovie->baseName.isEmpty());
+    QCOMPARE(f.w->design()->chatPageUrl, QStringLiteral("http://before/x.html"));
+    QVERIFY(f.w->design()->siteFolderUrl.isEmpty());
+    QVERIFY(f.w->design()->baseName.isEmpty());
 }
 
 void TestWizards::ftpUnsavedDeclined()
@@ -383,7 +384,7 @@ void TestWizards::ftpUnsavedDeclined()
         f.script->path(dir + QStringLiteral("/later.xml"));
         ModalScript::click(d, "nextButton1");
         // A change after the save, then Save As declined: no manager.
-        currentMovie->addLabel();
+        f.w->design()->addLabel();
         f.script->answer(dialogs::Answer::Cancel);
         ModalScript::click(d, "uploadButton");
         QCOMPARE(page(d), 3);
@@ -398,7 +399,7 @@ void TestWizards::ftpUnsavedDeclined()
                           "http://www.example.org",
                           "Please save the chat before uploading it."}));
     QVERIFY(!existingServerManager() || !existingServerManager()->isVisible());
-    QVERIFY(currentMovie->modified);
+    QVERIFY(f.w->design()->modified);
 }
 
 void TestWizards::closingPage()
@@ -438,13 +439,13 @@ void TestWizards::setupFinish()
     });
     f.setup->execute();
     QVERIFY(!f.setup->isVisible());
-    QVERIFY(currentMovie);
+    QVERIFY(f.w->design());
     QVERIFY(f.w->operatorView());
     // The operator page was written, and the desk handed this chat's script.
     const QString page = MainWindow::operatorPageFolder(QFileInfo(swfDir).isWritable()) + QStringLiteral("admin.html");
     QVERIFY(QString::fromUtf8(readFile(page)).contains(QStringLiteral("rivudesk.js")));
-    QVERIFY(currentMovie->phpPath.endsWith(QLatin1String("www.example.org/done.php")));
-    QCOMPARE(f.w->deskScript(), currentMovie->phpPath);
+    QVERIFY(f.w->design()->scriptUrl.endsWith(QLatin1String("www.example.org/done.php")));
+    QCOMPARE(f.w->deskScript(), f.w->design()->scriptUrl);
 }
 
 void TestWizards::setupNoteOpensEditing()
@@ -464,8 +465,8 @@ void TestWizards::setupNoteOpensEditing()
     f.setup->execute();
     QCOMPARE(modal.shown, QStringList{"setupWizard"});
     QVERIFY(!f.setup->isVisible());
-    QVERIFY(currentMovie);
-    QCOMPARE(currentMovie->baseName, QStringLiteral("edit"));
+    QVERIFY(f.w->design());
+    QCOMPARE(f.w->design()->baseName, QStringLiteral("edit"));
     QVERIFY(!f.w->operatorView());
     QVERIFY(f.w->ui->canvasArea->isVisible());
 }
@@ -518,15 +519,15 @@ void TestWizards::savePages()
 void TestWizards::saveDeclined()
 {
     const QString dir = freshFolder();
-    currentMovie->addLabel();
+    f.w->design()->addLabel();
     f.script->answer(dialogs::Answer::Cancel);
     ModalScript modal;
     f.w->ui->actionSave->trigger();
     QVERIFY(modal.shown.isEmpty());
     QCOMPARE(f.script->seen.size(), size_t(1));
     QCOMPARE(f.script->seen.front().kind, dialogs::Kind::SaveFile);
-    QVERIFY(currentMovie->modified);
-    QVERIFY(currentMovie->baseName.isEmpty());
+    QVERIFY(f.w->design()->modified);
+    QVERIFY(f.w->design()->baseName.isEmpty());
     QVERIFY(QDir(dir).isEmpty());
 }
 
@@ -543,7 +544,7 @@ void TestWizards::saveBrowseAndCancel()
         ModalScript::click(d, "saveAsButton");
         QCOMPARE(page(d), 2);
         QVERIFY(QFile::exists(dir + QStringLiteral("/second.html")));
-        QCOMPARE(s->ui->chatAddressLink->text(), currentMovie->chatPath);
+        QCOMPARE(s->ui->chatAddressLink->text(), f.w->design()->chatPageUrl);
         // Browse declined: stays on page 1.
         ModalScript::click(d, "backButton2");
         f.script->answer(dialogs::Answer::Cancel);
@@ -553,8 +554,8 @@ void TestWizards::saveBrowseAndCancel()
     });
     f.w->ui->actionSave->trigger();
     QCOMPARE(modal.shown, QStringList{"saveWizard"});
-    QCOMPARE(currentMovie->baseName, QStringLiteral("second"));
-    QVERIFY(!currentMovie->modified);
+    QCOMPARE(f.w->design()->baseName, QStringLiteral("second"));
+    QVERIFY(!f.w->design()->modified);
 }
 
 void TestWizards::saveFinish()
@@ -578,7 +579,7 @@ void TestWizards::operatorViewOffersSave()
     // "RivuVivo with Users" with unsaved changes opens the save wizard first;
     // cancelling it still switches the view.
     f.w->showEditingView();
-    currentMovie->addLabel();
+    f.w->design()->addLabel();
     const QString dir = freshFolder();
     f.script->path(dir + QStringLiteral("/users.xml"));
     ModalScript modal;

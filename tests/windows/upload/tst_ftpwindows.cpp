@@ -97,7 +97,7 @@ void FtpWindowsTest::openManager(const QList<ServerProfile> &profiles)
         QVERIFY(saveProfiles(profiles));
     const QStringList files = f.savedChat();
     QVERIFY(!files.isEmpty());
-    startUpload(files, currentMovie->folder);
+    startUpload(files, f.design->folder);
     QVERIFY(f.manager() && f.manager()->isVisible());
     QCOMPARE(f.manager()->profileList.size(), profiles.size());
 }
@@ -106,18 +106,18 @@ void FtpWindowsTest::startUploadNeedsASavedChat()
 {
     // No document, then a document never saved: no manager, and the user is told.
     startUpload({QStringLiteral("a.swf")}, QString());
-    auto *movie = new FflashMovie;
-    currentMovie = movie;
-    startUpload({QStringLiteral("a.swf")}, movie->folder);
+    {
+        ChatDesign movie;
+        startUpload({QStringLiteral("a.swf")}, movie.folder);
+    }
     QVERIFY(!existingServerManager());
     QVERIFY(!uploadList);
     QCOMPARE(f.script->messages(), QStringList(2, QStringLiteral("Please save the chat before uploading it.")));
-    movie->closeDocument();
 
     const QStringList files = f.savedChat();
     QCOMPARE(files.mid(0, 5), (QStringList{"mychat.swf", "mychat.html", "mychat.xml", "mychat.php", "chat_button.jpg"}));
     QVERIFY(saveProfiles({profile("Home"), profile("Work")}));
-    startUpload(files, currentMovie->folder);
+    startUpload(files, f.design->folder);
     QVERIFY(f.manager()->isVisible());
     QCOMPARE(*uploadList, files);
     QCOMPARE(f.manager()->windowTitle(), QStringLiteral("My Sites"));
@@ -129,7 +129,7 @@ void FtpWindowsTest::startUploadNeedsASavedChat()
     QVERIFY(!f.manager()->ui->applyButton->isVisible());
     // A second publish replaces the list; the manager is the same one.
     ServerManager *first = f.manager();
-    startUpload({QStringLiteral("other.swf")}, currentMovie->folder);
+    startUpload({QStringLiteral("other.swf")}, f.design->folder);
     QCOMPARE(f.manager(), first);
     QCOMPARE(*uploadList, QStringList{QStringLiteral("other.swf")});
 }
@@ -524,7 +524,7 @@ void FtpWindowsTest::opensOnTheSiteUsedLast()
     // Connecting with Work makes it the one offered next time, in this run
     // and in the next (a new manager reads the profiles again).
     QVERIFY(saveProfiles({profile("Home"), profile("Work", "work.example.net")}));
-    startUpload({QStringLiteral("a.swf")}, currentMovie->folder);
+    startUpload({QStringLiteral("a.swf")}, f.design->folder);
     m = f.manager();
     QCOMPARE(m->currentIndex, -1);
     select(1);
@@ -533,7 +533,7 @@ void FtpWindowsTest::opensOnTheSiteUsedLast()
     QVERIFY(f.upload());
     delete f.upload();
     delete m;
-    startUpload({QStringLiteral("a.swf")}, currentMovie->folder);
+    startUpload({QStringLiteral("a.swf")}, f.design->folder);
     QCOMPARE(f.manager()->currentIndex, 1);
     QCOMPARE(f.manager()->ui->hostNameEdit->text(), QStringLiteral("work.example.net"));
     QVERIFY(f.manager()->ui->connectButton->isEnabled());
@@ -551,7 +551,7 @@ void FtpWindowsTest::opensCentredOnItsOwner()
     owner.move(QGuiApplication::primaryScreen()->availableGeometry().center() - owner.rect().center());
     QPoint managerCentre, uploadCentre;
     QTimer::singleShot(0, &owner, [&] {
-        startUpload(files, currentMovie->folder);
+        startUpload(files, f.design->folder);
         QVERIFY(QTest::qWaitForWindowExposed(f.manager()));
         managerCentre = f.manager()->frameGeometry().center();
         f.manager()->ui->portEdit->setText(QStringLiteral("1"));
@@ -588,7 +588,7 @@ void FtpWindowsTest::closeSavesAndBrowse()
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored[0].localFolder, f.home->path());
     // Esc closes as Close does.
-    startUpload({QStringLiteral("a.swf")}, currentMovie->folder);
+    startUpload({QStringLiteral("a.swf")}, f.design->folder);
     QTest::keyClick(m, Qt::Key_Escape);
     QVERIFY(!m->isVisible());
 }

@@ -128,7 +128,7 @@ void UploadTest::connectWindow(const ServerProfile &profile, const UploadChat &c
     const QStringList files = f.savedChat();
     QVERIFY(!files.isEmpty());
     QVERIFY(saveProfiles({profile}));
-    startUpload(files, currentMovie->folder, chat);
+    startUpload(files, f.design->folder, chat);
     UploadWindow *w = uploadWindow();
     w->show();
     w->connectSite(profile.host, profile.user, profile.password, profile, profile.port);
@@ -158,11 +158,11 @@ void UploadTest::journey()
 
     DesignerFixture d;
     d.start();
-    FflashMovie *movie = d.movie();
-    movie->setPhpPath(QStringLiteral("http://127.0.0.1:%1/mychat.php").arg(web.port));
-    movie->setAdminUser(QStringLiteral("boss"));
-    movie->adminPass = QStringLiteral("S3cret-4711");
-    QVERIFY(movie->addImage(imagesDir + QStringLiteral("support_logo.png")));
+    ChatDesign *movie = d.movie();
+    movie->setScriptUrl(QStringLiteral("http://127.0.0.1:%1/mychat.php").arg(web.port));
+    movie->setOperatorUser(QStringLiteral("boss"));
+    movie->operatorPassword = QStringLiteral("S3cret-4711");
+    QVERIFY(movie->addPicture(imagesDir + QStringLiteral("support_logo.png")));
 
     // Upload: the never-saved chat is saved first, then the manager opens with
     // the wizard, as there are no profiles yet.
@@ -238,7 +238,7 @@ void UploadTest::journey()
     // Then the chat's script is asked at the chat's address, and answers.
     QVERIFY(QTest::qWaitFor([w] { return w->ui->resultLabel->text().contains('\n'); }, 20000));
     QCOMPARE(w->ui->resultLabel->text().section('\n', 1),
-             QStringLiteral("Your chat answers at %1.").arg(movie->phpPath));
+             QStringLiteral("Your chat answers at %1.").arg(movie->scriptUrl));
     // Closed, it lets go of the list.
     QTest::mouseClick(w->ui->closeButton, Qt::LeftButton);
     QVERIFY(!w->isVisible());
@@ -247,7 +247,7 @@ void UploadTest::journey()
     // The chat works from the uploaded copy: the page and the chat file are
     // served, and the script answers, with the login the program put in.
     QCOMPARE(web.request(QStringLiteral("mychat.html")), readFile(f.chatFolder + QStringLiteral("mychat.html")));
-    QVERIFY(web.request(QStringLiteral("mychat.xml")).contains(movie->phpPath.toUtf8()));
+    QVERIFY(web.request(QStringLiteral("mychat.xml")).contains(movie->scriptUrl.toUtf8()));
     const QJsonObject status = json(web.request(QStringLiteral("mychat.php?a=status")));
     QCOMPARE(status.value(QStringLiteral("ok")).toBool(), true);
     QCOMPARE(status.value(QStringLiteral("online")).toBool(), false);
@@ -393,7 +393,8 @@ void UploadTest::confirmedOnlyByServer()
 // the window waits for it to end, and only then lets go of the list.
 void UploadTest::closeMidUpload()
 {
-    LoopbackServer server(QStringLiteral("ftp"), root->path(), {QStringLiteral("--read-limit"), QStringLiteral("262144")});
+    LoopbackServer server(QStringLiteral("ftp"), root->path(),
+                          {QStringLiteral("--read-limit"), QStringLiteral("262144"), QStringLiteral("--report-files")});
     QVERIFY(server.ready());
     connectWindow(loopbackProfile(server.port()));
     UploadWindow *w = f.upload();
@@ -414,11 +415,13 @@ void UploadTest::closeMidUpload()
     QVERIFY(!uploadList);
     QCOMPARE(w->filesSent(), 0);
     QVERIFY(f.logText().contains(QStringLiteral("Upload cancelled.")));
-    // Nothing after the cancelled file was sent, and it did not arrive whole.
-    // A file sent after it would be on the server within milliseconds (the
-    // journey's six files go up over FTP in about 10 ms here): half a second
-    // is ample for one to show that should not.
-    QTest::qWait(500);
+    // Nothing after the cancelled file was sent, and it did not arrive whole:
+    // by the time the server saw the window go away, it had been told of the
+    // cancelled file alone.
+    QStringList told;
+    QTRY_VERIFY_WITH_TIMEOUT((told += server.output()).contains(QStringLiteral("DISCONNECTED")), 15000);
+    QCOMPARE(told.filter(QRegularExpression(QStringLiteral("^(RECEIVED|INCOMPLETE) "))),
+             QStringList{QStringLiteral("INCOMPLETE big.bin")});
     QVERIFY(!QFile::exists(site + QStringLiteral("/mychat.swf")));
     QVERIFY(readFile(site + QStringLiteral("/big.bin")).size() < 8 * 1024 * 1024);
 }
@@ -476,7 +479,7 @@ void UploadTest::throughProxy()
     const QStringList files = f.savedChat();
     ServerProfile p = loopbackProfile(server.port());
     QVERIFY(saveProfiles({p}));
-    startUpload(files, currentMovie->folder);
+    startUpload(files, f.design->folder);
     showProxyWindow(f.manager());
     ProxyWindow *pw = proxyWindow();
     pw->ui->hostEdit->setText(QStringLiteral("127.0.0.1"));

@@ -6,7 +6,7 @@
 #include "common/unscriptedDialogs.h"
 #include "desktopKeychain.h"
 #include "dialogs.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "serverProfiles.h"
 #include "settingsKey.h"
 #include "ui_uploadWindow.h"
@@ -49,33 +49,33 @@ public:
         noDesktopKeychain(home->path());
         keychain::forgetAnswers();
         script = std::make_unique<dialogs::Script>();
-        chatFolder = addBackslash(home->path() + QStringLiteral("/chat"));
+        chatFolder = withFolderSeparator(home->path() + QStringLiteral("/chat"));
         QVERIFY(QDir().mkpath(chatFolder));
         proxySettings = ProxyValues();
     }
+
+    // The chat savedChat made, or none.
+    std::unique_ptr<ChatDesign> design;
 
     void stop()
     {
         delete existingUploadWindow();
         delete existingServerManager(); // the proxy window goes with it
         uploadList.reset();
-        if (currentMovie) {
-            currentMovie->modified = false;
-            currentMovie->closeDocument();
-        }
+        design.reset();
         script.reset();
         home.reset();
     }
 
     // A new chat saved as "mychat" in chatFolder, with a picture so that the
     // file set holds more than the fixed files; returns its file list.
-    QStringList savedChat(const QString &phpPath = QString())
+    QStringList savedChat(const QString &scriptUrl = QString())
     {
-        auto *movie = new FflashMovie;
-        currentMovie = movie;
-        if (!phpPath.isEmpty())
-            movie->setPhpPath(phpPath);
-        movie->addImage(imagesDir + QStringLiteral("support_logo.png"));
+        design = std::make_unique<ChatDesign>();
+        ChatDesign *movie = design.get();
+        if (!scriptUrl.isEmpty())
+            movie->setScriptUrl(scriptUrl);
+        movie->addPicture(imagesDir + QStringLiteral("support_logo.png"));
         dialogs::Script save;
         save.path(chatFolder + QStringLiteral("mychat.xml"));
         const std::optional<QStringList> files = getFileList(*movie);

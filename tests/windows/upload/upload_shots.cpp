@@ -9,7 +9,7 @@
 #include "common/webServer.h"
 #include "common/unscriptedDialogs.h"
 #include "dialogs.h"
-#include "flashDoc.h"
+#include "chatDesign.h"
 #include "ftp/loopbackServer.h"
 #include "serverProfiles.h"
 #include "ui_uploadWindow.h"
@@ -21,6 +21,7 @@
 #include "upload/serverWizard.h"
 #include "upload/serverManager.h"
 
+#include <memory>
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -51,10 +52,10 @@ int main(int argc, char **argv)
         return 1;
     WebServer web(root.path() + QStringLiteral("/site"));
 
-    auto *movie = new FflashMovie;
-    currentMovie = movie;
-    movie->addImage(imagesDir + QStringLiteral("support_logo.png"));
-    movie->setPhpPath(web.address(QStringLiteral("mychat.php")));
+    auto design = std::make_unique<ChatDesign>();
+    ChatDesign *movie = design.get();
+    movie->addPicture(imagesDir + QStringLiteral("support_logo.png"));
+    movie->setScriptUrl(web.address(QStringLiteral("mychat.php")));
     script.path(home.path() + QStringLiteral("/mychat.xml"));
     const std::optional<QStringList> files = getFileList(*movie);
     if (!files)
@@ -75,7 +76,7 @@ int main(int argc, char **argv)
     work.secure = true;
     saveProfiles({p, work});
 
-    startUpload(*files, currentMovie->folder, {currentMovie->folder + QStringLiteral("mychat.xml"), movie->phpPath});
+    startUpload(*files, movie->folder, {movie->folder + QStringLiteral("mychat.xml"), movie->scriptUrl});
     ServerManager *m = existingServerManager();
     m->ui->siteTree->setCurrentItem(m->ui->siteTree->topLevelItem(0));
     save(m, out, QStringLiteral("servers"));
@@ -116,6 +117,6 @@ int main(int argc, char **argv)
     w->ui->viewTabs->setCurrentIndex(1);
     save(w, out, QStringLiteral("upload-log"));
     w->closeWindow();
-    movie->closeDocument();
+    design.reset();
     return 0;
 }

@@ -41,12 +41,19 @@ function rivu_send_id(): ?string
     return $sid;
 }
 
+// The messages of a conversation after $since. A visitor's message carries
+// the send id its chat gave it ("sid"), so a chat that lost the answer to a
+// send knows the message as its own when a poll brings it.
 function rivu_messages(RivuDb $db, int $conv, int $since): array
 {
     $out = [];
-    foreach ($db->rows('SELECT id, sender, body, sent FROM messages WHERE conv = ? AND id > ? ORDER BY id LIMIT '
+    foreach ($db->rows('SELECT id, sender, body, sent, sid FROM messages WHERE conv = ? AND id > ? ORDER BY id LIMIT '
         . RIVU_MAX_BATCH, [$conv, $since]) as $row) {
-        $out[] = ['id' => (int)$row['id'], 'from' => $row['sender'], 'text' => $row['body'], 'time' => (int)$row['sent']];
+        $m = ['id' => (int)$row['id'], 'from' => $row['sender'], 'text' => $row['body'], 'time' => (int)$row['sent']];
+        if ($row['sender'] === 'visitor' && $row['sid'] !== null) {
+            $m['sid'] = $row['sid'];
+        }
+        $out[] = $m;
     }
     return $out;
 }
@@ -157,6 +164,10 @@ function rivu_store(RivuDb $db, int $conv, string $sender, string $text, ?string
         return ['ok', $id, $offline === 1];
     });
 }
+
+// What every request that would write is told while the database has no
+// room left (a full disk).
+const RIVU_CANNOT_STORE = 'The chat server cannot store messages just now. Please try again later.';
 
 // What the sender is told when rivu_store did not keep the message.
 const RIVU_NOT_STORED = [

@@ -126,6 +126,9 @@ abstract class RivuDb
             $this->run("INSERT INTO $table (" . implode(', ', array_keys($row)) . ') VALUES ('
                 . implode(', ', array_fill(0, count($row), '?')) . ')', array_values($row));
         } catch (PDOException $e) {
+            if (!str_starts_with((string)$e->getCode(), '23')) {
+                throw $e;  // not a key taken meanwhile (a full disk, say)
+            }
             throw new RivuRetry('made meanwhile', 0, $e);  // another request made it first: start again
         }
         return $row;
@@ -134,7 +137,9 @@ abstract class RivuDb
     // Runs $work inside one write transaction. SQLite takes its write lock at
     // the start, so writers queue; on the database servers a transaction that
     // met a deadlock or a row made meanwhile is run again. Whatever $work
-    // throws (a refusal too) undoes the write.
+    // throws (a refusal too) undoes the write, and is what the caller gets:
+    // a write that failed may have ended the transaction itself (SQLite does
+    // on a full disk), so a rollback that fails then says nothing new.
     public function write(callable $work)
     {
         for ($attempt = 1; ; $attempt++) {
@@ -144,7 +149,10 @@ abstract class RivuDb
                 $this->commit();
                 return $result;
             } catch (Throwable $e) {
-                $this->rollback();
+                try {
+                    $this->rollback();
+                } catch (PDOException $ended) {
+                }
                 $state = $e instanceof PDOException ? (string)$e->getCode() : '';
                 $again = $e instanceof RivuRetry || $state === '40001' || $state === '40P01';
                 if (!$again || $attempt >= 8) {
@@ -261,6 +269,24 @@ abstract class RivuDb
     {
         return $this->write($work);
     }
+}
+
+// Whether an error of the database (or one it caused) means that it has no
+// room to write: a full disk or file system under SQLite ("database or disk
+// is full"), MariaDB (a full disk or table) or PostgreSQL (disk_full).
+function rivu_database_full(Throwable $e): bool
+{
+    for (; $e !== null; $e = $e->getPrevious()) {
+        if (!$e instanceof PDOException) {
+            continue;
+        }
+        $state = (string)($e->errorInfo[0] ?? $e->getCode());
+        $code = (int)($e->errorInfo[1] ?? 0);
+        if ($state === '53100' || ($state === 'HY000' && in_array($code, [13, 1021, 1114], true))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The database of this script, its tables up to date: the one set at the top

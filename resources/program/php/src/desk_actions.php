@@ -77,14 +77,18 @@ function rivu_desk_list(RivuDb $db): array
         'waiting' => $counts['waiting'], 'offline' => $counts['offline'], 'empty' => $counts['empty'],
         'page' => $page, 'pages' => max(1, (int)ceil($counts['total'] / RIVU_LIST_SIZE)), 'now' => time(),
         'historyFrom' => rivu_history_from($db), 'store' => rivu_store_fullness($db)];
+    // The news reach as far as the mark the desk is given, and no further: a
+    // message stored between the two reads comes with the next list, once.
+    // (Messages show in the order of their ids: each store takes the store's
+    // room counter in rivu_take_room before it makes its message.)
     $reply['latest'] = (int)$db->value('SELECT COALESCE(MAX(id), 0) FROM messages');
     if (rivu_param('since') !== '') {
         $news = [];
         foreach ($db->rows("SELECT m.id, m.conv, m.body, m.sent, c.visitor,
                 CASE WHEN EXISTS (SELECT 1 FROM messages p WHERE p.conv = m.conv AND p.id < m.id) THEN 0 ELSE 1 END AS first
                 FROM messages m JOIN conversations c ON c.id = m.conv
-                WHERE m.id > ? AND m.sender = 'visitor' ORDER BY m.id LIMIT " . RIVU_NEWS_SIZE,
-            [rivu_int_param('since')]) as $m) {
+                WHERE m.id > ? AND m.id <= ? AND m.sender = 'visitor' ORDER BY m.id LIMIT " . RIVU_NEWS_SIZE,
+            [rivu_int_param('since'), $reply['latest']]) as $m) {
             $news[] = ['id' => (int)$m['id'], 'conv' => (int)$m['conv'], 'visitor' => $m['visitor'],
                 'text' => $m['body'], 'time' => (int)$m['sent'], 'first' => (int)$m['first'] === 1];
         }

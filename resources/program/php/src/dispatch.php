@@ -6,7 +6,9 @@
 
 // The answer to the request: what its action's handler returns, or the
 // refusal thrown on the way. An error nobody expected is written to the
-// server's log and answered as the server's.
+// server's log and answered as the server's; a database with no room left
+// is told as such, so the visitor and the operator know that nothing new
+// can be kept now (the chats keep what they could not send and try again).
 function rivu_answer(): array
 {
     try {
@@ -35,6 +37,9 @@ function rivu_answer(): array
         return $refusal->answer();
     } catch (Throwable $e) {
         error_log('Rivu Vivo chat server: ' . $e->getMessage());
+        if (rivu_database_full($e)) {
+            return (new RivuRefusal('cannotstore', RIVU_CANNOT_STORE))->answer();
+        }
         return (new RivuRefusal('server', 'The chat server could not handle the request.'))->answer();
     }
 }

@@ -84,14 +84,31 @@ function rivu_allow_local(RivuDb $db, string $action): void
     rivu_allow_origin($origin);
 }
 
-// A page of this script's own host, or one of the origins set above.
+// A page of this script's own host, or one of the origins set above. The
+// page's port is the one its origin names, else its scheme's default; the
+// script's own is the one in the Host header. A web server may pass the host
+// without its port (nginx's $host, which Debian's fastcgi_params sends as
+// HTTP_HOST): the port it took the request on counts then, and so do the
+// default ports, which a browser leaves out of the Host header itself. The
+// default ports of http and https stand for each other.
 function rivu_site_origin(string $origin): bool
 {
     $allowed = array_filter(array_map('trim', explode(',', (string)rivu_setting('ALLOWED_ORIGINS'))));
-    $host = strtolower((string)($_SERVER['HTTP_HOST'] ?? ''));
-    $parts = parse_url($origin);
-    $authority = strtolower(($parts['host'] ?? '') . (isset($parts['port']) ? ':' . $parts['port'] : ''));
-    $same = $host !== '' && ($authority === $host
-        || (!isset($parts['port']) && preg_replace('/:(80|443)$/', '', $host) === $authority));
+    $parts = parse_url($origin) ?: [];
+    $page = strtolower($parts['host'] ?? '');
+    $pagePort = $parts['port'] ?? (strtolower($parts['scheme'] ?? '') === 'https' ? 443 : 80);
+    $same = false;
+    if ($page !== '' && preg_match('/^(\[[0-9a-f:.]+\]|[^:\[\]]+)(?::([0-9]{1,5}))?$/',
+        strtolower((string)($_SERVER['HTTP_HOST'] ?? '')), $own)) {
+        $ports = isset($own[2]) ? [(int)$own[2]] : [];
+        $served = (string)($_SERVER['SERVER_PORT'] ?? '');
+        if ($ports === [] && ctype_digit($served)) {
+            $ports[] = (int)$served;
+        }
+        if (!isset($own[2]) || array_intersect($ports, [80, 443]) !== []) {
+            array_push($ports, 80, 443);
+        }
+        $same = $own[1] === $page && in_array($pagePort, $ports, true);
+    }
     return $same || in_array(rtrim($origin, '/'), array_map(fn($o) => rtrim($o, '/'), $allowed), true);
 }

@@ -1,15 +1,20 @@
 #pragma once
 
 // The fields of a design, one table for each kind of object: the chat
-// document, labels, the two boxes, the send button, pictures and palettes.
+// itself, labels, the two boxes, the send button, pictures and palettes.
 //
 // A row is one field: the attribute that holds it in the chat file, the
 // member it is kept in, how it is written and read back, the setter the
 // reader calls and the row's place in the reader's order. The chat file's
 // writer and reader and undo all go by these tables, so a new field is one
-// new row in its kind's table (flashFields.cpp).
+// new row in its kind's table (designFields.cpp).
 
-#include "flashDoc.h"
+#include "chatDesign.h"
+#include "label.h"
+#include "palette.h"
+#include "picture.h"
+#include "sendButton.h"
+#include "xmlLines.h"
 
 #include <QList>
 
@@ -50,6 +55,9 @@ enum class ReadRule {
     // A file name beside the chat, written plain: when not empty, the setter
     // gets the chat's folder and the name.
     File,
+    // A size the program measures itself where it can (a label's): read as a
+    // number only where nothing measures it (see Label::canMeasure).
+    Measured,
     // Typed text that must be a number: anything else stops reading with a
     // conversion error. There is no default.
     WholeNumber,
@@ -64,8 +72,8 @@ enum class ReadRule {
 // The member a field is kept in, or how a value that is only written is
 // worked out (the chat's size, a label's measured size, the embed snippets).
 template<class Owner>
-using FieldMember = std::variant<int Owner::*, bool Owner::*, QString Owner::*, QColor Owner::*, QFont Owner::*,
-                                 int (*)(Owner &), QString (*)(Owner &)>;
+using FieldMember =
+    std::variant<int Owner::*, bool Owner::*, QString Owner::*, QColor Owner::*, int (*)(Owner &), QString (*)(Owner &)>;
 
 // What the reader calls with the value it read: a setter of the object, or a
 // function that applies it (the chat's size is kept within range).
@@ -127,16 +135,31 @@ private:
     QList<const Field<Owner> *> keeping;
 };
 
-extern const FieldTable<FflashMovie> documentFields;
-extern const FieldTable<FflashLabel> labelFields;
+extern const FieldTable<ChatDesign> designFields;
+extern const FieldTable<Label> labelFields;
 // The input box ("tf") and the chat box ("cf"): their attributes are the
 // names below after the box's prefix.
-extern const FieldTable<FflashTextField> boxFields;
-extern const FieldTable<FflashButton> buttonFields;
-extern const FieldTable<FflashImage> pictureFields;
-extern const FieldTable<FflashTextField> paletteFields;
+extern const FieldTable<TextBox> boxFields;
+extern const FieldTable<SendButton> buttonFields;
+extern const FieldTable<Picture> pictureFields;
+extern const FieldTable<Palette> paletteFields;
 // What undo keeps of every component beside its kind's own fields.
-extern const FieldTable<FflashLabelBase> componentFields;
+extern const FieldTable<Component> componentFields;
+
+// The field table of a component's kind, with the attributes' prefix: what
+// the chat file's checks and tools list of each kind.
+struct KindTable
+{
+    ComponentKind kind;
+    // The element the kind is written as, or empty for attributes of the root.
+    const char *element;
+    QString prefix;
+    // The attributes the kind's rows write, in table order.
+    QStringList attributes;
+};
+QList<KindTable> kindTables();
+// The attributes of the root element the design's own rows write.
+QStringList designAttributes();
 
 // Writes the attributes of the rows, each name after the prefix. The owner
 // may be of a kind derived from the table's (the chat box, a palette).
@@ -167,11 +190,11 @@ std::optional<QString> fileToMakeFrom(const QDomElement &e, const FieldTable<Own
 // Undo's side: the values of the fields undo keeps, in table order, and
 // putting back those that differ between from and to (all when from is none).
 // Members are set directly, without the setters.
-using FieldValue = std::variant<int, bool, QString, QColor, QFont>;
+using FieldValue = std::variant<int, bool, QString, QColor>;
 using FieldValues = std::vector<FieldValue>;
-FieldValues keptFields(const FflashMovie &movie);
-FieldValues keptFields(const FflashComponentBaseClass &component);
+FieldValues keptFields(const ChatDesign &design);
+FieldValues keptFields(const Component &component);
 // Whether the component's fields still have the values (taken of a component of its kind).
-bool sameFields(const FieldValues &values, const FflashComponentBaseClass &component);
-void restoreFields(FflashMovie &movie, const FieldValues *from, const FieldValues &to);
-void restoreFields(FflashComponentBaseClass &component, const FieldValues *from, const FieldValues &to);
+bool sameFields(const FieldValues &values, const Component &component);
+void restoreFields(ChatDesign &design, const FieldValues *from, const FieldValues &to);
+void restoreFields(Component &component, const FieldValues *from, const FieldValues &to);

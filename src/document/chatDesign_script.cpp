@@ -2,8 +2,8 @@
 // back into the program's own script when a chat is published, with the
 // values of the site's settings at the top of the script carried over.
 #include "errors.h"
-#include "flashDoc.h"
-#include "lib.h"
+#include "chatDesign.h"
+#include "programFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -107,7 +107,7 @@ QList<Setting> topSettings(const QStringList &lines, int *end = nullptr)
             s.valueStart = m.capturedStart(2) + v.capturedStart(1);
             s.value = v.captured(1);
             if (s.value.startsWith(QLatin1Char('\'')))
-                s.problem = FflashMovie::scriptTextProblem(s.value.mid(1, s.value.size() - 2));
+                s.problem = ChatDesign::scriptTextProblem(s.value.mid(1, s.value.size() - 2));
         }
         settings.append(s);
     }
@@ -131,7 +131,7 @@ QMap<QString, QString> plainValues(const QString &script)
 }
 } // namespace
 
-QString FflashMovie::scriptTextProblem(const QString &value)
+QString ChatDesign::scriptTextProblem(const QString &value)
 {
     if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
         return QStringLiteral("it runs over more than one line");
@@ -147,41 +147,41 @@ QString FflashMovie::scriptTextProblem(const QString &value)
     return QString();
 }
 
-bool FflashMovie::readAdminLogin(const QString &path)
+bool ChatDesign::readOperatorLogin(const QString &path)
 {
-    if (!readScript(path, &phpTemplate))
+    if (!readScript(path, &serverScript))
         return false;
-    QRegularExpressionMatch m = pattern(true).match(phpTemplate);
+    QRegularExpressionMatch m = pattern(true).match(serverScript);
     if (m.hasMatch())
-        setAdminUser(m.captured(1));
-    m = pattern(false).match(phpTemplate);
+        setOperatorUser(m.captured(1));
+    m = pattern(false).match(serverScript);
     if (m.hasMatch())
-        setAdminPass(m.captured(1));
+        setOperatorPassword(m.captured(1));
     return true;
 }
 
-QString FflashMovie::scriptWithLogin() const
+QString ChatDesign::scriptWithLogin() const
 {
     QString program;
     const QString path = phpDir + QStringLiteral("chat.php");
     if (!readScript(path, &program))
         throw IoError(QStringLiteral("Cannot open file \"%1\". The program's chat script is missing.").arg(path));
 
-    const QMap<QString, QString> carried = plainValues(phpTemplate);
+    const QMap<QString, QString> carried = plainValues(serverScript);
     QStringList lines = program.split(lineBreak);
     for (const Setting &s : topSettings(lines))
         if (s.problem.isEmpty() && carried.contains(s.name))
             lines[s.line].replace(s.valueStart, s.value.size(), carried.value(s.name));
     QString text = lines.join(lineBreak);
-    replaceValue(text, pattern(true), adminUser);
-    replaceValue(text, pattern(false), adminPass);
+    replaceValue(text, pattern(true), operatorUser);
+    replaceValue(text, pattern(false), operatorPassword);
     return text;
 }
 
-QString FflashMovie::scriptSetting(const QString &name) const
+QString ChatDesign::scriptSetting(const QString &name) const
 {
     const QString key = QStringLiteral("RIVU_") + name;
-    QString value = plainValues(phpTemplate).value(key);
+    QString value = plainValues(serverScript).value(key);
     if (value.isEmpty()) {
         // Not in the script last read: the program's own value is published.
         QString program;
@@ -193,7 +193,7 @@ QString FflashMovie::scriptSetting(const QString &name) const
     return value;
 }
 
-QString FflashMovie::setScriptSetting(const QString &name, const QString &value)
+QString ChatDesign::setScriptSetting(const QString &name, const QString &value)
 {
     if (const QString problem = scriptTextProblem(value); !problem.isEmpty())
         return problem;
@@ -201,7 +201,7 @@ QString FflashMovie::setScriptSetting(const QString &name, const QString &value)
         return QString();
     const QString key = QStringLiteral("RIVU_") + name;
     const QString quoted = QLatin1Char('\'') + value + QLatin1Char('\'');
-    QStringList lines = phpTemplate.split(lineBreak);
+    QStringList lines = serverScript.split(lineBreak);
     int end = 0;
     const QList<Setting> settings = topSettings(lines, &end);
     // The last line of the setting is the one that counts; a script without
@@ -213,22 +213,22 @@ QString FflashMovie::setScriptSetting(const QString &name, const QString &value)
         lines[last->line].replace(last->valueStart, last->value.size(), quoted);
     else
         lines[last->line] = QStringLiteral("$%1 = %2;").arg(key, quoted);
-    phpTemplate = lines.join(lineBreak);
-    modified = true;
+    serverScript = lines.join(lineBreak);
+    markChanged();
     return QString();
 }
 
-QStringList FflashMovie::uncarriedScriptValues() const
+QStringList ChatDesign::uncarriedScriptValues() const
 {
     QStringList texts;
     const std::pair<bool, QString> login[] = {{true, QStringLiteral("user name")}, {false, QStringLiteral("password")}};
     for (const auto &[user, what] : login) {
-        const QRegularExpressionMatch m = pattern(user).match(phpTemplate);
+        const QRegularExpressionMatch m = pattern(user).match(serverScript);
         if (const QString problem = m.hasMatch() ? scriptTextProblem(m.captured(1)) : QString(); !problem.isEmpty())
             texts << QStringLiteral("The operator's %1 in the script beside the chat was not taken: %2.")
                          .arg(what, problem);
     }
-    for (const Setting &s : topSettings(phpTemplate.split(lineBreak)))
+    for (const Setting &s : topSettings(serverScript.split(lineBreak)))
         if (!s.problem.isEmpty())
             texts << QStringLiteral("The setting $%1 of the script beside the chat is not carried over into the "
                                     "published script: %2.")
@@ -236,14 +236,14 @@ QStringList FflashMovie::uncarriedScriptValues() const
     return texts;
 }
 
-void FflashMovie::setDefaultLogin()
+void ChatDesign::setDefaultLogin()
 {
-    setAdminUser(QStringLiteral("Administrator"));
+    setOperatorUser(QStringLiteral("Administrator"));
     // A password from the system's secure source: 12 letters and digits.
     static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
     constexpr int alphabetSize = sizeof(alphabet) - 1;
     QString pass;
     for (int i = 0; i < 12; ++i)
         pass += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(alphabetSize)]);
-    setAdminPass(pass);
+    setOperatorPassword(pass);
 }

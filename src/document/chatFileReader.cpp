@@ -1,9 +1,13 @@
-// The chat file: writing the whole text of a design and reading one back.
+// The chat file's reader: a chat file read into a new design, after a look
+// through it that refuses what no chat file is.
 #include "errors.h"
-#include "flashDoc.h"
-#include "flashFields.h"
-#include "lib.h"
-#include "panelHost.h"
+#include "chatDesign.h"
+#include "designFields.h"
+#include "label.h"
+#include "paths.h"
+#include "palette.h"
+#include "picture.h"
+#include "sendButton.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -15,23 +19,10 @@
 #include <algorithm>
 #include <cstring>
 
-QString FflashMovie::getXML()
-{
-    XmlLines x;
-    x.line(QStringLiteral("<?xml version=\"1.0\"?>")).empty().line(QStringLiteral("<marrowindchat"));
-    writeFields(x, documentFields, *this);
-    x.line(QStringLiteral(">")).empty();
-    for (FflashComponentBaseClass *c : std::as_const(components))
-        if (c->childElement)
-            x.result += c->getXML();
-    x.result += QLatin1String("</marrowindchat>");
-    return x.result;
-}
+const QString ChatDesign::cannotOpenText = QStringLiteral("This file cannot be opened in Marrowind Rivu Vivo!");
+const QString ChatDesign::noScriptText = QStringLiteral("Error! Cannot find PHP File!");
 
-const QString FflashMovie::cannotOpenText = QStringLiteral("This file cannot be opened in Marrowind Rivu Vivo!");
-const QString FflashMovie::noScriptText = QStringLiteral("Error! Cannot find PHP File!");
-
-QStringList FflashMovie::ReadResult::notices() const
+QStringList ChatDesign::ReadResult::notices() const
 {
     QStringList texts;
     if (!holdsChat)
@@ -203,7 +194,7 @@ QString readForParsing(QFile &file, QByteArray *bytes)
 }
 } // namespace
 
-void FflashMovie::readComponents(const QDomElement &root, QStringList &leftOut)
+void ChatDesign::readComponents(const QDomElement &root, QStringList &leftOut)
 {
     for (QDomNode n = root.firstChild(); !n.isNull(); n = n.nextSibling()) {
         if (!n.isElement())
@@ -211,7 +202,7 @@ void FflashMovie::readComponents(const QDomElement &root, QStringList &leftOut)
         QDomElement e = n.toElement();
         const QString name = e.tagName();
         if (name == QLatin1String("label")) {
-            FflashLabel *label = addLabel();
+            Label *label = addLabel();
             // Measure the text once, after the last font setter, however reading ends.
             label->holdFit = true;
             auto release = qScopeGuard([label] {
@@ -226,28 +217,28 @@ void FflashMovie::readComponents(const QDomElement &root, QStringList &leftOut)
             addRefused(leftOut, refused);
             if (!file)
                 continue;
-            FflashImage *image = addImage(*file);
+            Picture *image = addPicture(*file);
             readFields(e, pictureFields, *image, folder);
         } else if (name == QLatin1String("imodicons") || name == QLatin1String("texticons")) {
-            FflashTextField *palette = name == QLatin1String("imodicons") ? static_cast<FflashTextField *>(addEmoticons())
-                                                                         : addAcronyms();
+            Palette *palette = name == QLatin1String("imodicons") ? static_cast<Palette *>(addEmoticonPalette())
+                                                                 : addAcronymPalette();
             readFields(e, paletteFields, *palette, folder);
         }
     }
 }
 
 // The root's own attributes, then those of the two boxes and the send button.
-void FflashMovie::readRootAttributes(const QDomElement &e, QStringList &leftOut)
+void ChatDesign::readRootAttributes(const QDomElement &e, QStringList &leftOut)
 {
     QList<RefusedFile> refused;
-    readFields(e, documentFields, *this, folder, QString(), &refused);
+    readFields(e, designFields, *this, folder, QString(), &refused);
     readFields(e, boxFields, *inputBox, folder, QStringLiteral("tf"));
     readFields(e, boxFields, *chatBox, folder, QStringLiteral("cf"));
     readFields(e, buttonFields, *sendButton, folder, QString(), &refused);
     addRefused(leftOut, refused);
 }
 
-QString FflashMovie::refusalReason(const QString &path)
+QString ChatDesign::refusalReason(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -256,7 +247,7 @@ QString FflashMovie::refusalReason(const QString &path)
     return readForParsing(file, &bytes);
 }
 
-FflashMovie::ReadResult FflashMovie::loadFromFile(const QString &path)
+ChatDesign::ReadResult ChatDesign::readChatFile(const QString &path)
 {
     ReadResult result;
     if (!QFileInfo(path).isFile())
@@ -271,7 +262,6 @@ FflashMovie::ReadResult FflashMovie::loadFromFile(const QString &path)
         throw RivuError(cannotOpenText + QLatin1Char('\n') + reason);
     file.close();
 
-    PanelsUpdatingGuard reading;
     setBaseName(fileBaseName(path));
     setFolder(folderPart(path));
 
@@ -293,21 +283,18 @@ FflashMovie::ReadResult FflashMovie::loadFromFile(const QString &path)
     // The login is taken from the script beside the chat only where it can go
     // into the program's script as it is; the rest of that script is never
     // published, and its settings only as far as each is a plain value.
-    const QString user = adminUser;
-    const QString pass = adminPass;
-    result.scriptFound = readAdminLogin(folder + baseName + QStringLiteral(".php"));
+    const QString user = operatorUser;
+    const QString pass = operatorPassword;
+    result.scriptFound = readOperatorLogin(folder + baseName + QStringLiteral(".php"));
     if (result.scriptFound) {
-        if (!scriptTextProblem(adminUser).isEmpty())
-            adminUser = user;
-        if (!scriptTextProblem(adminPass).isEmpty())
-            adminPass = pass;
+        if (!scriptTextProblem(operatorUser).isEmpty())
+            operatorUser = user;
+        if (!scriptTextProblem(operatorPassword).isEmpty())
+            operatorPassword = pass;
         result.leftOut += uncarriedScriptValues();
     }
-    updateProperties();
-    showComponentPanel();
     sendButton->modified = false;
     inputBox->modified = false;
     modified = false;
-    update();
     return result;
 }
