@@ -138,9 +138,9 @@ void TestMainWindow::formAndCaptions()
     items.clear();
     for (QAction *a : w->trayMenu->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    // The operator's status and the flash come first, then the window's entries.
-    QCOMPARE(items, (QStringList{"Online", "Away", "Flash when someone waits", "-", "Maximize", "Minimize", "-",
-                                 "Exit"}));
+    // The operator's status, the flash and signing the desk out come first, then the window's entries.
+    QCOMPARE(items, (QStringList{"Online", "Away", "Flash when someone waits", "Sign out", "-", "Maximize", "Minimize",
+                                 "-", "Exit"}));
     QCOMPARE(w->trayIcon->toolTip(), QStringLiteral("Marrowind Rivu Vivo"));
     QVERIFY(!w->trayIcon->isVisible());
     items.clear();
