@@ -235,23 +235,28 @@ $b6key = login($b6, $user, $pass)['key'] ?? '';
 $big = str_repeat('f', 4000);
 $refusedAt = null;
 $floodChats = 0;
-// One chat from each of 60 /64 networks of one /48 writes until refused.
+// One chat from each of 60 /64 networks of one /48 writes long messages
+// until refused, then short ones until refused, to leave no room at all.
 $stored = 0;
+$short = 0;
 for ($n = 0; $n < 60; $n++) {
     $addr = sprintf('2001:db8:f100:%x::1', $n);
     $c = api($b6, ['a' => 'open'], $from($addr));
     $floodChats++;
-    for ($m = 0; $m < 4; $m++) {
-        $r = api($b6, ['a' => 'send', 'conv' => $c['conv'] ?? 0, 'token' => $c['token'] ?? '', 'text' => $big], $from($addr));
-        if (($r['ok'] ?? false) !== true) {
-            $refusedAt = $refusedAt ?? ($r['error'] ?? 'no answer');
-            break;
+    foreach ([[$big, 4], [str_repeat('s', 200), 40]] as [$text, $most]) {
+        for ($m = 0; $m < $most; $m++) {
+            $r = api($b6, ['a' => 'send', 'conv' => $c['conv'] ?? 0, 'token' => $c['token'] ?? '', 'text' => $text],
+                $from($addr));
+            if (($r['ok'] ?? false) !== true) {
+                $refusedAt = $refusedAt ?? ($r['error'] ?? 'no answer');
+                break;
+            }
+            $text === $big ? $stored++ : $short++;
         }
-        $stored++;
     }
 }
-printf("   measured: the flood from 60 /64 networks stored %d long messages, then was refused (%s)\n", $stored,
-    $refusedAt ?? 'never');
+printf("   measured: the flood from 60 /64 networks stored %d long and %d short messages, then was refused (%s)\n",
+    $stored, $short, $refusedAt ?? 'never');
 $full = api($b6, ['a' => 'list', 'key' => $b6key]);
 $t->check($refusedAt === 'storagefull' && ($full['store']['percent'] ?? 0) >= 80 && ($full['store']['warn'] ?? false) === true,
     'the flood fills the store until it is refused; the desk is told how full it is, with a warning',
