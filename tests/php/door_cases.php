@@ -331,10 +331,13 @@ $t->same([true, 'chief', 'admin', [false, 'badlogin'], true], [$chief['ok'] ?? n
 $t->start('a visitor\'s chats are linked only by the id the script gave them, proven by its secret');
 $b8 = publish('Door8', ['TRUSTED_PROXIES' => '127.0.0.1']);
 $b8key = login($b8, $user, $pass)['key'] ?? '';
-$proof = [];
+// The victim's browser comes with an id it made up itself, as light chats
+// did before; the script gives it one of its own with its secret, which the
+// browser keeps and brings with its next chat.
+$proof = ['vid' => 'Vict0r' . bin2hex(random_bytes(8))];
 foreach (['10.88.0.1', '10.88.0.2'] as $n => $addr) {
     $c = api($b8, ['a' => 'open', 'name' => 'Victor'] + $proof, $from($addr));
-    $proof = $proof ?: ['vid' => $c['vid'] ?? '', 'vkey' => $c['vkey'] ?? ''];
+    $proof = isset($c['vid']) ? ['vid' => $c['vid'], 'vkey' => $c['vkey'] ?? ''] : $proof;
     api($b8, ['a' => 'send', 'conv' => $c['conv'] ?? 0, 'token' => $c['token'] ?? '', 'text' => "my card ends in 12$n"],
         $from($addr));
     api($b8, ['a' => 'close', 'key' => $b8key, 'conv' => $c['conv'] ?? 0]);
