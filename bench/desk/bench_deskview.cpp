@@ -25,10 +25,10 @@
 // one of its roles); light and movie alternate, so both see the same load.
 // RIVU_BENCH_QUICK=1: one round, fewer chats and messages, no goal judged.
 #include "../benchQuick.h"
+#include "chatDesign.h"
 #include "common/programFolders.h"
 #include "deskLink.h"
 #include "embed.h"
-#include "chatDesign.h"
 #include "programFolder.h"
 #include "publish.h"
 #include "textfile.h"
@@ -202,7 +202,10 @@ public:
         server.kill();
         server.waitForFinished(5000);
     }
-    QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(path); }
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(path);
+    }
     bool ready = false;
 
 private:
@@ -312,10 +315,11 @@ public:
         writeAdminPage(movie, page);
         const QString address = scriptAddress(movie);
         view->setProgramMark(address, programMarks({movie.operatorPassword}));
-        const QString values = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("script"), address},
-                                                                           {QStringLiteral("user"), movie.operatorUser},
-                                                                           {QStringLiteral("pass"), movie.operatorPassword}})
-                                                     .toJson(QJsonDocument::Compact));
+        const QString values =
+            QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("script"), address},
+                                                        {QStringLiteral("user"), movie.operatorUser},
+                                                        {QStringLiteral("pass"), movie.operatorPassword}})
+                                  .toJson(QJsonDocument::Compact));
         view->setPageScript(QStringLiteral("rivu-desk-host"), QStringLiteral("window.rivuDeskHost = %1;").arg(values));
         view->openFile(page);
     }
