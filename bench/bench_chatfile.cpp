@@ -1,9 +1,9 @@
 // Opening and re-writing a chat with 2,000 labels through the program's own
 // reader and writer, against a bare DOM parse of the same file that visits
 // every attribute: the floor any reader has to pay. Prints the ratio.
-#include "common/programFolders.h"
 #include "benchQuick.h"
 #include "chatDesign.h"
+#include "common/programFolders.h"
 #include "label.h"
 #include "paths.h"
 #include "textfile.h"

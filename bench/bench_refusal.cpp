@@ -3,10 +3,10 @@
 // Before the reader looked at the markup first, the XML parser spent seconds
 // on each. Measured against opening the chat file of a new design in the same
 // run; the goal is well under a second for each refusal.
-#include "common/programFolders.h"
 #include "benchQuick.h"
-#include "errors.h"
 #include "chatDesign.h"
+#include "common/programFolders.h"
+#include "errors.h"
 #include "paths.h"
 #include "textfile.h"
 

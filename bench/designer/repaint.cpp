@@ -6,11 +6,11 @@
 // not grow; the whole time of a move also holds Qt's own walk over the
 // canvas's children, which grows slowly with their number.
 #include "../benchQuick.h"
+#include "chatDesign.h"
 #include "common/programFolders.h"
 #include "common/unscriptedDialogs.h"
-#include "dialogs.h"
-#include "chatDesign.h"
 #include "designer/designCanvas.h"
+#include "dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -126,8 +126,8 @@ int main(int argc, char **argv)
     const double d50 = median(floor.paintMicros), dMany = median(full.paintMicros);
     const double p50 = double(floor.paints) / moves, pMany = double(full.paints) / moves;
     std::printf("moving one component: %d moves per round, median of %d alternating rounds\n", moves, rounds);
-    std::printf("%5d components: %8.1f us per move, of it %6.1f us painting, %.2f objects painted per move\n", 50,
-                t50, d50, p50);
+    std::printf("%5d components: %8.1f us per move, of it %6.1f us painting, %.2f objects painted per move\n", 50, t50,
+                d50, p50);
     std::printf("%5d components: %8.1f us per move, of it %6.1f us painting, %.2f objects painted per move\n", many,
                 tMany, dMany, pMany);
     std::printf("ratio %d/50: time %.2f, painting %.2f, painted objects %.2f\n", many, tMany / t50, dMany / d50,

@@ -6,12 +6,12 @@
 // Windows of 20 undos at both ends and several rounds smooth the noise of
 // single timings.
 #include "../benchQuick.h"
+#include "chatDesign.h"
 #include "common/programFolders.h"
 #include "common/unscriptedDialogs.h"
 #include "designHistory.h"
-#include "dialogs.h"
-#include "chatDesign.h"
 #include "designer/designCanvas.h"
+#include "dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -101,7 +101,7 @@ int main(int argc, char **argv)
     std::printf("undo #%d (1 step on the stack):  %8.1f us\n", edits, at(edits));
     std::printf("undos #1-%d: %8.1f us   undos #%d-%d: %8.1f us\n", window, windowAt(1), edits - window + 1, edits,
                 windowAt(edits - window + 1));
-    std::printf("ratio #%d/#%d: %.2f   ratio of the windows (last/first): %.2f\n", edits, tenth,
-                at(edits) / at(tenth), windowAt(edits - window + 1) / windowAt(1));
+    std::printf("ratio #%d/#%d: %.2f   ratio of the windows (last/first): %.2f\n", edits, tenth, at(edits) / at(tenth),
+                windowAt(edits - window + 1) / windowAt(1));
     return 0;
 }

@@ -26,10 +26,10 @@
 // one of its roles); light and movie alternate, so both see the same load.
 // RIVU_BENCH_QUICK=1: one round, fewer chats and messages, no goal judged.
 #include "../benchQuick.h"
+#include "chatDesign.h"
 #include "common/programFolders.h"
 #include "deskLink.h"
 #include "embed.h"
-#include "chatDesign.h"
 #include "programFolder.h"
 #include "publish.h"
 #include "textfile.h"
@@ -203,7 +203,10 @@ public:
         server.kill();
         server.waitForFinished(5000);
     }
-    QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(path); }
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(path);
+    }
     bool ready = false;
 
 private:
@@ -331,7 +334,8 @@ public:
 private:
     QString hostValues(const QString &key) const
     {
-        QJsonObject host{{QStringLiteral("script"), scriptAddress(movie)}, {QStringLiteral("user"), movie.operatorUser}};
+        QJsonObject host{{QStringLiteral("script"), scriptAddress(movie)},
+                         {QStringLiteral("user"), movie.operatorUser}};
         if (!key.isEmpty())
             host.insert(QStringLiteral("key"), key);
         return QString::fromUtf8(QJsonDocument(host).toJson(QJsonDocument::Compact));

@@ -6,8 +6,8 @@
 // Usage: bench_ftpupload [rounds]   (the best round of each side counts)
 
 #include "../benchQuick.h"
-#include "ftpTransfer.h"
 #include "ftp/loopbackServer.h"
+#include "ftpTransfer.h"
 
 #include <QCoreApplication>
 #include <QDir>

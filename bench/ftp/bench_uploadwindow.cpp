@@ -9,15 +9,15 @@
 // counts; the second argument runs one part alone)
 
 #include "../benchQuick.h"
+#include "chatDesign.h"
 #include "common/programFolders.h"
 #include "common/unscriptedDialogs.h"
 #include "dialogs.h"
-#include "chatDesign.h"
-#include "ftpTransfer.h"
 #include "ftp/loopbackServer.h"
+#include "ftpTransfer.h"
 #include "ui_uploadWindow.h"
-#include "upload/uploadWindow.h"
 #include "upload/serverManager.h"
+#include "upload/uploadWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -195,7 +195,7 @@ int main(int argc, char **argv)
     const double uploadRatio = part == QLatin1String("log") ? 0 : double(bestWindow) / double(bestEngine);
     if (part != QLatin1String("log"))
         std::printf("upload of %d files: window %.1f ms, transfer alone %.1f ms, ratio %.2f (goal <= 1.2)\n", fileCount,
-                bestWindow / 1e6, bestEngine / 1e6, uploadRatio);
+                    bestWindow / 1e6, bestEngine / 1e6, uploadRatio);
 
     const int far = quick ? 1000 : 10000;
     const int batch = quick ? 20 : 100;
@@ -207,7 +207,7 @@ int main(int argc, char **argv)
     const double logRatio = part == QLatin1String("upload") ? 0 : late / early;
     if (part != QLatin1String("upload"))
         std::printf("log line %d: %.1f us, line 100: %.1f us, ratio %.2f (goal <= 2)\n", far, late / 1e3, early / 1e3,
-                logRatio);
+                    logRatio);
     delete existingUploadWindow();
     if (quick)
         return 0;

@@ -12,14 +12,14 @@
 // Every measurement runs in a fresh process of its own (this program started
 // again in one of its roles), so each "first time" really is the first.
 // RIVU_BENCH_QUICK=1: one round, no goal judged.
-#include "common/programFolders.h"
-#include "publish.h"
-#include "common/unscriptedDialogs.h"
 #include "../benchQuick.h"
 #include "chatDesign.h"
+#include "common/programFolders.h"
+#include "common/unscriptedDialogs.h"
 #include "designer/mainWindow.h"
-#include "ui_mainWindow.h"
+#include "publish.h"
 #include "publish/previewWindow.h"
+#include "ui_mainWindow.h"
 #include "webView.h"
 
 #include <QApplication>

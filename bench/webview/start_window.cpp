@@ -7,10 +7,10 @@
 #include "common/programFolders.h"
 #include "common/unscriptedDialogs.h"
 #include "designer/mainWindow.h"
-#include "webView.h"
-#include "start/startDialog.h"
 #include "publish/saveWizard.h"
 #include "start/setupWizard.h"
+#include "start/startDialog.h"
+#include "webView.h"
 
 #include <QApplication>
 #include <QTest>

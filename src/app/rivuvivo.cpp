@@ -3,8 +3,8 @@
 #include "programFolder.h"
 #include "publish/saveWizard.h"
 #include "singleInstance.h"
-#include "start/startDialog.h"
 #include "start/setupWizard.h"
+#include "start/startDialog.h"
 #include "startup.h"
 #include "webView.h"
 

@@ -5,10 +5,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QHideEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QHash>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>

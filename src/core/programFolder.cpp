@@ -54,8 +54,7 @@ void deleteFiles(const QString &folder, const QString &mask)
     // "*.*" is the everything-mask; as a Qt name filter it would skip names without a dot.
     QString filter = mask == QLatin1String("*.*") ? QStringLiteral("*") : mask;
     QDir dir(folder);
-    const QStringList names =
-        dir.entryList({filter}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names = dir.entryList({filter}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names)
         QFile::remove(dir.filePath(name));
 }

@@ -8,7 +8,7 @@
 // "http://" in front; anything else cannot work and is refused.
 struct WebAddress
 {
-    QString address;          // the address to keep: as typed, trimmed, with "http://" put in front when it had no scheme
+    QString address; // the address to keep: as typed, trimmed, with "http://" put in front when it had no scheme
     bool schemeAdded = false; // "http://" was put in front
     QString refusal;          // why the text cannot be used, for a message; empty when it can
 

@@ -18,8 +18,8 @@ const Entity escapeOrder[] = {
     {QLatin1String("\""), QLatin1String("&quot;")},
 };
 const Entity unescapeOrder[] = {
-    {QLatin1String("<"), QLatin1String("&lt;")},    {QLatin1String(">"), QLatin1String("&gt;")},
-    {QLatin1String("'"), QLatin1String("&apos;")},  {QLatin1String("\""), QLatin1String("&quot;")},
+    {QLatin1String("<"), QLatin1String("&lt;")},   {QLatin1String(">"), QLatin1String("&gt;")},
+    {QLatin1String("'"), QLatin1String("&apos;")}, {QLatin1String("\""), QLatin1String("&quot;")},
     {QLatin1String("&"), QLatin1String("&amp;")},
 };
 } // namespace

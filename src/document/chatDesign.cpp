@@ -2,10 +2,10 @@
 
 #include "designHistory.h"
 #include "label.h"
-#include "paths.h"
-#include "programFolder.h"
 #include "palette.h"
+#include "paths.h"
 #include "picture.h"
+#include "programFolder.h"
 #include "sendButton.h"
 
 #include <algorithm>

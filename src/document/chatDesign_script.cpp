@@ -1,8 +1,8 @@
 // The chat's server script: the operator login read out of a script and put
 // back into the program's own script when a chat is published, with the
 // values of the site's settings at the top of the script carried over.
-#include "errors.h"
 #include "chatDesign.h"
+#include "errors.h"
 #include "programFolder.h"
 
 #include <QFile>
@@ -20,13 +20,12 @@ namespace {
 // variable first is the one found.
 const QRegularExpression &pattern(bool user)
 {
-    constexpr auto options = QRegularExpression::CaseInsensitiveOption |
-                             QRegularExpression::InvertedGreedinessOption |
+    constexpr auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::InvertedGreedinessOption |
                              QRegularExpression::DotMatchesEverythingOption;
-    static const QRegularExpression userPattern(QStringLiteral("\\$THE_ADMIN_USER[ \\t\\n\\r\\f]+=[ \\t\\n\\r\\f]+'(.*)'"),
-                                                options);
-    static const QRegularExpression passPattern(QStringLiteral("\\$THE_ADMIN_PASS[ \\t\\n\\r\\f]+=[ \\t\\n\\r\\f]+'(.*)'"),
-                                                options);
+    static const QRegularExpression userPattern(
+        QStringLiteral("\\$THE_ADMIN_USER[ \\t\\n\\r\\f]+=[ \\t\\n\\r\\f]+'(.*)'"), options);
+    static const QRegularExpression passPattern(
+        QStringLiteral("\\$THE_ADMIN_PASS[ \\t\\n\\r\\f]+=[ \\t\\n\\r\\f]+'(.*)'"), options);
     return user ? userPattern : passPattern;
 }
 

@@ -1,11 +1,11 @@
 // The chat file's reader: a chat file read into a new design, after a look
 // through it that refuses what no chat file is.
-#include "errors.h"
 #include "chatDesign.h"
 #include "designFields.h"
+#include "errors.h"
 #include "label.h"
-#include "paths.h"
 #include "palette.h"
+#include "paths.h"
 #include "picture.h"
 #include "sendButton.h"
 
@@ -220,8 +220,8 @@ void ChatDesign::readComponents(const QDomElement &root, QStringList &leftOut)
             Picture *image = addPicture(*file);
             readFields(e, pictureFields, *image, folder);
         } else if (name == QLatin1String("imodicons") || name == QLatin1String("texticons")) {
-            Palette *palette = name == QLatin1String("imodicons") ? static_cast<Palette *>(addEmoticonPalette())
-                                                                 : addAcronymPalette();
+            Palette *palette =
+                name == QLatin1String("imodicons") ? static_cast<Palette *>(addEmoticonPalette()) : addAcronymPalette();
             readFields(e, paletteFields, *palette, folder);
         }
     }

@@ -441,14 +441,14 @@ template void writeFields<TextBox>(XmlLines &, const FieldTable<TextBox> &, Text
 template void writeFields<SendButton>(XmlLines &, const FieldTable<SendButton> &, SendButton &, const QString &);
 template void writeFields<Picture>(XmlLines &, const FieldTable<Picture> &, Picture &, const QString &);
 template void writeFields<Palette>(XmlLines &, const FieldTable<Palette> &, Palette &, const QString &);
-template void readFields<ChatDesign>(const QDomElement &, const FieldTable<ChatDesign> &, ChatDesign &,
-                                     const QString &, const QString &, QList<RefusedFile> *);
+template void readFields<ChatDesign>(const QDomElement &, const FieldTable<ChatDesign> &, ChatDesign &, const QString &,
+                                     const QString &, QList<RefusedFile> *);
 template void readFields<Label>(const QDomElement &, const FieldTable<Label> &, Label &, const QString &,
                                 const QString &, QList<RefusedFile> *);
 template void readFields<TextBox>(const QDomElement &, const FieldTable<TextBox> &, TextBox &, const QString &,
                                   const QString &, QList<RefusedFile> *);
-template void readFields<SendButton>(const QDomElement &, const FieldTable<SendButton> &, SendButton &,
-                                     const QString &, const QString &, QList<RefusedFile> *);
+template void readFields<SendButton>(const QDomElement &, const FieldTable<SendButton> &, SendButton &, const QString &,
+                                     const QString &, QList<RefusedFile> *);
 template void readFields<Picture>(const QDomElement &, const FieldTable<Picture> &, Picture &, const QString &,
                                   const QString &, QList<RefusedFile> *);
 template void readFields<Palette>(const QDomElement &, const FieldTable<Palette> &, Palette &, const QString &,

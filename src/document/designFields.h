@@ -72,8 +72,8 @@ enum class ReadRule {
 // The member a field is kept in, or how a value that is only written is
 // worked out (the chat's size, a label's measured size, the embed snippets).
 template<class Owner>
-using FieldMember =
-    std::variant<int Owner::*, bool Owner::*, QString Owner::*, QColor Owner::*, int (*)(Owner &), QString (*)(Owner &)>;
+using FieldMember = std::variant<int Owner::*, bool Owner::*, QString Owner::*, QColor Owner::*, int (*)(Owner &),
+                                 QString (*)(Owner &)>;
 
 // What the reader calls with the value it read: a setter of the object, or a
 // function that applies it (the chat's size is kept within range).

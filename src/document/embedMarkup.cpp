@@ -11,8 +11,8 @@ const QString crlf = QStringLiteral("\r\n");
 const QString playerDownloadHost = QStringLiteral("download.macromedia.com");
 const QString playerWebHost = QStringLiteral("www.macromedia.com");
 const QString objectStart = QStringLiteral("<object classid=\"clsid:d27cdb6e-ae6d-11cf-96b8-444553540000\"");
-const QString codebase =
-    QStringLiteral("codebase=\"http://%1/pub/shockwave/cabs/flash/swflash.cab#version=7,0,0,0\"").arg(playerDownloadHost);
+const QString codebase = QStringLiteral("codebase=\"http://%1/pub/shockwave/cabs/flash/swflash.cab#version=7,0,0,0\"")
+                             .arg(playerDownloadHost);
 const QString pluginsPage = QStringLiteral("pluginspage=\"http://%1/go/getflashplayer\"").arg(playerWebHost);
 } // namespace
 

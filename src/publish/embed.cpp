@@ -1,8 +1,8 @@
 // The HTML pages that embed the chat movie and the operator console.
 #include "embed.h"
 
-#include "embedMarkup.h"
 #include "chatDesign.h"
+#include "embedMarkup.h"
 #include "programFolder.h"
 #include "textfile.h"
 
@@ -45,15 +45,17 @@ QString deskPage(const QString &deskScript)
 {
     // Nothing of the chat is in it: the program hands the desk the script's
     // address and the operator's login when it opens the page.
-    return QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                          "<title>Rivu Vivo operator desk</title>\n"
-                          "<style>html,body{margin:0;height:100%;font:14px/1.4 system-ui,Arial,sans-serif}</style>\n"
-                          "</head>\n<body>\n<div id=\"rivu-desk\"></div>\n<script src=\"%1\"></script>\n</body>\n</html>\n")
+    return QStringLiteral(
+               "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+               "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+               "<title>Rivu Vivo operator desk</title>\n"
+               "<style>html,body{margin:0;height:100%;font:14px/1.4 system-ui,Arial,sans-serif}</style>\n"
+               "</head>\n<body>\n<div id=\"rivu-desk\"></div>\n<script src=\"%1\"></script>\n</body>\n</html>\n")
         .arg(QUrl::fromLocalFile(deskScript).toString(QUrl::FullyEncoded).toHtmlEscaped());
 }
 
 void writeAdminPage(const ChatDesign &, const QString &path)
 {
-    writeTextFile(path, deskPage(appDir + QStringLiteral("lightchat") + QDir::separator() + QStringLiteral("rivudesk.js")));
+    writeTextFile(path,
+                  deskPage(appDir + QStringLiteral("lightchat") + QDir::separator() + QStringLiteral("rivudesk.js")));
 }

@@ -2,16 +2,16 @@
 // into the chat's folder, under the chat's base name.
 #include "publish.h"
 
+#include "chatDesign.h"
 #include "designHistory.h"
 #include "embed.h"
 #include "errors.h"
-#include "chatDesign.h"
-#include "picture.h"
-#include "sendButton.h"
-#include "paths.h"
-#include "programFolder.h"
 #include "lightChat.h"
+#include "paths.h"
+#include "picture.h"
+#include "programFolder.h"
 #include "recent.h"
+#include "sendButton.h"
 #include "textfile.h"
 
 #include <QDir>
@@ -116,8 +116,9 @@ void publishFiles(ChatDesign &design, const QString &F, const QString &B, bool p
 {
     QList<PublishedFile> files = publishedFiles(design, B);
     checkDesignNames(files);
-    std::stable_sort(files.begin(), files.end(),
-                     [](const PublishedFile &a, const PublishedFile &b) { return writeRank(a.kind) < writeRank(b.kind); });
+    std::stable_sort(files.begin(), files.end(), [](const PublishedFile &a, const PublishedFile &b) {
+        return writeRank(a.kind) < writeRank(b.kind);
+    });
     // A path over the length limit cannot be created; say which one it was.
     auto checked = [&](const QString &name) {
         const QString path = F + name;

@@ -1,8 +1,8 @@
 #include "commands.h"
 
+#include "chatDesign.h"
 #include "dialogs.h"
 #include "errors.h"
-#include "chatDesign.h"
 #include "paths.h"
 #include "programFolder.h"
 #include "publish.h"
@@ -30,8 +30,8 @@ bool saveAs(ChatDesign &design)
 {
     QString startFolder = design.folder.isEmpty() ? documentsFolder() : design.folder;
     QString name = design.baseName.isEmpty() ? QStringLiteral("chat.xml") : design.baseName + QStringLiteral(".xml");
-    QString chosen = dialogs::saveFileName(QStringLiteral("Save As"), startFolder, name,
-                                           QStringLiteral("My Chat Files|*.xml*"));
+    QString chosen =
+        dialogs::saveFileName(QStringLiteral("Save As"), startFolder, name, QStringLiteral("My Chat Files|*.xml*"));
     if (chosen.isEmpty())
         return false;
     QFileInfo info(chosen);

@@ -16,7 +16,6 @@ namespace {
 Responder responder;
 QPointer<QWidget> ownerWindow;
 
-
 Reply realDialog(const Request &r)
 {
     Reply reply;

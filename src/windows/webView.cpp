@@ -2,8 +2,8 @@
 
 #include "browserModule.h"
 #include "deskLink.h"
-#include "programFolder.h"
 #include "lightChat.h"
+#include "programFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,8 +103,8 @@ QWidget *WebView::makeEngine()
         setup.lightChat = lightChatScript();
     engine = make(this, setup);
     engine->setGeometry(rect());
-    connect(engine, SIGNAL(consoleEvent(QString,QString,QString)), this,
-            SIGNAL(consoleEvent(QString,QString,QString)));
+    connect(engine, SIGNAL(consoleEvent(QString, QString, QString)), this,
+            SIGNAL(consoleEvent(QString, QString, QString)));
     connect(engine, SIGNAL(loadStarted()), this, SIGNAL(loadStarted()));
     connect(engine, SIGNAL(loadFinished(bool)), this, SIGNAL(loadFinished(bool)));
     for (const auto &[name, code] : std::as_const(pendingScripts))

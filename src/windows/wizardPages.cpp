@@ -107,7 +107,6 @@ void styleHeaders(QDialog *window, artwork::Drawing picture)
 
 } // namespace wizard
 
-
 void ChatWizard::setUpPages(const Form &f, artwork::Drawing picture)
 {
     form = f;

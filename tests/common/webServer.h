@@ -23,8 +23,8 @@ class WebServer
 public:
     explicit WebServer(const QString &folder, int port = freePort()) : port(port)
     {
-        process.start(QStringLiteral("php"), {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port),
-                                              QStringLiteral("-t"), folder});
+        process.start(QStringLiteral("php"),
+                      {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-t"), folder});
         process.waitForStarted(10000);
         ready = QTest::qWaitFor(
             [&] {

@@ -2,8 +2,8 @@
 #include "numberText.h"
 #include "paths.h"
 #include "programFolder.h"
-#include "xmlText.h"
 #include "startup.h"
+#include "xmlText.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -41,22 +41,36 @@ void TestLib::pathRoutines_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
     const QString sep = QDir::separator();
-    QTest::newRow("withFolderSeparator empty") << &withFolderSeparator << "" << "";
+    QTest::newRow("withFolderSeparator empty") << &withFolderSeparator << ""
+                                               << "";
     QTest::newRow("withFolderSeparator C:") << &withFolderSeparator << "C:" << QString("C:" + sep);
-    QTest::newRow("withFolderSeparator a/") << &withFolderSeparator << "a/" << "a/";
-    QTest::newRow("withFolderSeparator a\\") << &withFolderSeparator << "a\\" << "a\\";
-    QTest::newRow("withWebSlash abc") << &withWebSlash << "abc" << "abc/";
-    QTest::newRow("withWebSlash empty") << &withWebSlash << "" << "";
-    QTest::newRow("withWebSlash ends with backslash") << &withWebSlash << "x\\" << "x\\";
-    QTest::newRow("fileBaseName two dots") << &fileBaseName << "/home/u/my.chat.xml" << "my";
-    QTest::newRow("fileBaseName backslashes") << &fileBaseName << "C:\\site\\my.chat.xml" << "my";
-    QTest::newRow("fileBaseName leading dot") << &fileBaseName << "/x/.hidden" << "";
-    QTest::newRow("fileBaseName no dot") << &fileBaseName << "/x/readme" << "readme";
-    QTest::newRow("cleanFileName") << &cleanFileName << "  my:chat?  " << "mychat";
-    QTest::newRow("cleanFileName all bad") << &cleanFileName << "a*b/c:d<e>f?g\\h|i" << "abcdefghi";
+    QTest::newRow("withFolderSeparator a/") << &withFolderSeparator << "a/"
+                                            << "a/";
+    QTest::newRow("withFolderSeparator a\\") << &withFolderSeparator << "a\\"
+                                             << "a\\";
+    QTest::newRow("withWebSlash abc") << &withWebSlash << "abc"
+                                      << "abc/";
+    QTest::newRow("withWebSlash empty") << &withWebSlash << ""
+                                        << "";
+    QTest::newRow("withWebSlash ends with backslash") << &withWebSlash << "x\\"
+                                                      << "x\\";
+    QTest::newRow("fileBaseName two dots") << &fileBaseName << "/home/u/my.chat.xml"
+                                           << "my";
+    QTest::newRow("fileBaseName backslashes") << &fileBaseName << "C:\\site\\my.chat.xml"
+                                              << "my";
+    QTest::newRow("fileBaseName leading dot") << &fileBaseName << "/x/.hidden"
+                                              << "";
+    QTest::newRow("fileBaseName no dot") << &fileBaseName << "/x/readme"
+                                         << "readme";
+    QTest::newRow("cleanFileName") << &cleanFileName << "  my:chat?  "
+                                   << "mychat";
+    QTest::newRow("cleanFileName all bad") << &cleanFileName << "a*b/c:d<e>f?g\\h|i"
+                                           << "abcdefghi";
     QTest::newRow("cleanFileName control chars") << &cleanFileName << QString("\t\x01 in side \n") << "in side";
-    QTest::newRow("cleanFolderPath") << &cleanFolderPath << " C:\\My Chats\\ " << "C:\\My Chats\\";
-    QTest::newRow("cleanFolderPath keeps slashes") << &cleanFolderPath << "/srv/w*w<w>?|/" << "/srv/www/";
+    QTest::newRow("cleanFolderPath") << &cleanFolderPath << " C:\\My Chats\\ "
+                                     << "C:\\My Chats\\";
+    QTest::newRow("cleanFolderPath keeps slashes") << &cleanFolderPath << "/srv/w*w<w>?|/"
+                                                   << "/srv/www/";
 }
 
 void TestLib::pathRoutines()
@@ -106,12 +120,16 @@ void TestLib::escaping_data()
 {
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QString>("escaped");
-    QTest::newRow("apostrophe") << "it's" << "it&apos;s";
-    QTest::newRow("ampersand") << "a & b" << "a &amp; b";
-    QTest::newRow("all five") << "<a href=\"x\">&'" << "&lt;a href=&quot;x&quot;&gt;&amp;&apos;";
-    QTest::newRow("entity text") << "&lt;" << "&amp;lt;";
-    QTest::newRow("outside the basic plane") << QString::fromUtf8("smile \xF0\x9F\x98\x80 \xC3\xA9")
-                                             << QString::fromUtf8("smile \xF0\x9F\x98\x80 \xC3\xA9");
+    QTest::newRow("apostrophe") << "it's"
+                                << "it&apos;s";
+    QTest::newRow("ampersand") << "a & b"
+                               << "a &amp; b";
+    QTest::newRow("all five") << "<a href=\"x\">&'"
+                              << "&lt;a href=&quot;x&quot;&gt;&amp;&apos;";
+    QTest::newRow("entity text") << "&lt;"
+                                 << "&amp;lt;";
+    QTest::newRow("outside the basic plane")
+        << QString::fromUtf8("smile \xF0\x9F\x98\x80 \xC3\xA9") << QString::fromUtf8("smile \xF0\x9F\x98\x80 \xC3\xA9");
 }
 
 void TestLib::escaping()
@@ -131,25 +149,51 @@ void TestLib::attributeTexts_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QString>("readBack");
-    QTest::newRow("no entity, no control: one escape as always")
-        << "a < b & \"c\"" << "a &lt; b &amp; &quot;c&quot;" << "a &lt; b &amp; &quot;c&quot;" << "a < b & \"c\"";
-    QTest::newRow("entity typed as text") << "&lt;" << "&amp;amp;lt;" << "&amp;lt;" << "&lt;";
-    QTest::newRow("ampersand entity beside a plain one")
-        << "x &amp; y & z" << "x &amp;amp;amp; y &amp;amp; z" << "x &amp;amp; y &amp; z" << "x &amp; y & z";
+    QTest::newRow("no entity, no control: one escape as always") << "a < b & \"c\""
+                                                                 << "a &lt; b &amp; &quot;c&quot;"
+                                                                 << "a &lt; b &amp; &quot;c&quot;"
+                                                                 << "a < b & \"c\"";
+    QTest::newRow("entity typed as text") << "&lt;"
+                                          << "&amp;amp;lt;"
+                                          << "&amp;lt;"
+                                          << "&lt;";
+    QTest::newRow("ampersand entity beside a plain one") << "x &amp; y & z"
+                                                         << "x &amp;amp;amp; y &amp;amp; z"
+                                                         << "x &amp;amp; y &amp; z"
+                                                         << "x &amp; y & z";
     QTest::newRow("all five entity names") << "&amp;&lt;&gt;&apos;&quot;"
                                            << "&amp;amp;amp;&amp;amp;lt;&amp;amp;gt;&amp;amp;apos;&amp;amp;quot;"
                                            << "&amp;amp;&amp;lt;&amp;gt;&amp;apos;&amp;quot;"
                                            << "&amp;&lt;&gt;&apos;&quot;";
-    QTest::newRow("ampersand without entity name") << "&ltx; &#10; &amp" << "&amp;ltx; &amp;#10; &amp;amp"
-                                                   << "&amp;ltx; &amp;#10; &amp;amp" << "&ltx; &#10; &amp";
-    QTest::newRow("tab") << "a\tb" << "a&#9;b" << "a&#9;b" << "a\tb";
-    QTest::newRow("line breaks") << "one\r\ntwo\nthree\r" << "one&#13;&#10;two&#10;three&#13;"
-                                 << "one&#13;&#10;two&#10;three&#13;" << "one\r\ntwo\nthree\r";
-    QTest::newRow("tab beside an entity") << "\t&gt;" << "&#9;&amp;amp;gt;" << "&#9;&amp;gt;" << "\t&gt;";
-    QTest::newRow("controls XML cannot carry") << QString("a\x01" "b\x1F" "\x0B\x0C" "c") << "abc" << "abc" << "abc";
+    QTest::newRow("ampersand without entity name") << "&ltx; &#10; &amp"
+                                                   << "&amp;ltx; &amp;#10; &amp;amp"
+                                                   << "&amp;ltx; &amp;#10; &amp;amp"
+                                                   << "&ltx; &#10; &amp";
+    QTest::newRow("tab") << "a\tb"
+                         << "a&#9;b"
+                         << "a&#9;b"
+                         << "a\tb";
+    QTest::newRow("line breaks") << "one\r\ntwo\nthree\r"
+                                 << "one&#13;&#10;two&#10;three&#13;"
+                                 << "one&#13;&#10;two&#10;three&#13;"
+                                 << "one\r\ntwo\nthree\r";
+    QTest::newRow("tab beside an entity") << "\t&gt;"
+                                          << "&#9;&amp;amp;gt;"
+                                          << "&#9;&amp;gt;"
+                                          << "\t&gt;";
+    QTest::newRow("controls XML cannot carry") << QString("a\x01"
+                                                          "b\x1F"
+                                                          "\x0B\x0C"
+                                                          "c")
+                                               << "abc"
+                                               << "abc"
+                                               << "abc";
     QTest::newRow("U+FFFF and a lone surrogate") << QString("x") + QChar(0xFFFF) + "y" + QChar(0xD800) + "z"
-                                                 << "xyz" << "xyz" << "xyz";
-    QTest::newRow("surrogate pair kept") << QString::fromUtf8("\xF0\x9F\x98\x80") << QString::fromUtf8("\xF0\x9F\x98\x80")
+                                                 << "xyz"
+                                                 << "xyz"
+                                                 << "xyz";
+    QTest::newRow("surrogate pair kept") << QString::fromUtf8("\xF0\x9F\x98\x80")
+                                         << QString::fromUtf8("\xF0\x9F\x98\x80")
                                          << QString::fromUtf8("\xF0\x9F\x98\x80")
                                          << QString::fromUtf8("\xF0\x9F\x98\x80");
 }

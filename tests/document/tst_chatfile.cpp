@@ -1,10 +1,10 @@
+#include "chatDesign.h"
 #include "common/programFolders.h"
 #include "common/readFile.h"
 #include "common/receivedChat.h"
 #include "errors.h"
-#include "chatDesign.h"
-#include "xmlText.h"
 #include "textfile.h"
+#include "xmlText.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -204,7 +204,8 @@ void TestChatFile::readerDefaults()
     ChatDesign *m = load("<?xml version=\"1.0\"?><marrowindchat/>");
     QCOMPARE(m->size(), QSize(400, 284));
     // Absent flags read as false: no fill at all.
-    QVERIFY(!m->solidBackground && !m->gradientBackground && !m->imageBackground && !m->borderVisible && !m->borderSolid);
+    QVERIFY(!m->solidBackground && !m->gradientBackground && !m->imageBackground && !m->borderVisible &&
+            !m->borderSolid);
     QCOMPARE(m->fillColor, QColor(255, 255, 255)); // colours keep the fresh values
     QCOMPARE(m->fillAlpha, 100);
     QCOMPARE(m->gradientAngle, 70);
@@ -227,19 +228,27 @@ void TestChatFile::readerRules_data()
     QTest::addColumn<QString>("root");     // attributes of the root
     QTest::addColumn<QString>("children"); // child elements
     QTest::addColumn<DocumentCheck>("check");
-    QTest::newRow("TRUE in capitals") << "bkdobk=\"TRUE\" bkdobdr=\"True\"" << ""
-                                      << DocumentCheck([](ChatDesign &m) { QVERIFY(m.solidBackground && m.borderVisible); });
-    QTest::newRow("yes is false") << "bkdobk=\"yes\" bkdobdr=\"1\"" << ""
-                                  << DocumentCheck([](ChatDesign &m) { QVERIFY(!m.solidBackground && !m.borderVisible); });
+    QTest::newRow("TRUE in capitals") << "bkdobk=\"TRUE\" bkdobdr=\"True\""
+                                      << "" << DocumentCheck([](ChatDesign &m) {
+                                             QVERIFY(m.solidBackground && m.borderVisible);
+                                         });
+    QTest::newRow("yes is false") << "bkdobk=\"yes\" bkdobdr=\"1\""
+                                  << "" << DocumentCheck([](ChatDesign &m) {
+                                         QVERIFY(!m.solidBackground && !m.borderVisible);
+                                     });
     QTest::newRow("gradient over image over solid")
-        << "bkdobk=\"true\" bkdoimg=\"true\" bkdogradient=\"true\"" << ""
-        << DocumentCheck([](ChatDesign &m) { QVERIFY(m.gradientBackground && !m.imageBackground && !m.solidBackground); });
-    QTest::newRow("image over solid")
-        << "bkdobk=\"true\" bkdoimg=\"true\"" << ""
-        << DocumentCheck([](ChatDesign &m) { QVERIFY(m.imageBackground && !m.solidBackground && !m.gradientBackground); });
-    QTest::newRow("mainheight 300") << "mainheight=\"300\" mainwidth=\"350\"" << ""
-                                    << DocumentCheck([](ChatDesign &m) { QCOMPARE(m.size(), QSize(350, 284)); });
-    QTest::newRow("non-integer size") << "mainheight=\"big\" mainwidth=\"wide\"" << ""
+        << "bkdobk=\"true\" bkdoimg=\"true\" bkdogradient=\"true\""
+        << "" << DocumentCheck([](ChatDesign &m) {
+               QVERIFY(m.gradientBackground && !m.imageBackground && !m.solidBackground);
+           });
+    QTest::newRow("image over solid") << "bkdobk=\"true\" bkdoimg=\"true\""
+                                      << "" << DocumentCheck([](ChatDesign &m) {
+                                             QVERIFY(m.imageBackground && !m.solidBackground && !m.gradientBackground);
+                                         });
+    QTest::newRow("mainheight 300") << "mainheight=\"300\" mainwidth=\"350\""
+                                    << "" << DocumentCheck([](ChatDesign &m) { QCOMPARE(m.size(), QSize(350, 284)); });
+    QTest::newRow("non-integer size") << "mainheight=\"big\" mainwidth=\"wide\""
+                                      << ""
                                       << DocumentCheck([](ChatDesign &m) { QCOMPARE(m.size(), QSize(400, 284)); });
     QTest::newRow("two imodicons") << ""
                                    << "<imodicons x=\"1\" y=\"2\" w=\"3\" h=\"4\"/><imodicons x=\"5\" y=\"6\" "
@@ -251,20 +260,21 @@ void TestChatFile::readerRules_data()
                                           QVERIFY(p);
                                           QCOMPARE(QRect(p->x, p->y, p->width, p->height), QRect(5, 6, 70, 25));
                                       });
-    QTest::newRow("other elements skipped")
-        << "" << "<Label lbltext=\"x\" lblfntsize=\"10\"/><!-- note --><foo/>text"
-        << DocumentCheck([](ChatDesign &m) { QCOMPARE(m.components.size(), 3); });
-    QTest::newRow("boxes read font size 10") << "tffntsize=\"20\" cffntsize=\"30\"" << ""
-                                             << DocumentCheck([](ChatDesign &m) {
+    QTest::newRow("other elements skipped") << ""
+                                            << "<Label lbltext=\"x\" lblfntsize=\"10\"/><!-- note --><foo/>text"
+                                            << DocumentCheck([](ChatDesign &m) { QCOMPARE(m.components.size(), 3); });
+    QTest::newRow("boxes read font size 10") << "tffntsize=\"20\" cffntsize=\"30\""
+                                             << "" << DocumentCheck([](ChatDesign &m) {
                                                     QCOMPARE(m.inputBox->fontSize, 10);
                                                     QCOMPARE(m.chatBox->fontSize, 10);
                                                 });
-    QTest::newRow("entity text in a label") << "" << "<label lbltext=\"&amp;lt;\" lblfntsize=\"12\"/>"
-                                            << DocumentCheck([](ChatDesign &m) {
-                                                   auto *label = dynamic_cast<Label *>(m.components.at(3));
-                                                   QVERIFY(label);
-                                                   QCOMPARE(label->text, QString("<"));
-                                               });
+    QTest::newRow("entity text in a label")
+        << ""
+        << "<label lbltext=\"&amp;lt;\" lblfntsize=\"12\"/>" << DocumentCheck([](ChatDesign &m) {
+               auto *label = dynamic_cast<Label *>(m.components.at(3));
+               QVERIFY(label);
+               QCOMPARE(label->text, QString("<"));
+           });
 }
 
 void TestChatFile::readerRules()
@@ -379,8 +389,7 @@ void TestChatFile::sizesAtTheEndsOfTheRange_data()
     QTest::newRow("lowest height") << "mainheight=\"-2147483648\"" << QSize(400, 0) << "mainheight=\"16\"";
     QTest::newRow("last height that overflowed")
         << "mainheight=\"-2147483633\"" << QSize(400, 0) << "mainheight=\"16\"";
-    QTest::newRow("first height that did not") << "mainheight=\"-2147483632\"" << QSize(400, 0)
-                                               << "mainheight=\"16\"";
+    QTest::newRow("first height that did not") << "mainheight=\"-2147483632\"" << QSize(400, 0) << "mainheight=\"16\"";
     QTest::newRow("highest height") << "mainheight=\"2147483647\"" << QSize(400, ChatDesign::largestSide)
                                     << "mainheight=\"16777231\"";
     QTest::newRow("height 16 is an empty canvas") << "mainheight=\"16\"" << QSize(400, 0) << "mainheight=\"16\"";
@@ -414,15 +423,16 @@ void TestChatFile::refusedBeforeParsing_data()
     QTest::newRow("33 levels") << "<marrowindchat>" + QByteArray("<a>").repeated(32) + QByteArray("</a>").repeated(32) +
                                       "</marrowindchat>"
                                << deep;
-    QTest::newRow("nesting in UTF-16")
-        << QByteArray("\xFF\xFE") +
-               QByteArray::fromRawData(reinterpret_cast<const char *>(u"<marrowindchat>"), 30) +
-               QByteArray("<\0a\0>\0", 6).repeated(40)
-        << deep;
+    QTest::newRow("nesting in UTF-16") << QByteArray("\xFF\xFE") +
+                                              QByteArray::fromRawData(
+                                                  reinterpret_cast<const char *>(u"<marrowindchat>"), 30) +
+                                              QByteArray("<\0a\0>\0", 6).repeated(40)
+                                       << deep;
     QByteArray many = "<marrowindchat";
     for (int i = 0; i < 257; ++i)
         many += " a" + QByteArray::number(i) + "=\"1\"";
-    QTest::newRow("257 attributes") << many + "/>" << "An element in it has more than 256 attributes.";
+    QTest::newRow("257 attributes") << many + "/>"
+                                    << "An element in it has more than 256 attributes.";
     QTest::newRow("larger than 8 MB") << "<marrowindchat welcomemsg=\"" + QByteArray(8 * 1024 * 1024, 'x') + "\"/>"
                                       << "It is larger than 8 MB, which no chat file is.";
     QTest::newRow("a document type of its own")
@@ -606,7 +616,8 @@ void TestChatFile::receivedChatKeepsToItsFolder()
     QCOMPARE(picture->imageName, QString("picture64x48.png"));
     QCOMPARE(picture->imagePath, received.folder + "picture64x48.png");
     QCOMPARE(picture->geometry().topLeft(), QPoint(30, 40));
-    QVERIFY(movie->backgroundImageName.isEmpty() && movie->backgroundImagePath.isEmpty() && movie->backgroundPicture.isNull());
+    QVERIFY(movie->backgroundImageName.isEmpty() && movie->backgroundImagePath.isEmpty() &&
+            movie->backgroundPicture.isNull());
     QVERIFY(movie->sendButton->imageName.isEmpty() && movie->sendButton->imagePath.isEmpty());
     QVERIFY(movie->sendButton->soundName.isEmpty() && movie->sendButton->soundPath.isEmpty());
     QCOMPARE(movie->sendButton->text, QString("Send"));

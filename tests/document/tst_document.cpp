@@ -1,5 +1,5 @@
-#include "common/programFolders.h"
 #include "chatDesign.h"
+#include "common/programFolders.h"
 
 #include <QFontMetrics>
 #include <QRegularExpression>
@@ -72,7 +72,8 @@ void TestDocument::newDocumentDefaults()
     // The login: the template was read, then replaced by the default login.
     QVERIFY(movie->serverScript.contains("$THE_ADMIN_USER"));
     QCOMPARE(movie->operatorUser, QString("Administrator"));
-    QVERIFY2(QRegularExpression("^[A-Za-z0-9]{12}$").match(movie->operatorPassword).hasMatch(), qPrintable(movie->operatorPassword));
+    QVERIFY2(QRegularExpression("^[A-Za-z0-9]{12}$").match(movie->operatorPassword).hasMatch(),
+             qPrintable(movie->operatorPassword));
     ChatDesign other;
     QVERIFY(other.operatorPassword != movie->operatorPassword);
 }
@@ -95,8 +96,7 @@ void TestDocument::componentDefaults()
     const Expect boxes[] = {
         {"input box", movie->inputBox, QRect(10, 270, 225, 20), std::pair{QString(""), 10}, false, true, false},
         {"chat box", movie->chatBox, QRect(10, 10, 280, 250), std::pair{QString(""), 10}, false, true, false},
-        {"send button", movie->sendButton, QRect(240, 270, 50, 20), std::pair{QString("Send"), 12}, false, true,
-         false},
+        {"send button", movie->sendButton, QRect(240, 270, 50, 20), std::pair{QString("Send"), 12}, false, true, false},
         {"emoticons", emoticons, QRect(20, 20, 75, 20), std::nullopt, true, true, true},
         {"acronyms", acronyms, QRect(10, 10, 75, 20), std::nullopt, true, true, true},
     };
@@ -190,11 +190,19 @@ void TestDocument::baseNameAndFolder_data()
     QTest::addColumn<QString>("folderOut");
     const QString sep = QDir::separator();
     const QString long258 = "/" + QString(257, 'a');
-    QTest::newRow("two dots") << "my.chat.xml" << "my" << "/srv/site" << QString("/srv/site" + sep);
-    QTest::newRow("bad characters") << " my:cha?t.xml " << "mychat" << " /srv/we*b/ " << "/srv/web/";
-    QTest::newRow("259 without separator stays") << "a" << "a" << QString("/" + QString(258, 'b')) << "";
-    QTest::newRow("258 without separator taken") << "a" << "a" << long258 << QString(long258 + sep);
-    QTest::newRow("260 with separator stays") << "a" << "a" << QString("/" + QString(258, 'c') + "/") << "";
+    QTest::newRow("two dots") << "my.chat.xml"
+                              << "my"
+                              << "/srv/site" << QString("/srv/site" + sep);
+    QTest::newRow("bad characters") << " my:cha?t.xml "
+                                    << "mychat"
+                                    << " /srv/we*b/ "
+                                    << "/srv/web/";
+    QTest::newRow("259 without separator stays") << "a"
+                                                 << "a" << QString("/" + QString(258, 'b')) << "";
+    QTest::newRow("258 without separator taken") << "a"
+                                                 << "a" << long258 << QString(long258 + sep);
+    QTest::newRow("260 with separator stays") << "a"
+                                              << "a" << QString("/" + QString(258, 'c') + "/") << "";
 }
 
 void TestDocument::baseNameAndFolder()

@@ -1,8 +1,8 @@
 // Every row of the field tables: each field the chat file holds is written
 // and reads back as it was, and undo puts back each field it keeps.
 #include "common/programFolders.h"
-#include "designHistory.h"
 #include "designFields.h"
+#include "designHistory.h"
 #include "textfile.h"
 
 #include <QTemporaryDir>
@@ -76,7 +76,7 @@ template<class Owner> void setMember(const Field<Owner> &f, Owner &o, const QVar
 
 // The objects of a design with one component of each kind, in the order the
 // reader makes them, each with its table and its attributes' prefix.
-const QStringList objects = {"document", "input box", "chat box", "send button",
+const QStringList objects = {"document", "input box", "chat box",  "send button",
                              "label",    "picture",   "emoticons", "acronyms"};
 
 template<class Visit> void withObject(const QString &name, ChatDesign *m, Visit visit)
@@ -94,11 +94,9 @@ template<class Visit> void withObject(const QString &name, ChatDesign *m, Visit 
     else if (name == "picture")
         visit(pictureFields, *dynamic_cast<Picture *>(m->components.at(4)), QString());
     else if (name == "emoticons")
-        visit(paletteFields, *static_cast<Palette *>(dynamic_cast<EmoticonPalette *>(m->components.at(5))),
-              QString());
+        visit(paletteFields, *static_cast<Palette *>(dynamic_cast<EmoticonPalette *>(m->components.at(5))), QString());
     else if (name == "acronyms")
-        visit(paletteFields, *static_cast<Palette *>(dynamic_cast<AcronymPalette *>(m->components.at(6))),
-              QString());
+        visit(paletteFields, *static_cast<Palette *>(dynamic_cast<AcronymPalette *>(m->components.at(6))), QString());
 }
 
 template<class Owner> QString rowName(const QString &object, const Field<Owner> &f, int index)

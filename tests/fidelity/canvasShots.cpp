@@ -5,12 +5,12 @@
 // LIST holds one chat a line: chat file, output folder and base name,
 // separated by tabs. Writes OUT/BASE.canvas.png and the published set
 // OUT/BASE.xml, .html, .swf, ...; a failure ends with its message.
-#include "common/programFolders.h"
-#include "errors.h"
 #include "chatDesign.h"
+#include "common/programFolders.h"
 #include "designer/designCanvas.h"
-#include "publish.h"
+#include "errors.h"
 #include "paths.h"
+#include "publish.h"
 
 #include <QApplication>
 #include <QDir>

@@ -45,8 +45,8 @@ void FtpListingTest::parseListing_data()
                                    << QStringList{"site|0|folder"};
     QTest::newRow("MS-DOS file") << QByteArray("12-11-26  03:24PM                 2048 chat file.xml\r\n")
                                  << QStringList{"chat file.xml|2048|file"};
-    QTest::newRow("neither style: the whole line") << QByteArray("  chat.xml  \r\nimages\n")
-                                                   << QStringList{"chat.xml|0|file", "images|0|file"};
+    QTest::newRow("neither style: the whole line")
+        << QByteArray("  chat.xml  \r\nimages\n") << QStringList{"chat.xml|0|file", "images|0|file"};
     QTest::newRow("blank lines") << QByteArray("\r\n   \n\n") << QStringList{};
 }
 
@@ -71,16 +71,36 @@ void FtpListingTest::resolvePath_data()
     QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("resolved");
-    QTest::newRow("relative") << "/site" << "images" << "/site/images";
-    QTest::newRow("absolute") << "/site" << "/other/place" << "/other/place";
-    QTest::newRow("empty: the current folder") << "/site" << "" << "/site";
-    QTest::newRow("root") << "/" << "" << "/";
-    QTest::newRow("up one") << "/site/chat" << ".." << "/site";
-    QTest::newRow("never above the root") << "/site" << "../../.." << "/";
-    QTest::newRow("dots and a trailing slash") << "/site" << "./a/./b/" << "/site/a/b";
-    QTest::newRow("backslashes") << "/site" << "chat\\images" << "/site/chat/images";
-    QTest::newRow("doubled slashes") << "/a//b" << "c//d" << "/a/b/c/d";
-    QTest::newRow("blanks kept") << "/my site" << "new folder" << "/my site/new folder";
+    QTest::newRow("relative") << "/site"
+                              << "images"
+                              << "/site/images";
+    QTest::newRow("absolute") << "/site"
+                              << "/other/place"
+                              << "/other/place";
+    QTest::newRow("empty: the current folder") << "/site"
+                                               << ""
+                                               << "/site";
+    QTest::newRow("root") << "/"
+                          << ""
+                          << "/";
+    QTest::newRow("up one") << "/site/chat"
+                            << ".."
+                            << "/site";
+    QTest::newRow("never above the root") << "/site"
+                                          << "../../.."
+                                          << "/";
+    QTest::newRow("dots and a trailing slash") << "/site"
+                                               << "./a/./b/"
+                                               << "/site/a/b";
+    QTest::newRow("backslashes") << "/site"
+                                 << "chat\\images"
+                                 << "/site/chat/images";
+    QTest::newRow("doubled slashes") << "/a//b"
+                                     << "c//d"
+                                     << "/a/b/c/d";
+    QTest::newRow("blanks kept") << "/my site"
+                                 << "new folder"
+                                 << "/my site/new folder";
 }
 
 void FtpListingTest::resolvePath()
@@ -95,11 +115,15 @@ void FtpListingTest::encodePath_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("encoded");
-    QTest::newRow("blank") << "/site/chat file.xml" << "/site/chat%20file.xml";
-    QTest::newRow("characters of an address") << "a#b/%c?d;e" << "a%23b/%25c%3Fd%3Be";
-    QTest::newRow("unreserved kept") << "~user/file-name_1.txt" << "~user/file-name_1.txt";
+    QTest::newRow("blank") << "/site/chat file.xml"
+                           << "/site/chat%20file.xml";
+    QTest::newRow("characters of an address") << "a#b/%c?d;e"
+                                              << "a%23b/%25c%3Fd%3Be";
+    QTest::newRow("unreserved kept") << "~user/file-name_1.txt"
+                                     << "~user/file-name_1.txt";
     QTest::newRow("non-ASCII as UTF-8") << QStringLiteral(u"/Grüße") << "/Gr%C3%BC%C3%9Fe";
-    QTest::newRow("root") << "/" << "/";
+    QTest::newRow("root") << "/"
+                          << "/";
 }
 
 void FtpListingTest::encodePath()

@@ -357,13 +357,14 @@ void FtpTransferTest::throughRelay()
     QCOMPARE(rec.dones[2].first, int(FtpTransfer::ErrorCommandNotSupported));
     QCOMPARE(rec.dones[2].second, QStringLiteral("The command cannot be sent through a relay proxy."));
     // The log shows each request line, never the password.
-    QVERIFY2(rec.commands.contains(QStringLiteral("PUT ftp://user@127.0.0.1:%1/%2Fsite/p.bin HTTP/1.1").arg(server.port())),
-             qPrintable(rec.commands.join(QLatin1Char('\n'))));
-    QVERIFY(std::none_of(rec.dialogue.begin(), rec.dialogue.end(),
-                         [](const QString &l) { return l.contains(QLatin1String("secret")) || l.contains(QLatin1String("dXNlcjpzZWNyZXQ")); }));
-    QVERIFY(std::any_of(rec.replies.begin(), rec.replies.end(), [](const Reply &r) {
-        return r.command.startsWith(QLatin1String("PUT ")) && r.code == 201;
+    QVERIFY2(
+        rec.commands.contains(QStringLiteral("PUT ftp://user@127.0.0.1:%1/%2Fsite/p.bin HTTP/1.1").arg(server.port())),
+        qPrintable(rec.commands.join(QLatin1Char('\n'))));
+    QVERIFY(std::none_of(rec.dialogue.begin(), rec.dialogue.end(), [](const QString &l) {
+        return l.contains(QLatin1String("secret")) || l.contains(QLatin1String("dXNlcjpzZWNyZXQ"));
     }));
+    QVERIFY(std::any_of(rec.replies.begin(), rec.replies.end(),
+                        [](const Reply &r) { return r.command.startsWith(QLatin1String("PUT ")) && r.code == 201; }));
     t.disconnectFromHost();
 }
 

@@ -49,8 +49,7 @@ void TestScriptCheck::initTestCase()
                       "<?php file_put_contents(__DIR__ . '/asked.log', \"asked\\n\", FILE_APPEND);"
                       "header('Content-Type: application/json'); echo json_encode(['ok' => true]);"));
     QVERIFY(writeFile(site.filePath(QStringLiteral("page.php")), "<?php echo '<html>a page</html>';"));
-    QVERIFY(writeFile(site.filePath(QStringLiteral("moved.php")),
-                      "<?php header('Location: /chat.php', true, 308);"));
+    QVERIFY(writeFile(site.filePath(QStringLiteral("moved.php")), "<?php header('Location: /chat.php', true, 308);"));
     web = std::make_unique<WebServer>(site.path());
     QVERIFY(web->ready);
 }

@@ -8,8 +8,8 @@
 //   (CMake option RIVU_FUZZ, target fuzz_chatfile, run by scripts/fuzz.sh);
 // - with the normal build as replay_chatfile, which runs the seed corpus and
 //   every input that once failed (tests/fuzz/regressions) as a test.
-#include "errors.h"
 #include "chatDesign.h"
+#include "errors.h"
 #include "paths.h"
 #include "programFolder.h"
 

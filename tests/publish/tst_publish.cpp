@@ -1,11 +1,11 @@
+#include "chatDesign.h"
 #include "common/programFolders.h"
 #include "common/readFile.h"
 #include "common/receivedChat.h"
 #include "embed.h"
 #include "errors.h"
-#include "chatDesign.h"
-#include "publish.h"
 #include "lightChat.h"
+#include "publish.h"
 #include "recent.h"
 #include "textfile.h"
 
@@ -82,8 +82,8 @@ private:
     ChatDesign *movie = nullptr;
     QTemporaryDir *dir = nullptr;
     QTemporaryDir home; // the settings store's
-    QString out;   // the chat's folder
-    QString media; // where the design's pictures come from
+    QString out;        // the chat's folder
+    QString media;      // where the design's pictures come from
     QStringList recent;
 };
 
@@ -146,8 +146,8 @@ void TestPublish::saveWritesTheFileSet()
 
     QCOMPARE(readFile(out + "mychat.xml"), movie->chatFileText().toUtf8());
     const QString plainPage = getHTML(*movie, "mychat.swf");
-    const QString lightPage = QString(plainPage).insert(plainPage.indexOf("</head>"),
-                                                        "<script src=\"lightchat/rivuchat.js\"></script>");
+    const QString lightPage =
+        QString(plainPage).insert(plainPage.indexOf("</head>"), "<script src=\"lightchat/rivuchat.js\"></script>");
     QCOMPARE(readFile(out + "mychat.html"), (light ? lightPage : plainPage).toUtf8());
     checkViewport(readFile(out + "mychat.html"));
     for (const char *script : {"rivuchat.js", "rivudesk.js"}) {
@@ -171,8 +171,12 @@ void TestPublish::saveWritesTheFileSet()
 
     QStringList names{"mychat.swf", "mychat.html", "mychat.xml", "mychat.php", "chat_button.jpg"};
     if (light)
-        names << "lightchat/rivuchat.js" << "lightchat/rivudesk.js";
-    names << "bg32.png" << "button120x40.png" << "ding.mp3" << "picture64x48.png";
+        names << "lightchat/rivuchat.js"
+              << "lightchat/rivudesk.js";
+    names << "bg32.png"
+          << "button120x40.png"
+          << "ding.mp3"
+          << "picture64x48.png";
     QCOMPARE(publishedNames(*movie), names);
 }
 
@@ -253,8 +257,9 @@ void TestPublish::pathLengthLimit()
         publishFiles(*movie, folder, base, false);
         QFAIL("no error raised");
     } catch (const IoError &e) {
-        QCOMPARE(e.text(), QString("Cannot create file \"%1\". The path is longer than 260 characters.")
-                               .arg(folder + base + ".html"));
+        QCOMPARE(
+            e.text(),
+            QString("Cannot create file \"%1\". The path is longer than 260 characters.").arg(folder + base + ".html"));
     }
     QVERIFY(QFile::exists(folder + base + ".xml"));
     QVERIFY(!QFile::exists(folder + base + ".html"));
@@ -351,14 +356,20 @@ void TestPublish::loginPatterns_data()
     QTest::addColumn<QString>("user"); // read; "(kept)" when not found
     const QString pass = "$THE_ADMIN_PASS = 'pw';";
     QTest::newRow("plain") << "$THE_ADMIN_USER = 'boss';\n" + pass << "boss";
-    QTest::newRow("lower-case name") << "$the_admin_user = 'boss';" << "boss";
-    QTest::newRow("no blank before =") << "$THE_ADMIN_USER= 'boss';" << "(kept)";
-    QTest::newRow("double quotes") << "$THE_ADMIN_USER = \"boss\";" << "(kept)";
+    QTest::newRow("lower-case name") << "$the_admin_user = 'boss';"
+                                     << "boss";
+    QTest::newRow("no blank before =") << "$THE_ADMIN_USER= 'boss';"
+                                       << "(kept)";
+    QTest::newRow("double quotes") << "$THE_ADMIN_USER = \"boss\";"
+                                   << "(kept)";
     QTest::newRow("comment line first") << "// $THE_ADMIN_USER = 'old' is set below\n$THE_ADMIN_USER = 'boss';"
                                         << "old";
-    QTest::newRow("no closing quote on the line") << "$THE_ADMIN_USER = 'bo\nss';" << "bo\r\nss";
-    QTest::newRow("tabs and line breaks around =") << "$THE_ADMIN_USER\t=\n  'boss';" << "boss";
-    QTest::newRow("lazy: first quote ends the value") << "$THE_ADMIN_USER = 'a'; $x = 'b';" << "a";
+    QTest::newRow("no closing quote on the line") << "$THE_ADMIN_USER = 'bo\nss';"
+                                                  << "bo\r\nss";
+    QTest::newRow("tabs and line breaks around =") << "$THE_ADMIN_USER\t=\n  'boss';"
+                                                   << "boss";
+    QTest::newRow("lazy: first quote ends the value") << "$THE_ADMIN_USER = 'a'; $x = 'b';"
+                                                      << "a";
 }
 
 void TestPublish::loginPatterns()
@@ -437,17 +448,21 @@ void TestPublish::settingsCarriedOver_data()
     const QString folder = "$RIVU_DATA_FOLDER = '';";
     const QString password = "$RIVU_DATABASE_PASSWORD = '';";
     const QString notPlain = "its value is not a number or a plain text in single quotes";
-    QTest::newRow("number") << "$RIVU_PURGE_DAYS = 7;" << days << "$RIVU_PURGE_DAYS = 7;" << "";
+    QTest::newRow("number") << "$RIVU_PURGE_DAYS = 7;" << days << "$RIVU_PURGE_DAYS = 7;"
+                            << "";
     QTest::newRow("decimal, comment and blanks") << "  $RIVU_SEND_RATE\t=  1.25 ;  // mine"
-                                                 << "$RIVU_SEND_RATE = 0.5;" << "$RIVU_SEND_RATE = 1.25;" << "";
+                                                 << "$RIVU_SEND_RATE = 0.5;"
+                                                 << "$RIVU_SEND_RATE = 1.25;"
+                                                 << "";
     QTest::newRow("program's comment stays") << "$RIVU_MAX_STORED_MB = 20;"
                                              << "$RIVU_MAX_STORED_MB = 500;          // all stored messages together"
                                              << "$RIVU_MAX_STORED_MB = 20;          // all stored messages together"
                                              << "";
-    QTest::newRow("text") << "$RIVU_DATA_FOLDER = '/var/lib/rivu';" << folder
-                          << "$RIVU_DATA_FOLDER = '/var/lib/rivu';" << "";
-    QTest::newRow("double quote and backslash inside") << "$RIVU_DATABASE_PASSWORD = 'a\"b\\c';" << password
-                                                       << "$RIVU_DATABASE_PASSWORD = 'a\"b\\c';" << "";
+    QTest::newRow("text") << "$RIVU_DATA_FOLDER = '/var/lib/rivu';" << folder << "$RIVU_DATA_FOLDER = '/var/lib/rivu';"
+                          << "";
+    QTest::newRow("double quote and backslash inside")
+        << "$RIVU_DATABASE_PASSWORD = 'a\"b\\c';" << password << "$RIVU_DATABASE_PASSWORD = 'a\"b\\c';"
+        << "";
     QTest::newRow("code after the value") << "$RIVU_PURGE_DAYS = 7; system('id');" << days << days << notPlain;
     QTest::newRow("expression") << "$RIVU_PURGE_DAYS = 7 * 2;" << days << days << notPlain;
     QTest::newRow("double quotes") << "$RIVU_DATA_FOLDER = \"/tmp/$x\";" << folder << folder << notPlain;
@@ -461,7 +476,8 @@ void TestPublish::settingsCarriedOver_data()
     QTest::newRow("below the top") << "echo 1;\n$RIVU_PURGE_DAYS = 7;" << days << days << "";
     QTest::newRow("not a setting") << "$rivu_purge_days = 7;\n$OTHER = 1;" << days << days << "";
     QTest::newRow("the last one counts") << "$RIVU_PURGE_DAYS = 7;\n$RIVU_PURGE_DAYS = 9;" << days
-                                         << "$RIVU_PURGE_DAYS = 9;" << "";
+                                         << "$RIVU_PURGE_DAYS = 9;"
+                                         << "";
 }
 
 void TestPublish::settingsCarriedOver()
@@ -496,12 +512,25 @@ void TestPublish::scriptSettingSet_data()
     QTest::addColumn<QString>("value");   // given to $RIVU_TIME_ZONE
     QTest::addColumn<QString>("shown");   // the setting's value before
     QTest::addColumn<QString>("problem"); // why it is refused; empty when taken
-    QTest::newRow("plain line") << "$RIVU_TIME_ZONE = 'Asia/Tokyo'; // mine" << "Europe/Berlin" << "Asia/Tokyo" << "";
-    QTest::newRow("no line: the program's") << "// an early script" << "Europe/Berlin" << "" << "";
-    QTest::newRow("not plain") << "$RIVU_TIME_ZONE = \"Asia/$x\";" << "Europe/Berlin" << "" << "";
+    QTest::newRow("plain line") << "$RIVU_TIME_ZONE = 'Asia/Tokyo'; // mine"
+                                << "Europe/Berlin"
+                                << "Asia/Tokyo"
+                                << "";
+    QTest::newRow("no line: the program's") << "// an early script"
+                                            << "Europe/Berlin"
+                                            << ""
+                                            << "";
+    QTest::newRow("not plain") << "$RIVU_TIME_ZONE = \"Asia/$x\";"
+                               << "Europe/Berlin"
+                               << ""
+                               << "";
     QTest::newRow("the last one counts") << "$RIVU_TIME_ZONE = 'UTC';\n$RIVU_TIME_ZONE = 'Asia/Tokyo';"
-                                         << "Europe/Berlin" << "Asia/Tokyo" << "";
-    QTest::newRow("quote refused") << "$RIVU_TIME_ZONE = 'UTC';" << "Europe/Ber'lin" << "UTC"
+                                         << "Europe/Berlin"
+                                         << "Asia/Tokyo"
+                                         << "";
+    QTest::newRow("quote refused") << "$RIVU_TIME_ZONE = 'UTC';"
+                                   << "Europe/Ber'lin"
+                                   << "UTC"
                                    << "it holds a single quote";
 }
 
@@ -511,8 +540,8 @@ void TestPublish::scriptSettingSet()
     QFETCH(QString, value);
     QFETCH(QString, shown);
     QFETCH(QString, problem);
-    writeTextFile(out + "s.php", "<?php\n$THE_ADMIN_USER = 'a';\n$THE_ADMIN_PASS = 'b';\n" + top +
-                                     "\nsystem($_GET['x']);\n");
+    writeTextFile(out + "s.php",
+                  "<?php\n$THE_ADMIN_USER = 'a';\n$THE_ADMIN_PASS = 'b';\n" + top + "\nsystem($_GET['x']);\n");
     movie->readOperatorLogin(out + "s.php");
     movie->modified = false;
     QCOMPARE(movie->scriptSetting("TIME_ZONE"), shown);
@@ -520,11 +549,11 @@ void TestPublish::scriptSettingSet()
     QCOMPARE(movie->modified, problem.isEmpty());
     QCOMPARE(movie->scriptSetting("TIME_ZONE"), problem.isEmpty() ? value : shown);
     writePhpFile(*movie, out + "w.php");
-    QCOMPARE(QString::fromUtf8(readFile(out + "w.php")),
-             programScript({{"$THE_ADMIN_USER = 'Administrator';", "$THE_ADMIN_USER = 'a';"},
-                            {"$THE_ADMIN_PASS = '';", "$THE_ADMIN_PASS = 'b';"},
-                            {"$RIVU_TIME_ZONE = '';", "$RIVU_TIME_ZONE = '" + (problem.isEmpty() ? value : shown) +
-                                                          "';"}}));
+    QCOMPARE(
+        QString::fromUtf8(readFile(out + "w.php")),
+        programScript({{"$THE_ADMIN_USER = 'Administrator';", "$THE_ADMIN_USER = 'a';"},
+                       {"$THE_ADMIN_PASS = '';", "$THE_ADMIN_PASS = 'b';"},
+                       {"$RIVU_TIME_ZONE = '';", "$RIVU_TIME_ZONE = '" + (problem.isEmpty() ? value : shown) + "';"}}));
     QVERIFY(movie->uncarriedScriptValues().isEmpty());
 }
 

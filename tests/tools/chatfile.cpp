@@ -11,18 +11,18 @@
 //                                        puts, "element<TAB>attribute" a line
 // Messages the program would show go to standard error; a failure ends with a
 // non-zero exit code and its message.
+#include "chatDesign.h"
 #include "common/programFolders.h"
+#include "designFields.h"
 #include "embed.h"
 #include "errors.h"
-#include "chatDesign.h"
-#include "designFields.h"
-#include "paths.h"
 #include "lightChat.h"
+#include "paths.h"
 #include "publish.h"
 
-#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -52,8 +52,8 @@ int main(int argc, char **argv)
     QTemporaryDir settingsHome;
     qputenv("HOME", settingsHome.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (settingsHome.path() + QStringLiteral("/config")).toLocal8Bit());
-    std::unique_ptr<QCoreApplication> app = measures ? std::make_unique<QGuiApplication>(argc, argv)
-                                                     : std::make_unique<QCoreApplication>(argc, argv);
+    std::unique_ptr<QCoreApplication> app =
+        measures ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     const QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return usage();
@@ -96,9 +96,10 @@ int main(int argc, char **argv)
                 lines += QStringLiteral("marrowindchat\t%1\n").arg(attribute);
             for (const KindTable &kind : kindTables())
                 for (const QString &attribute : kind.attributes)
-                    lines += QStringLiteral("%1\t%2\n")
-                                 .arg(kind.element ? QString::fromLatin1(kind.element) : QStringLiteral("marrowindchat"),
-                                      attribute);
+                    lines +=
+                        QStringLiteral("%1\t%2\n")
+                            .arg(kind.element ? QString::fromLatin1(kind.element) : QStringLiteral("marrowindchat"),
+                                 attribute);
             const QByteArray bytes = lines.toUtf8();
             std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
             return;

@@ -10,20 +10,20 @@
 //   preview: STATUS | signed-in | ready | alert: TITLE | TEXT | seen | answered
 // A step that does not happen in time ends the tool with "failed: ..." and
 // exit code 1. Messages the program would show go to standard error.
-#include "windows/webFixture.h"
-#include "common/settledPicture.h"
-#include "dialogs.h"
 #include "chatDesign.h"
+#include "common/settledPicture.h"
+#include "designer/mainWindow.h"
+#include "dialogs.h"
 #include "paths.h"
 #include "programFolder.h"
-#include "designer/mainWindow.h"
-#include "ui_mainWindow.h"
 #include "publish/previewWindow.h"
+#include "ui_mainWindow.h"
 #include "webView.h"
+#include "windows/webFixture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -94,10 +94,10 @@ int previewStep(MainWindow &w, const QString &shots)
                 movieStatus = webtest::movieText(engineOf(preview->browser)->page(), "rivuStatusText");
                 if (since.elapsed() > 20000) {
                     since.restart();
-                    std::fprintf(stderr, "preview: %s %s\n", qPrintable(movieStatus),
-                                 qPrintable(js(engineOf(preview->browser)->page(),
-                                               QStringLiteral("document.readyState"))
-                                                .toString()));
+                    std::fprintf(
+                        stderr, "preview: %s %s\n", qPrintable(movieStatus),
+                        qPrintable(
+                            js(engineOf(preview->browser)->page(), QStringLiteral("document.readyState")).toString()));
                 }
                 return !movieStatus.isEmpty() && movieStatus != QLatin1String("Loading the chat...");
             },
@@ -158,8 +158,9 @@ int main(int argc, char **argv)
     if (!QTest::qWaitForWindowExposed(&w))
         fail(QStringLiteral("the main window is not shown"));
     QList<QPair<QString, QString>> alerts;
-    QObject::connect(&w, &MainWindow::operatorAlerted,
-                     [&](const QString &title, const QString &text) { alerts.append({title, text}); });
+    QObject::connect(&w, &MainWindow::operatorAlerted, [&](const QString &title, const QString &text) {
+        alerts.append({title, text});
+    });
 
     // The preview of the published chat, before any operator is present. The
     // program starts without a chat: a new one reads the published file.
@@ -221,9 +222,15 @@ int main(int argc, char **argv)
     keys->setFocus();
     QTest::keyClick(keys, Qt::Key_N, Qt::AltModifier);
     if (!QTest::qWaitFor(
-            [&] { return deskState(page).value(QStringLiteral("heading")).toString().startsWith(QLatin1String("Chat with")); },
+            [&] {
+                return deskState(page)
+                    .value(QStringLiteral("heading"))
+                    .toString()
+                    .startsWith(QLatin1String("Chat with"));
+            },
             20000))
-        fail(QStringLiteral("the visitor could not be picked: ") + deskState(page).value(QStringLiteral("heading")).toString());
+        fail(QStringLiteral("the visitor could not be picked: ") +
+             deskState(page).value(QStringLiteral("heading")).toString());
     // The picture once the chat's messages are drawn, not just its heading.
     if (!QTest::qWaitFor([&] { return !deskState(page).value(QStringLiteral("entries")).toList().isEmpty(); }, 20000))
         fail(QStringLiteral("the picked chat shows no message"));

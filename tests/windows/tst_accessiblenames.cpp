@@ -1,20 +1,20 @@
 // Every control of every window has a name a screen reader can say: its own
 // accessible name, its text, or the caption label it belongs to. The windows
 // are made as the program makes them, with a chat open.
+#include "chatDesign.h"
 #include "common/programFolders.h"
 #include "common/unscriptedDialogs.h"
 #include "designer/mainWindow.h"
-#include "chatDesign.h"
-#include "publish/settingsWindow.h"
 #include "publish/saveWizard.h"
+#include "publish/settingsWindow.h"
 #include "start/aboutBox.h"
+#include "start/setupWizard.h"
 #include "start/startDialog.h"
 #include "start/tipsWindow.h"
-#include "start/setupWizard.h"
-#include "upload/uploadWindow.h"
 #include "upload/proxyWindow.h"
-#include "upload/serverWizard.h"
 #include "upload/serverManager.h"
+#include "upload/serverWizard.h"
+#include "upload/uploadWindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -45,8 +45,8 @@ bool isControl(const QWidget *w)
         return false;
     for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
         if (qobject_cast<const QAbstractSpinBox *>(p) || qobject_cast<const QComboBox *>(p) ||
-            qobject_cast<const QTabBar *>(p) || qobject_cast<const QAbstractItemView *>(p) ||
-            p->inherits("QMenu") || p->inherits("QToolBarExtension"))
+            qobject_cast<const QTabBar *>(p) || qobject_cast<const QAbstractItemView *>(p) || p->inherits("QMenu") ||
+            p->inherits("QToolBarExtension"))
             return false;
     if (w->inherits("QToolBarExtension") || w->objectName().startsWith(QLatin1String("qt_")))
         return false;

@@ -1,11 +1,11 @@
 // The command boundary of the windows: the command runner, Save As and the
 // file list an upload sends.
+#include "chatDesign.h"
 #include "commands.h"
 #include "common/programFolders.h"
 #include "common/unscriptedDialogs.h"
 #include "dialogs.h"
 #include "errors.h"
-#include "chatDesign.h"
 #include "paths.h"
 #include "programFolder.h"
 

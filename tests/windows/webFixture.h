@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/programFolders.h"
 #include "chatDesign.h"
+#include "common/programFolders.h"
 #include "webView.h"
 
 #include <QDir>
@@ -23,7 +23,8 @@ namespace webtest {
 // the other folders stay those of the build.
 inline bool useOwnWritableFolders(const QString &root)
 {
-    const QString buildSwf = withFolderSeparator(QStringLiteral(RIVU_PROGRAM_DIR)) + QStringLiteral("swf") + QDir::separator();
+    const QString buildSwf =
+        withFolderSeparator(QStringLiteral(RIVU_PROGRAM_DIR)) + QStringLiteral("swf") + QDir::separator();
     const QChar sep = QDir::separator();
     tempDir = root + sep + QStringLiteral("temp") + sep;
     swfDir = root + sep + QStringLiteral("swf") + sep;
@@ -74,10 +75,11 @@ inline QVariant jsAwait(QWebEnginePage *page, const QString &promise)
 // text while the player or the movie is not ready.
 inline QString movieText(QWebEnginePage *page, const char *hook)
 {
-    return js(page, QStringLiteral("(function(){var p=document.querySelector('.rivu-chat, ruffle-object, ruffle-embed');"
-                                   "try{return p&&typeof p.%1==='function'?String(p.%1()||''):'';}"
-                                   "catch(e){return '';}})()")
-                        .arg(QLatin1String(hook)))
+    return js(page,
+              QStringLiteral("(function(){var p=document.querySelector('.rivu-chat, ruffle-object, ruffle-embed');"
+                             "try{return p&&typeof p.%1==='function'?String(p.%1()||''):'';}"
+                             "catch(e){return '';}})()")
+                  .arg(QLatin1String(hook)))
         .toString();
 }
 

@@ -84,8 +84,7 @@ void DesignCanvas::showSelection()
         v->update();
     // A newly selected component on a visible canvas takes the keyboard
     // focus, so the canvas keys reach it.
-    if (ComponentView *v = viewOf(shown.selectedComponent);
-        v && v->isVisible() && host && host->canvasVisible())
+    if (ComponentView *v = viewOf(shown.selectedComponent); v && v->isVisible() && host && host->canvasVisible())
         v->setFocus(Qt::OtherFocusReason);
 }
 

@@ -1,16 +1,16 @@
 #include "mainWindow.h"
 
 #include "artwork.h"
+#include "chatDesign.h"
 #include "commands.h"
 #include "designCanvas.h"
 #include "designHistory.h"
 #include "dialogs.h"
 #include "errors.h"
-#include "chatDesign.h"
-#include "paths.h"
-#include "programFolder.h"
 #include "openPage.h"
+#include "paths.h"
 #include "pictureInfo.h"
+#include "programFolder.h"
 #include "publish/saveWizard.h"
 #include "start/aboutBox.h"
 #include "start/startDialog.h"
@@ -31,8 +31,8 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QUndoStack>
 #include <QToolButton>
+#include <QUndoStack>
 
 namespace {
 // How far above the canvas area a new chat waits to be placed.
@@ -512,8 +512,7 @@ void MainWindow::showDesign(ChatDesign *design)
     QUndoStack *stack = design->history().stack();
     for (auto [action, prefix, textChanged, canChanged] :
          {std::tuple{undoAction, QStringLiteral("&Undo"), &QUndoStack::undoTextChanged, &QUndoStack::canUndoChanged},
-          std::tuple{redoAction, QStringLiteral("&Redo"), &QUndoStack::redoTextChanged,
-                     &QUndoStack::canRedoChanged}}) {
+          std::tuple{redoAction, QStringLiteral("&Redo"), &QUndoStack::redoTextChanged, &QUndoStack::canRedoChanged}}) {
         // "Undo Move", "Redo Font Color": each entry names its step.
         const auto name = [action, prefix](const QString &step) {
             action->setText(step.isEmpty() ? prefix : prefix + QLatin1Char(' ') + step);

@@ -2,12 +2,12 @@
 // objects and writing the user's changes back through the setters.
 #include "mainWindow.h"
 
+#include "chatDesign.h"
 #include "colorPicker.h"
+#include "commands.h"
 #include "designHistory.h"
 #include "dialogs.h"
-#include "commands.h"
 #include "errors.h"
-#include "chatDesign.h"
 #include "programFolder.h"
 #include "ui_mainWindow.h"
 
@@ -275,7 +275,8 @@ void MainWindow::connectPanels()
         list->lineEdit()->setReadOnly(true);
         list->lineEdit()->installEventFilter(new OpensListOnClick(list));
         // A long name shows its start ("Bitstream Vera Sans", not "tream Vera Sans").
-        connect(list, &QComboBox::currentTextChanged, list->lineEdit(), [list] { list->lineEdit()->setCursorPosition(0); });
+        connect(list, &QComboBox::currentTextChanged, list->lineEdit(),
+                [list] { list->lineEdit()->setCursorPosition(0); });
         // The drop-down list is wide enough for its longest name, drawn in its own face.
         list->view()->window()->installEventFilter(new FitsLongestName(list));
     }

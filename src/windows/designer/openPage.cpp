@@ -21,7 +21,8 @@ QString cannotOpen(const QString &path)
 void openPage(const QString &path, const std::function<void(const QString &)> &failed)
 {
     if (!QFileInfo(path).isFile()) {
-        failed(QStringLiteral("The help page cannot be found. It should be here: %1").arg(QDir::toNativeSeparators(path)));
+        failed(
+            QStringLiteral("The help page cannot be found. It should be here: %1").arg(QDir::toNativeSeparators(path)));
         return;
     }
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)

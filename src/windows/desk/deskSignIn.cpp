@@ -5,8 +5,8 @@
 // program as a device of the script.
 #include "designer/mainWindow.h"
 
-#include "deskLink.h"
 #include "chatDesign.h"
+#include "deskLink.h"
 #include "ui_mainWindow.h"
 #include "webView.h"
 

@@ -4,21 +4,21 @@
 #include "designer/mainWindow.h"
 
 #include "artwork.h"
+#include "chatDesign.h"
 #include "commands.h"
+#include "desk/alertText.h"
+#include "dialogs.h"
 #include "embed.h"
 #include "errors.h"
-#include "chatDesign.h"
 #include "paths.h"
 #include "programFolder.h"
-#include "publish/previewWindow.h"
-#include "publish/settingsWindow.h"
-#include "publish/saveWizard.h"
-#include "ui_mainWindow.h"
 #include "publish.h"
-#include "desk/alertText.h"
+#include "publish/previewWindow.h"
+#include "publish/saveWizard.h"
+#include "publish/settingsWindow.h"
 #include "settingsKey.h"
 #include "textfile.h"
-#include "dialogs.h"
+#include "ui_mainWindow.h"
 #include "webView.h"
 
 #include <QActionGroup>
@@ -75,10 +75,7 @@ QIcon waitingIcon(int count)
 class BrowserParking : public QObject
 {
 public:
-    explicit BrowserParking(MainWindow *main) : QObject(main), main(main)
-    {
-        main->installEventFilter(this);
-    }
+    explicit BrowserParking(MainWindow *main) : QObject(main), main(main) { main->installEventFilter(this); }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -163,8 +160,8 @@ void MainWindow::createOperatorView()
     }
     connect(flashAlerts, &QAction::toggled, this, [](bool on) {
         auto settings = openUserSettings();
-        SettingsKey(*settings, deskSettingsPath).setValue(QStringLiteral("Flash"), on ? QStringLiteral("1")
-                                                                                      : QStringLiteral("0"));
+        SettingsKey(*settings, deskSettingsPath)
+            .setValue(QStringLiteral("Flash"), on ? QStringLiteral("1") : QStringLiteral("0"));
     });
     QAction *first = trayMenu->actions().value(0);
     trayMenu->insertActions(first, {operatorOnline, operatorAway, flashAlerts});
@@ -402,8 +399,8 @@ void MainWindow::showWaitingChats(int count)
     // Where the desktop has no tray, the window says how many wait.
     const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
     ui->operatorViewAction->setText(QStringLiteral("RivuVivo with Users") + (tray ? QString() : suffix));
-    setWindowTitle(productTitle() + (tray || waitingChats == 0 ? QString()
-                                                                : QStringLiteral(" - %1 waiting").arg(waitingChats)));
+    setWindowTitle(productTitle() +
+                   (tray || waitingChats == 0 ? QString() : QStringLiteral(" - %1 waiting").arg(waitingChats)));
     trayIcon->setToolTip(waitingChats > 0 ? QStringLiteral("Marrowind Rivu Vivo - %1 waiting").arg(waitingChats)
                                           : QStringLiteral("Marrowind Rivu Vivo"));
     if (waitingChats == 0) {
@@ -443,10 +440,9 @@ bool MainWindow::deskShortcut(QObject *receiver, QKeyEvent *event)
     if (!operatorBrowser || !widget || !operatorBrowser->isAncestorOf(widget))
         return false;
     const QKeySequence pressed(event->keyCombination());
-    static const QList<QKeySequence::StandardKey> editing{QKeySequence::Cut, QKeySequence::Copy,
-                                                          QKeySequence::Paste, QKeySequence::SelectAll,
-                                                          QKeySequence::Undo, QKeySequence::Redo,
-                                                          QKeySequence::Delete};
+    static const QList<QKeySequence::StandardKey> editing{
+        QKeySequence::Cut,  QKeySequence::Copy, QKeySequence::Paste, QKeySequence::SelectAll,
+        QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Delete};
     for (QKeySequence::StandardKey key : editing)
         if (QKeySequence::keyBindings(key).contains(pressed))
             return false;

@@ -1,9 +1,9 @@
 #include "previewWindow.h"
 
 #include "chatDesign.h"
+#include "deskLink.h"
 #include "paths.h"
 #include "programFolder.h"
-#include "deskLink.h"
 #include "publish.h"
 #include "ui_previewWindow.h"
 #include "webView.h"
@@ -16,7 +16,6 @@
 
 namespace {
 QPointer<PreviewWindow> thePreview;
-
 
 // A copy for the preview replaces an older one of the same name, so the
 // preview always shows the pictures and sound the design uses now. Only the

@@ -1,12 +1,12 @@
 #include "saveWizard.h"
 
 #include "artwork.h"
-#include "errors.h"
 #include "chatDesign.h"
 #include "chatHost.h"
+#include "commands.h"
+#include "errors.h"
 #include "modal.h"
 #include "ui_saveWizard.h"
-#include "commands.h"
 #include "wizardPages.h"
 
 SaveWizard *theSaveWizard = nullptr;

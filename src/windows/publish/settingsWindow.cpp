@@ -1,10 +1,10 @@
 #include "settingsWindow.h"
 
-#include "dialogs.h"
 #include "chatDesign.h"
+#include "dialogs.h"
 #include "lightChat.h"
-#include "ui_settingsWindow.h"
 #include "scriptSettings.h"
+#include "ui_settingsWindow.h"
 #include "webAddress.h"
 
 #include <QComboBox>
@@ -149,9 +149,8 @@ void SettingsWindow::accept()
 {
     const QString user = ui->userEdit->text();
     const QString pass = ui->passEdit->text();
-    for (const auto &[what, value, field] :
-         {std::tuple{QStringLiteral("user name"), user, ui->userEdit},
-          std::tuple{QStringLiteral("password"), pass, ui->passEdit}}) {
+    for (const auto &[what, value, field] : {std::tuple{QStringLiteral("user name"), user, ui->userEdit},
+                                             std::tuple{QStringLiteral("password"), pass, ui->passEdit}}) {
         const QString why = refusal(what, value);
         if (!why.isEmpty()) {
             dialogs::message(why, windowTitle());

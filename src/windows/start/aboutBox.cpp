@@ -1,8 +1,8 @@
 #include "aboutBox.h"
 
 #include "dialogs.h"
-#include "programFolder.h"
 #include "modal.h"
+#include "programFolder.h"
 #include "ui_aboutBox.h"
 
 #include <QApplication>

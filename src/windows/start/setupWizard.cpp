@@ -1,17 +1,17 @@
 #include "setupWizard.h"
 
 #include "artwork.h"
-#include "wizardPages.h"
-#include "errors.h"
 #include "chatDesign.h"
-#include "paths.h"
 #include "chatHost.h"
-#include "modal.h"
-#include "ui_setupWizard.h"
 #include "commands.h"
 #include "dialogs.h"
+#include "errors.h"
+#include "modal.h"
+#include "paths.h"
 #include "publish.h"
+#include "ui_setupWizard.h"
 #include "webAddress.h"
+#include "wizardPages.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,16 +1,16 @@
 #include "startDialog.h"
 
 #include "artwork.h"
-#include "dialogs.h"
-#include "commands.h"
-#include "errors.h"
 #include "chatDesign.h"
 #include "chatHost.h"
+#include "commands.h"
+#include "dialogs.h"
+#include "errors.h"
 #include "modal.h"
 #include "recent.h"
 #include "settingsKey.h"
-#include "ui_startDialog.h"
 #include "setupWizard.h"
+#include "ui_startDialog.h"
 
 #include <QFileInfo>
 #include <QListWidget>

@@ -1,8 +1,8 @@
 #include "tipsWindow.h"
 
 #include "errors.h"
-#include "programFolder.h"
 #include "modal.h"
+#include "programFolder.h"
 #include "settingsKey.h"
 #include "ui_tipsWindow.h"
 

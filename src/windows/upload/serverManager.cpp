@@ -2,17 +2,16 @@
 
 #include "dialogs.h"
 #include "modal.h"
+#include "proxyWindow.h"
+#include "serverWizard.h"
 #include "ui_serverManager.h"
 #include "uploadFolders.h"
 #include "uploadWindow.h"
-#include "proxyWindow.h"
-#include "serverWizard.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTreeWidgetItem>
-
 
 const QString ServerManager::anonymousPassword = UploadWindow::anonymousPassword;
 
@@ -73,8 +72,8 @@ ServerManager *existingServerManager()
 }
 
 ServerManager::ServerManager(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       ui(std::make_unique<Ui::ServerManager>())
 {
     ui->setupUi(this);
@@ -339,8 +338,9 @@ void ServerManager::siteRenamed(QTreeWidgetItem *item)
     // name the profiles already use (the node's own included) is refused.
     const bool taken = newName == oldName || siteExists(newName, currentIndex);
     if (taken || newName.isEmpty()) {
-        dialogs::message(newName.isEmpty() ? QStringLiteral("Please enter a name for the site.")
-                                           : QStringLiteral("A site with that name already exists, please choose another one."));
+        dialogs::message(newName.isEmpty()
+                             ? QStringLiteral("Please enter a name for the site.")
+                             : QStringLiteral("A site with that name already exists, please choose another one."));
         renameTimer->start();
         return;
     }
@@ -356,10 +356,9 @@ void ServerManager::deleteSite()
     const QString name = profileList[currentIndex].name;
     raise();
     activateWindow();
-    const dialogs::Answer answer =
-        dialogs::question(QStringLiteral("Are you sure you want to delete the site profile ") + name +
-                              QStringLiteral("?"),
-                          false, QStringLiteral("Confirm"));
+    const dialogs::Answer answer = dialogs::question(
+        QStringLiteral("Are you sure you want to delete the site profile ") + name + QStringLiteral("?"), false,
+        QStringLiteral("Confirm"));
     if (answer == dialogs::Answer::No)
         return;
     const int index = currentIndex;

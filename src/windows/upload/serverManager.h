@@ -1,8 +1,8 @@
 #pragma once
 
 #include "serverProfiles.h"
-#include "uploadWindow.h"
 #include "serverWizard.h"
+#include "uploadWindow.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -2,8 +2,8 @@
 
 #include "dialogs.h"
 #include "programFolder.h"
-#include "ui_serverWizard.h"
 #include "proxyWindow.h"
+#include "ui_serverWizard.h"
 
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -70,8 +70,8 @@ QPixmap finishPicture()
 } // namespace
 
 ServerWizard::ServerWizard(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       ui(std::make_unique<Ui::ServerWizard>())
 {
     ui->setupUi(this);
@@ -134,11 +134,11 @@ int ServerWizard::step() const
 void ServerWizard::goToStep(int n)
 {
     ui->pages->setCurrentIndex(n - 1);
-    QWidget *focus = n == 1 ? static_cast<QWidget *>(ui->profileNameEdit)
-                   : n == 2 ? static_cast<QWidget *>(ui->userEdit)
-                   : n == 3 ? static_cast<QWidget *>(ui->hostEdit)
-                   : n == 4 ? static_cast<QWidget *>(ui->noProxyButton)
-                            : static_cast<QWidget *>(ui->finishButton);
+    QWidget *focus = n == 1   ? static_cast<QWidget *>(ui->profileNameEdit)
+                     : n == 2 ? static_cast<QWidget *>(ui->userEdit)
+                     : n == 3 ? static_cast<QWidget *>(ui->hostEdit)
+                     : n == 4 ? static_cast<QWidget *>(ui->noProxyButton)
+                              : static_cast<QWidget *>(ui->finishButton);
     focus->setFocus();
 }
 

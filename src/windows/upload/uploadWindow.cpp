@@ -3,11 +3,11 @@
 #include "desktopKeychain.h"
 #include "dialogs.h"
 #include "ftpTransfer.h"
+#include "proxyWindow.h"
 #include "scriptCheck.h"
 #include "trustPrompt.h"
 #include "ui_uploadWindow.h"
 #include "uploadFolders.h"
-#include "proxyWindow.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -777,9 +777,9 @@ void UploadWindow::makeNewFolder()
     submitted([this, name](int code, const QString &why) {
         if (code != 0) {
             setStatus(QStringLiteral("The folder ") + name + QStringLiteral(" could not be made."));
-            dialogs::message(QStringLiteral("The folder %1 could not be made in %2.\n%3")
-                                 .arg(name, transfer->currentFolder(), why),
-                             QStringLiteral("New Folder"));
+            dialogs::message(
+                QStringLiteral("The folder %1 could not be made in %2.\n%3").arg(name, transfer->currentFolder(), why),
+                QStringLiteral("New Folder"));
             return;
         }
         openRemoteFolder(name);

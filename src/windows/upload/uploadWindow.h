@@ -147,7 +147,7 @@ private:
     QString hostShown;        // the host name connected to, as the user gave it
     QStringList shownFolders; // the names of the folders the view lists
     ScriptCheck *scriptCheck = nullptr;
-    int checkRound = 0;       // answers of an earlier upload's question are dropped
+    int checkRound = 0; // answers of an earlier upload's question are dropped
     QString checkedAddress;
     QString uploadSummary;    // what the status line says once the upload has ended
     bool folderReady = false; // the host folder is current on the server

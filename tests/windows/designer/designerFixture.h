@@ -1,12 +1,12 @@
 #pragma once
 
+#include "chatDesign.h"
 #include "common/programFolders.h"
 #include "common/unscriptedDialogs.h"
-#include "dialogs.h"
-#include "chatDesign.h"
 #include "designer/componentView.h"
 #include "designer/designCanvas.h"
 #include "designer/mainWindow.h"
+#include "dialogs.h"
 #include "ui_mainWindow.h"
 
 #include <QtTest>

@@ -1,12 +1,12 @@
 // Takes pictures of the designer window for looking at by eye: every kind of
 // component, a gradient background, a dashed border, a selection, each
 // property panel and the Settings window. Usage: designer_shots <output folder>
+#include "chatDesign.h"
 #include "common/programFolders.h"
 #include "common/unscriptedDialogs.h"
-#include "dialogs.h"
-#include "chatDesign.h"
 #include "designer/designCanvas.h"
 #include "designer/mainWindow.h"
+#include "dialogs.h"
 #include "publish/settingsWindow.h"
 #include "ui_mainWindow.h"
 

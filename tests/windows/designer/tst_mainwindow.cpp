@@ -1,13 +1,13 @@
 // The main window: its form, the save question on New, Open and closing, the
 // canvas layout, picture acceptance and the single-instance guard.
-#include "designerFixture.h"
-#include "common/readFile.h"
 #include "commands.h"
+#include "common/readFile.h"
 #include "designHistory.h"
-#include "errors.h"
 #include "designer/pictureInfo.h"
-#include "singleInstance.h"
+#include "designerFixture.h"
+#include "errors.h"
 #include "publish/previewWindow.h"
+#include "singleInstance.h"
 
 #include <QImageWriter>
 #include <QLocalSocket>
@@ -370,7 +370,8 @@ void TestMainWindow::failedOpenKeepsChat_data()
     QTest::newRow("not a chat file") << QByteArray("<other a=\"1\"/>") << "it holds no Marrowind Rivu Vivo chat.";
     QTest::newRow("broken XML") << QByteArray("<marrowindchat mainwidth=\"400\"\r\n  <label/>")
                                 << "it is damaged at line 2, column 3.";
-    QTest::newRow("not a number") << QByteArray("<marrowindchat mainwidth=\"400\"><label lblfntsize=\"big\"/></marrowindchat>")
+    QTest::newRow("not a number") << QByteArray(
+                                         "<marrowindchat mainwidth=\"400\"><label lblfntsize=\"big\"/></marrowindchat>")
                                   << "'big' is not a valid integer value";
     QTest::newRow("missing") << QByteArray() << "does not exist.";
     // Files that kept the XML parser busy for seconds are refused before any parsing.
@@ -380,7 +381,8 @@ void TestMainWindow::failedOpenKeepsChat_data()
     QByteArray flood = "<marrowindchat";
     for (int i = 0; i < 30000; ++i)
         flood += " a" + QByteArray::number(i) + "=\"1\"";
-    QTest::newRow("30,000 attributes") << flood + "/>" << "An element in it has more than 256 attributes.";
+    QTest::newRow("30,000 attributes") << flood + "/>"
+                                       << "An element in it has more than 256 attributes.";
 }
 
 void TestMainWindow::failedOpenKeepsChat()

@@ -6,8 +6,8 @@
 #include <QAbstractItemView>
 #include <QFontComboBox>
 #include <QMenu>
-#include <QToolButton>
 #include <QPlainTextEdit>
+#include <QToolButton>
 
 class TestPanels : public QObject
 {
@@ -229,9 +229,9 @@ void TestPanels::styleListShowsFont()
     ChatDesign *m = f.movie();
     Label *label = m->addLabel();
     const QList<std::pair<TextComponent *, const char *>> lists{{label, "labelStyleCombo"},
-                                                                  {m->inputBox, "inputStyleCombo"},
-                                                                  {m->chatBox, "chatStyleCombo"},
-                                                                  {m->sendButton, "buttonStyleCombo"}};
+                                                                {m->inputBox, "inputStyleCombo"},
+                                                                {m->chatBox, "chatStyleCombo"},
+                                                                {m->sendButton, "buttonStyleCombo"}};
     for (const auto &[component, list] : lists) {
         component->setFontWeight(weight);
         component->setFontStyle(style);

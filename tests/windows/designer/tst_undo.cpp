@@ -1,14 +1,14 @@
 // Undo and redo of design steps, as the user makes them: panels, keys, mouse
 // and menus, with the Edit menu's entries and shortcuts.
-#include "designer/colorPicker.h"
-#include "designHistory.h"
-#include "designerFixture.h"
 #include "common/readFile.h"
+#include "designHistory.h"
+#include "designer/colorPicker.h"
+#include "designerFixture.h"
 
 #include <QAbstractItemView>
 #include <QPlainTextEdit>
-#include <QSpinBox>
 #include <QPointer>
+#include <QSpinBox>
 #include <QUndoStack>
 
 class TestUndo : public QObject

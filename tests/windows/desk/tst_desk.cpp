@@ -156,10 +156,13 @@ void TestDesk::signsInWithNothingOnDisk()
              qPrintable(handed));
     // No player in the desk's page.
     QCOMPARE(webtest::js(page(), QStringLiteral("typeof window.RufflePlayer === 'object' && "
-                                                "!!window.RufflePlayer.newest")).toBool(), false);
-    QCOMPARE(webtest::js(page(), QStringLiteral("document.querySelectorAll('ruffle-object, ruffle-embed, object').length"))
-                 .toInt(),
-             0);
+                                                "!!window.RufflePlayer.newest"))
+                 .toBool(),
+             false);
+    QCOMPARE(
+        webtest::js(page(), QStringLiteral("document.querySelectorAll('ruffle-object, ruffle-embed, object').length"))
+            .toInt(),
+        0);
 }
 
 void TestDesk::commandsWhileTheDeskHasTheKeys()
@@ -167,8 +170,7 @@ void TestDesk::commandsWhileTheDeskHasTheKeys()
     f.w->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
     f.w->showOperatorPage();
-    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
-                .value("signedIn").toBool());
+    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); }).value("signedIn").toBool());
     QWidget *engine = f.w->operatorBrowser->engineView();
     QWidget *keys = engine->focusProxy() ? engine->focusProxy() : engine;
     keys->setFocus();
@@ -186,15 +188,13 @@ void TestDesk::keysNeverReachTheDeskOutOfSight()
     f.w->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
     f.w->showOperatorPage();
-    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
-                .value("signedIn").toBool());
+    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); }).value("signedIn").toBool());
     // A visitor waits; the operator picks the chat and starts an answer.
     const QString script = site->address(QStringLiteral("desk.php"));
     const QJsonObject chat = post(script, {{"a", "open"}, {"name", "Ann"}});
     const QString conv = QString::number(chat.value("conv").toInt());
     post(script, {{"a", "send"}, {"conv", conv}, {"token", chat.value("token").toString()}, {"text", "Hello?"}});
-    QVERIFY(waitForDesk([](const QVariantMap &s) { return !s.value("list").toList().isEmpty(); })
-                .contains("list"));
+    QVERIFY(waitForDesk([](const QVariantMap &s) { return !s.value("list").toList().isEmpty(); }).contains("list"));
     QWidget *engine = f.w->operatorBrowser->engineView();
     QWidget *keys = engine->focusProxy() ? engine->focusProxy() : engine;
     keys->setFocus();
@@ -209,7 +209,9 @@ void TestDesk::keysNeverReachTheDeskOutOfSight()
     // Typed into the desk while it is in sight, a key arrives.
     QTest::keyClicks(keys, QStringLiteral("ok"));
     QVERIFY(QTest::qWaitFor(
-        [&] { return webtest::js(page(), QStringLiteral("document.querySelector('textarea').value")).toString() == "ok"; },
+        [&] {
+            return webtest::js(page(), QStringLiteral("document.querySelector('textarea').value")).toString() == "ok";
+        },
         5000));
     webtest::js(page(), QStringLiteral("document.querySelector('textarea').value = ''"));
     // Then "Edit Chat", and keys typed there: undo, undo, redo and a word.
@@ -235,7 +237,11 @@ void TestDesk::keysNeverReachTheDeskOutOfSight()
         10000));
     QTest::keyClicks(keys, QStringLiteral("Q"));
     QVERIFY(QTest::qWaitFor(
-        [&] { return !webtest::js(page(), QStringLiteral("document.querySelector('textarea').value")).toString().isEmpty(); },
+        [&] {
+            return !webtest::js(page(), QStringLiteral("document.querySelector('textarea').value"))
+                        .toString()
+                        .isEmpty();
+        },
         5000));
     QCOMPARE(webtest::js(page(), QStringLiteral("document.querySelector('textarea').value")).toString(),
              QStringLiteral("Q"));
@@ -275,8 +281,7 @@ QString TestDesk::onSiteDatabase(const QString &code)
 void TestDesk::newPasswordOnceTheSiteHasIt()
 {
     f.w->showOperatorPage();
-    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
-                .value("signedIn").toBool());
+    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); }).value("signedIn").toBool());
     const QString firstKey = DeskLink::program().key();
     QTemporaryDir local;
     f.movie()->setOperatorPassword(QStringLiteral("NotYetUploaded12"));
@@ -389,8 +394,7 @@ void TestDesk::signOutFromTheMenu()
 void TestDesk::waitingChatsCounted()
 {
     f.w->showOperatorPage();
-    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
-                .value("signedIn").toBool());
+    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); }).value("signedIn").toBool());
     const QString script = site->address(QStringLiteral("desk.php"));
     const QJsonObject chat = post(script, {{"a", "open"}, {"name", "Ann"}});
     QVERIFY2(chat.value("ok").toBool(), QJsonDocument(chat).toJson().constData());
@@ -417,16 +421,16 @@ void TestDesk::waitingChatsCounted()
 void TestDesk::awayFromTheTray()
 {
     f.w->showOperatorPage();
-    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); })
-                .value("signedIn").toBool());
+    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("signedIn").toBool(); }).value("signedIn").toBool());
     const QString script = site->address(QStringLiteral("desk.php"));
     QVERIFY(QTest::qWaitFor([&] { return post(script, {{"a", "status"}}).value("online").toBool(); }, 10000));
     QAction *away = f.w->findChild<QAction *>(QStringLiteral("operatorAway"));
     QAction *online = f.w->findChild<QAction *>(QStringLiteral("operatorOnline"));
     QVERIFY(away && online);
     away->trigger();
-    QVERIFY(waitForDesk([](const QVariantMap &s) { return s.value("status") == QLatin1String("away"); })
-                .value("status") == QLatin1String("away"));
+    QVERIFY(waitForDesk([](const QVariantMap &s) {
+                return s.value("status") == QLatin1String("away");
+            }).value("status") == QLatin1String("away"));
     QVERIFY(QTest::qWaitFor([&] { return !post(script, {{"a", "status"}}).value("online").toBool(); }, 10000));
     QVERIFY(away->isChecked());
     online->trigger();
@@ -453,8 +457,7 @@ void TestDesk::transcriptSavedWhereAsked()
     // The desk tells the operator where it went; a Save dialog cancelled
     // saves nothing and says so.
     const auto told = [&](const QString &text) {
-        return QTest::qWaitFor(
-            [&] { return deskState().value("announcements").toStringList().contains(text); }, 10000);
+        return QTest::qWaitFor([&] { return deskState().value("announcements").toStringList().contains(text); }, 10000);
     };
     QVERIFY(told(QStringLiteral("Saved %1.").arg(QDir::toNativeSeparators(target))));
     f.script->path(QString()); // the user cancels the Save dialog
@@ -469,12 +472,15 @@ void TestDesk::alertTextsArePlain_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("body");
-    QTest::newRow("markup") << "<b>Ann</b>" << "<a href=\"http://x.example/\">refund</a> & more"
+    QTest::newRow("markup") << "<b>Ann</b>"
+                            << "<a href=\"http://x.example/\">refund</a> & more"
                             << "Message from &lt;b&gt;Ann&lt;/b&gt;"
                             << "&lt;a href=&quot;http://x.example/&quot;&gt;refund&lt;/a&gt; &amp; more";
     QTest::newRow("direction override") << QString::fromUtf8("Bob\u202e") << QString::fromUtf8("invoice\u202Efdp.exe")
-                                        << "Message from Bob" << "invoicefdp.exe";
-    QTest::newRow("line breaks and length") << "Cy" << "a\nb\tc" + QString(300, 'x') << "Message from Cy"
+                                        << "Message from Bob"
+                                        << "invoicefdp.exe";
+    QTest::newRow("line breaks and length") << "Cy"
+                                            << "a\nb\tc" + QString(300, 'x') << "Message from Cy"
                                             << "a b c" + QString(195, 'x') + QChar(0x2026);
 }
 
@@ -489,9 +495,11 @@ void TestDesk::alertTextsArePlain()
     f.w->ui->editingViewAction->trigger();
     QSignalSpy alerted(f.w.get(), &MainWindow::operatorAlerted);
     // What the desk calls on its host page when a visitor writes.
-    webtest::js(page(), QStringLiteral("rivuConsoleEvent('message', %1, %2)")
-                            .arg(QString::fromUtf8(QJsonDocument(QJsonArray{name}).toJson(QJsonDocument::Compact)).mid(1).chopped(1),
-                                 QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
+    webtest::js(
+        page(),
+        QStringLiteral("rivuConsoleEvent('message', %1, %2)")
+            .arg(QString::fromUtf8(QJsonDocument(QJsonArray{name}).toJson(QJsonDocument::Compact)).mid(1).chopped(1),
+                 QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
     QVERIFY(alerted.count() > 0 || alerted.wait(5000));
     QCOMPARE(alerted.first().at(0).toString(), title);
     QCOMPARE(alerted.first().at(1).toString(), body);

@@ -2,10 +2,10 @@
 // the console page that lives on while the user designs, the page written
 // for the chat that is open, a program folder that cannot be written, and
 // the alerts that call the operator.
-#include "windows/designer/designerFixture.h"
-#include "common/readFile.h"
 #include "commands.h"
+#include "common/readFile.h"
 #include "publish.h"
+#include "windows/designer/designerFixture.h"
 #include "windows/webFixture.h"
 
 #include <QLabel>
@@ -169,10 +169,10 @@ void TestOperatorView::outOfSightPageRuns()
                 return frames > 10 && ticks > 5;
             },
             1500);
-        QVERIFY2(running, qPrintable(QStringLiteral("%1 frames, %2 ticks, window hidden: %3")
-                                         .arg(frames)
-                                         .arg(ticks)
-                                         .arg(windowHidden)));
+        QVERIFY2(
+            running,
+            qPrintable(
+                QStringLiteral("%1 frames, %2 ticks, window hidden: %3").arg(frames).arg(ticks).arg(windowHidden)));
         QVERIFY(webtest::js(page, QStringLiteral("document.visibilityState")).toString() == QLatin1String("visible"));
     }
 }
@@ -284,10 +284,22 @@ void TestOperatorView::alerts_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::newRow("editing view, message") << "editing" << "message" << "Message from Ann" << "Is anyone there?";
-    QTest::newRow("editing view, visitor") << "editing" << "visitor" << "New visitor" << "Ann";
-    QTest::newRow("minimised, message") << "minimised" << "message" << "Message from Ann" << "Is anyone there?";
-    QTest::newRow("operator view in sight") << "operator" << "message" << "" << "";
+    QTest::newRow("editing view, message") << "editing"
+                                           << "message"
+                                           << "Message from Ann"
+                                           << "Is anyone there?";
+    QTest::newRow("editing view, visitor") << "editing"
+                                           << "visitor"
+                                           << "New visitor"
+                                           << "Ann";
+    QTest::newRow("minimised, message") << "minimised"
+                                        << "message"
+                                        << "Message from Ann"
+                                        << "Is anyone there?";
+    QTest::newRow("operator view in sight") << "operator"
+                                            << "message"
+                                            << ""
+                                            << "";
 }
 
 void TestOperatorView::alerts()

@@ -158,9 +158,9 @@ void TestPreview::replacedPictureShows()
     QCOMPARE(copy.pixelColor(5, 5), QColor(Qt::blue));
     // The page reads the new picture, not a copy kept from the first preview.
     QWebEnginePage *page = webtest::engineOf(previewWindow()->browser)->page();
-    const QVariant size = webtest::jsAwait(
-        page, QStringLiteral("fetch('button.png').then(function(r){return r.arrayBuffer();})"
-                             ".then(function(b){return b.byteLength;})"));
+    const QVariant size =
+        webtest::jsAwait(page, QStringLiteral("fetch('button.png').then(function(r){return r.arrayBuffer();})"
+                                              ".then(function(b){return b.byteLength;})"));
     QCOMPARE(size.toLongLong(), QFileInfo(picture).size());
     // And the chat of the second preview plays.
     QVERIFY(QTest::qWaitFor(

@@ -1,15 +1,15 @@
 // The settings window: its fields, the login values the server script cannot
 // carry, what the script does when nobody answers, and changes that mark the
 // chat and reach its files with the save.
-#include "windows/designer/designerFixture.h"
-#include "common/readFile.h"
 #include "commands.h"
-#include "windows/webFixture.h"
+#include "common/readFile.h"
 #include "embed.h"
 #include "lightChat.h"
 #include "publish.h"
 #include "publish/settingsWindow.h"
 #include "ui_settingsWindow.h"
+#include "windows/designer/designerFixture.h"
+#include "windows/webFixture.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -92,12 +92,23 @@ void TestSettings::refusals_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("pass");
     QTest::addColumn<QString>("message");
-    QTest::newRow("quote in password") << "Administrator" << "it's" << "single quote";
-    QTest::newRow("backslash at the end") << "Administrator" << "abc\\" << "backslash";
-    QTest::newRow("empty password") << "Administrator" << "" << "Please enter the password.";
-    QTest::newRow("quote in user name") << "O'Neil" << "fine" << "The user name cannot contain a single quote";
-    QTest::newRow("empty user name") << "" << "fine" << "Please enter the user name.";
-    QTest::newRow("nine characters") << "Administrator" << "123456789"
+    QTest::newRow("quote in password") << "Administrator"
+                                       << "it's"
+                                       << "single quote";
+    QTest::newRow("backslash at the end") << "Administrator"
+                                          << "abc\\"
+                                          << "backslash";
+    QTest::newRow("empty password") << "Administrator"
+                                    << ""
+                                    << "Please enter the password.";
+    QTest::newRow("quote in user name") << "O'Neil"
+                                        << "fine"
+                                        << "The user name cannot contain a single quote";
+    QTest::newRow("empty user name") << ""
+                                     << "fine"
+                                     << "Please enter the user name.";
+    QTest::newRow("nine characters") << "Administrator"
+                                     << "123456789"
                                      << "The password must have at least 10 characters";
 }
 
@@ -160,14 +171,22 @@ void TestSettings::addressRules_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored"); // empty: refused
     QTest::addColumn<QString>("message");
-    QTest::newRow("without http://") << "127.0.0.1:18091/chat2/c.php" << "http://127.0.0.1:18091/chat2/c.php"
+    QTest::newRow("without http://") << "127.0.0.1:18091/chat2/c.php"
+                                     << "http://127.0.0.1:18091/chat2/c.php"
                                      << "so http:// was put in front:\nhttp://127.0.0.1:18091/chat2/c.php";
-    QTest::newRow("https, blanks around") << "  HTTPS://secure.example/c.php " << "HTTPS://secure.example/c.php" << "";
-    QTest::newRow("another scheme") << "ftp://site.example/c.php" << ""
+    QTest::newRow("https, blanks around") << "  HTTPS://secure.example/c.php "
+                                          << "HTTPS://secure.example/c.php"
+                                          << "";
+    QTest::newRow("another scheme") << "ftp://site.example/c.php"
+                                    << ""
                                     << "The address \"ftp://site.example/c.php\" cannot be used: it must begin "
                                        "with http:// or https://.";
-    QTest::newRow("no host") << "http://" << "" << "\"http://\" is not a web address.";
-    QTest::newRow("a blank inside") << "site.example/my chat/c.php" << "" << "is not a web address.";
+    QTest::newRow("no host") << "http://"
+                             << ""
+                             << "\"http://\" is not a web address.";
+    QTest::newRow("a blank inside") << "site.example/my chat/c.php"
+                                    << ""
+                                    << "is not a web address.";
 }
 
 // Only addresses a browser and the program can reach are taken.
@@ -256,8 +275,7 @@ namespace {
 // The line of the setting $RIVU_<name> in a script, or empty text.
 QString settingLine(const QString &script, const QString &name)
 {
-    const QRegularExpression line(QStringLiteral("^\\$RIVU_%1 = .*$").arg(name),
-                                  QRegularExpression::MultilineOption);
+    const QRegularExpression line(QStringLiteral("^\\$RIVU_%1 = .*$").arg(name), QRegularExpression::MultilineOption);
     const QRegularExpressionMatch m = line.match(script);
     return m.hasMatch() ? m.captured().trimmed() : QString();
 }
@@ -275,9 +293,9 @@ void TestSettings::scriptFieldsReachTheScript()
     QVERIFY(s->ui->timeZoneCombo->findText(QStringLiteral("Europe/Berlin")) > 0);
     QVERIFY(s->ui->officeHoursEdit->toolTip().contains(QLatin1String("Mon-Fri 09:00-17:00")));
     // Tab goes through the fields in the window's order, the new group after the addresses.
-    const QList<QWidget *> order{s->ui->userEdit,        s->ui->passEdit,        s->ui->chatPathEdit,
-                                 s->ui->phpPathEdit,     s->ui->notifyEmailEdit, s->ui->officeHoursEdit,
-                                 s->ui->timeZoneCombo,   s->ui->lightChatCheck};
+    const QList<QWidget *> order{s->ui->userEdit,      s->ui->passEdit,        s->ui->chatPathEdit,
+                                 s->ui->phpPathEdit,   s->ui->notifyEmailEdit, s->ui->officeHoursEdit,
+                                 s->ui->timeZoneCombo, s->ui->lightChatCheck};
     QList<QWidget *> chain;
     for (QWidget *w = order.first()->nextInFocusChain(); w != order.first(); w = w->nextInFocusChain())
         if (order.contains(w))
@@ -329,22 +347,26 @@ void TestSettings::scriptFieldRules_data()
     QTest::newRow("second address") << mail << "a@shop.example, bob" << badMail + "\"bob\" is not an e-mail";
     QTest::newRow("two dots") << mail << "a..b@shop.example" << badMail + "\"a..b@shop.example\"";
     QTest::newRow("quote in address") << mail << "o'neil@shop.example" << badMail + "it cannot hold a quote.";
-    QTest::newRow("no e-mail") << mail << "" << "";
+    QTest::newRow("no e-mail") << mail << ""
+                               << "";
     QTest::newRow("hours without minutes") << hours << "Mon-Fri 9-17"
                                            << badHours + "\"Mon-Fri 9-17\" is not of the form "
                                                          "[Day[-Day] ]HH:MM-HH:MM";
     QTest::newRow("60 minutes") << hours << "Mon 09:00-17:00, Tue 09:60-17:00"
                                 << badHours + "\"Tue 09:60-17:00\" has more than 59 minutes.";
-    QTest::newRow("after midnight") << hours << "Sat 10:00-24:01" << badHours + "\"Sat 10:00-24:01\" has a time "
-                                                                                "after 24:00.";
+    QTest::newRow("after midnight") << hours << "Sat 10:00-24:01"
+                                    << badHours + "\"Sat 10:00-24:01\" has a time "
+                                                  "after 24:00.";
     QTest::newRow("not a day") << hours << "Holiday 10:00-12:00" << badHours + "\"Holiday 10:00-12:00\"";
     QTest::newRow("backslash") << hours << "always\\" << badHours + "it cannot hold a backslash";
-    QTest::newRow("never") << hours << "never" << "";
-    QTest::newRow("overnight, whole day, any case") << hours << "fri-MON 22:00-06:00, Sunday 0:00-24:00" << "";
-    QTest::newRow("unknown zone") << zone << "Mars/Olympus"
-                                  << badZone + "\"Mars/Olympus\" is not a known time zone";
+    QTest::newRow("never") << hours << "never"
+                           << "";
+    QTest::newRow("overnight, whole day, any case") << hours << "fri-MON 22:00-06:00, Sunday 0:00-24:00"
+                                                    << "";
+    QTest::newRow("unknown zone") << zone << "Mars/Olympus" << badZone + "\"Mars/Olympus\" is not a known time zone";
     QTest::newRow("quote in zone") << zone << "Europe/Ber'lin" << badZone + "it cannot hold a quote.";
-    QTest::newRow("UTC") << zone << "UTC" << "";
+    QTest::newRow("UTC") << zone << "UTC"
+                         << "";
 }
 
 // What the script could not read is refused with a message naming the field,
@@ -359,8 +381,10 @@ void TestSettings::scriptFieldRules()
     QVERIFY(s);
     s->ui->passEdit->setText(QStringLiteral("a-long-password"));
     // The field first set to another good value, so that the empty one is a change.
-    type(s, field, field == "officeHoursEdit" ? "Mon 08:00-12:00" : field == "timeZoneCombo" ? "Asia/Tokyo"
-                                                                                            : "x@shop.example");
+    type(s, field,
+         field == "officeHoursEdit" ? "Mon 08:00-12:00"
+         : field == "timeZoneCombo" ? "Asia/Tokyo"
+                                    : "x@shop.example");
     QTest::mouseClick(s->ui->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
     QTRY_VERIFY(!f.w->findChild<SettingsWindow *>());
     QVERIFY(f.script->messages().isEmpty());
@@ -373,7 +397,7 @@ void TestSettings::scriptFieldRules()
     QVERIFY(s);
     type(s, field, typed);
     QTest::mouseClick(s->ui->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    const QString name = field == "notifyEmailEdit" ? "NOTIFY_EMAIL"
+    const QString name = field == "notifyEmailEdit"   ? "NOTIFY_EMAIL"
                          : field == "officeHoursEdit" ? "OFFICE_HOURS"
                                                       : "TIME_ZONE";
     if (message.isEmpty()) {

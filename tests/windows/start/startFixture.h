@@ -1,18 +1,18 @@
 #pragma once
 
+#include "chatDesign.h"
 #include "common/modalScript.h"
-#include "publish.h"
 #include "common/noKeychain.h"
 #include "common/programFolders.h"
 #include "common/unscriptedDialogs.h"
-#include "dialogs.h"
-#include "chatDesign.h"
 #include "designer/mainWindow.h"
-#include "settingsKey.h"
-#include "ui_mainWindow.h"
-#include "start/startDialog.h"
+#include "dialogs.h"
+#include "publish.h"
 #include "publish/saveWizard.h"
+#include "settingsKey.h"
 #include "start/setupWizard.h"
+#include "start/startDialog.h"
+#include "ui_mainWindow.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,21 +1,21 @@
 // Takes pictures of the start dialog (with recent chats), the tips window,
 // the about box and every page of the setup and save wizards, for looking at
 // by eye. Usage: start_shots <output folder>
-#include "common/modalScript.h"
+#include "chatDesign.h"
 #include "commands.h"
+#include "common/modalScript.h"
 #include "common/programFolders.h"
 #include "common/settledPicture.h"
 #include "common/unscriptedDialogs.h"
-#include "dialogs.h"
-#include "chatDesign.h"
 #include "designer/mainWindow.h"
-#include "ui_saveWizard.h"
-#include "ui_setupWizard.h"
+#include "dialogs.h"
+#include "publish/saveWizard.h"
 #include "start/aboutBox.h"
+#include "start/setupWizard.h"
 #include "start/startDialog.h"
 #include "start/tipsWindow.h"
-#include "publish/saveWizard.h"
-#include "start/setupWizard.h"
+#include "ui_saveWizard.h"
+#include "ui_setupWizard.h"
 
 #include <QApplication>
 #include <QDir>

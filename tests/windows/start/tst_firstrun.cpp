@@ -5,20 +5,20 @@
 // the operator view with the console of that chat, and the uploaded page in a
 // visitor's browser with nothing added by hand. Then a second chat uploaded
 // into the wrong folder, which the program notices.
+#include "common/readFile.h"
 #include "common/webServer.h"
 #include "ftp/loopbackServer.h"
 #include "ftpTransfer.h"
-#include "startFixture.h"
-#include "common/readFile.h"
-#include "ui_uploadWindow.h"
-#include "ui_serverWizard.h"
-#include "ui_serverManager.h"
-#include "ui_tipsWindow.h"
-#include "ui_setupWizard.h"
-#include "upload/uploadWindow.h"
-#include "upload/serverWizard.h"
-#include "upload/serverManager.h"
 #include "start/tipsWindow.h"
+#include "startFixture.h"
+#include "ui_serverManager.h"
+#include "ui_serverWizard.h"
+#include "ui_setupWizard.h"
+#include "ui_tipsWindow.h"
+#include "ui_uploadWindow.h"
+#include "upload/serverManager.h"
+#include "upload/serverWizard.h"
+#include "upload/uploadWindow.h"
 #include "webView.h"
 
 #include <QJsonArray>
@@ -173,7 +173,8 @@ void TestFirstRun::firstRun()
     QVERIFY(f.w->design());
     QCOMPARE(f.w->design()->chatPageUrl, folderUrl + QStringLiteral("mychat.html"));
     QCOMPARE(snippetShown, QStringLiteral("<a href=\"%1mychat.html\"><img alt=\"RivuVivo\" "
-                                          "src=\"%1chat_button.jpg\"></a>").arg(folderUrl));
+                                          "src=\"%1chat_button.jpg\"></a>")
+                               .arg(folderUrl));
     QCOMPARE(uploadListSeen, (QStringList{"mychat.swf", "mychat.html", "mychat.xml", "mychat.php", "chat_button.jpg",
                                           "lightchat/rivuchat.js", "lightchat/rivudesk.js"}));
     QCOMPARE(uploaded, QStringLiteral("7 files went to the folder /chat on 127.0.0.1.\nYour chat answers at %1.")
@@ -219,7 +220,8 @@ void TestFirstRun::firstRun()
     const QByteArray told = QJsonDocument(seen).toJson(QJsonDocument::Compact);
     QCOMPARE(seen.value(QStringLiteral("httpStatus")).toInt(), 200);
     QVERIFY2(seen.value(QStringLiteral("state")).toString() == QStringLiteral("ready"), told.constData());
-    QVERIFY2(seen.value(QStringLiteral("status")).toString() == QStringLiteral("An operator is online."), told.constData());
+    QVERIFY2(seen.value(QStringLiteral("status")).toString() == QStringLiteral("An operator is online."),
+             told.constData());
     QCOMPARE(seen.value(QStringLiteral("movies")).toInt(), 0);
     QVERIFY2(seen.value(QStringLiteral("errors")).toArray().isEmpty(), told.constData());
 

@@ -1,13 +1,13 @@
 // The way in: start dialog and recent chats, tips, about box, and how the
 // main window shows them.
-#include "startFixture.h"
 #include "commands.h"
 #include "publish.h"
+#include "start/aboutBox.h"
+#include "start/tipsWindow.h"
+#include "startFixture.h"
 #include "ui_aboutBox.h"
 #include "ui_startDialog.h"
 #include "ui_tipsWindow.h"
-#include "start/aboutBox.h"
-#include "start/tipsWindow.h"
 
 #include <QDesktopServices>
 #include <QGroupBox>

@@ -1,13 +1,13 @@
 // The setup wizard and the save wizard: pages, texts, enabling, the chat's
 // web addresses, the link snippet, the hand-over to the upload and the
 // operator view.
-#include "startFixture.h"
-#include "xmlText.h"
 #include "common/readFile.h"
-#include "wizardPages.h"
+#include "startFixture.h"
 #include "ui_saveWizard.h"
 #include "ui_setupWizard.h"
 #include "upload/serverManager.h"
+#include "wizardPages.h"
+#include "xmlText.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -237,8 +237,10 @@ void TestWizards::setupRefusesAddresses_data()
     QTest::newRow("another scheme") << "ftp://ftp.example.org/chat/"
                                     << "The address \"ftp://ftp.example.org/chat/\" cannot be used: it must begin "
                                        "with http:// or https://.";
-    QTest::newRow("a blank inside") << "www.example.org/my chat/" << "is not a web address.";
-    QTest::newRow("no host") << "http:///chat/" << "is not a web address.";
+    QTest::newRow("a blank inside") << "www.example.org/my chat/"
+                                    << "is not a web address.";
+    QTest::newRow("no host") << "http:///chat/"
+                             << "is not a web address.";
 }
 
 // An address that cannot work is refused before anything is saved: the

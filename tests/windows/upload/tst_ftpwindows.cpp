@@ -115,7 +115,8 @@ void FtpWindowsTest::startUploadNeedsASavedChat()
     QCOMPARE(f.script->messages(), QStringList(2, QStringLiteral("Please save the chat before uploading it.")));
 
     const QStringList files = f.savedChat();
-    QCOMPARE(files.mid(0, 5), (QStringList{"mychat.swf", "mychat.html", "mychat.xml", "mychat.php", "chat_button.jpg"}));
+    QCOMPARE(files.mid(0, 5),
+             (QStringList{"mychat.swf", "mychat.html", "mychat.xml", "mychat.php", "chat_button.jpg"}));
     QVERIFY(saveProfiles({profile("Home"), profile("Work")}));
     startUpload(files, f.design->folder);
     QVERIFY(f.manager()->isVisible());
@@ -318,10 +319,10 @@ void FtpWindowsTest::wizardCancelHandsNothing()
         wiz->ui->profileNameEdit->setText(QStringLiteral("X"));
         wiz->ui->hostEdit->setText(QStringLiteral("x"));
         wiz->goToStep(step);
-        QPushButton *cancel = step == 1 ? wiz->ui->cancelButton1
-                            : step == 2 ? wiz->ui->cancelButton2
-                            : step == 3 ? wiz->ui->cancelButton3
-                                        : wiz->ui->cancelButton4;
+        QPushButton *cancel = step == 1   ? wiz->ui->cancelButton1
+                              : step == 2 ? wiz->ui->cancelButton2
+                              : step == 3 ? wiz->ui->cancelButton3
+                                          : wiz->ui->cancelButton4;
         QTest::mouseClick(cancel, Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([this] { return !f.manager()->wizard; }));
     }
@@ -407,11 +408,16 @@ void FtpWindowsTest::renameRules_data()
 {
     QTest::addColumn<QString>("newName");
     QTest::addColumn<QString>("message");
-    QTest::newRow("own name") << "Home" << "A site with that name already exists, please choose another one.";
-    QTest::newRow("other's name, other letters") << "work" << "A site with that name already exists, please choose another one.";
-    QTest::newRow("empty") << "" << "Please enter a name for the site.";
-    QTest::newRow("new name") << "Cottage" << "";
-    QTest::newRow("own name, other letters") << "HOME" << "";
+    QTest::newRow("own name") << "Home"
+                              << "A site with that name already exists, please choose another one.";
+    QTest::newRow("other's name, other letters") << "work"
+                                                 << "A site with that name already exists, please choose another one.";
+    QTest::newRow("empty") << ""
+                           << "Please enter a name for the site.";
+    QTest::newRow("new name") << "Cottage"
+                              << "";
+    QTest::newRow("own name, other letters") << "HOME"
+                                             << "";
 }
 
 void FtpWindowsTest::renameRules()
@@ -564,9 +570,15 @@ void FtpWindowsTest::opensCentredOnItsOwner()
     owner.exec();
     const QPoint centre = owner.frameGeometry().center();
     QVERIFY2((managerCentre - centre).manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2 vs %3,%4")
-        .arg(managerCentre.x()).arg(managerCentre.y()).arg(centre.x()).arg(centre.y())));
+                                                                             .arg(managerCentre.x())
+                                                                             .arg(managerCentre.y())
+                                                                             .arg(centre.x())
+                                                                             .arg(centre.y())));
     QVERIFY2((uploadCentre - centre).manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2 vs %3,%4")
-        .arg(uploadCentre.x()).arg(uploadCentre.y()).arg(centre.x()).arg(centre.y())));
+                                                                            .arg(uploadCentre.x())
+                                                                            .arg(uploadCentre.y())
+                                                                            .arg(centre.x())
+                                                                            .arg(centre.y())));
     // They go with the window they belong to.
     delete f.upload();
     delete f.manager();
@@ -694,7 +706,7 @@ void FtpWindowsTest::proxyStoreFailures()
     proxySettings.hostName = QStringLiteral("kept");
     QVERIFY(!saveProxy(&whySave));
     QCOMPARE((QStringList{whyLoad, whySave}), (QStringList{QStringLiteral("Error 4: Could not open the proxy data."),
-                                                          QStringLiteral("Error 2: Could not save the proxy data.")}));
+                                                           QStringLiteral("Error 2: Could not save the proxy data.")}));
     QCOMPARE(proxySettings.hostName, QStringLiteral("kept"));
 }
 

@@ -3,12 +3,12 @@
 // answers from the uploaded copy, over FTP and SFTP, through proxies, and the
 // ways an upload goes wrong.
 
-#include "windows/designer/designerFixture.h"
 #include "common/readFile.h"
-#include "ftpTransfer.h"
-#include "ftp/loopbackServer.h"
-#include "uploadFixture.h"
 #include "common/webServer.h"
+#include "ftp/loopbackServer.h"
+#include "ftpTransfer.h"
+#include "uploadFixture.h"
+#include "windows/designer/designerFixture.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -251,11 +251,11 @@ void UploadTest::journey()
     const QJsonObject status = json(web.request(QStringLiteral("mychat.php?a=status")));
     QCOMPARE(status.value(QStringLiteral("ok")).toBool(), true);
     QCOMPARE(status.value(QStringLiteral("online")).toBool(), false);
-    const QJsonObject wrong = json(web.request(QStringLiteral("mychat.php"),
-        {{"a", "login"}, {"user", "boss"}, {"pass", "guess"}}));
+    const QJsonObject wrong =
+        json(web.request(QStringLiteral("mychat.php"), {{"a", "login"}, {"user", "boss"}, {"pass", "guess"}}));
     QCOMPARE(wrong.value(QStringLiteral("ok")).toBool(), false);
-    const QJsonObject login = json(web.request(QStringLiteral("mychat.php"),
-        {{"a", "login"}, {"user", "boss"}, {"pass", "S3cret-4711"}}));
+    const QJsonObject login =
+        json(web.request(QStringLiteral("mychat.php"), {{"a", "login"}, {"user", "boss"}, {"pass", "S3cret-4711"}}));
     QVERIFY2(login.value(QStringLiteral("ok")).toBool(), QJsonDocument(login).toJson().constData());
     d.stop();
 }
@@ -299,9 +299,12 @@ void UploadTest::connectFails_data()
     QTest::addColumn<QString>("logged");
     QTest::addColumn<QString>("reason"); // the transfer library's own words
     QTest::addColumn<QString>("message");
-    QTest::newRow("refused port") << "127.0.0.1" << "Could not connect to the server."
-                                  << "Failed to connect to 127.0.0.1 port" << "";
-    QTest::newRow("unknown host") << "no-such-host.invalid" << "Host not found."
+    QTest::newRow("refused port") << "127.0.0.1"
+                                  << "Could not connect to the server."
+                                  << "Failed to connect to 127.0.0.1 port"
+                                  << "";
+    QTest::newRow("unknown host") << "no-such-host.invalid"
+                                  << "Host not found."
                                   << "Could not resolve host: no-such-host.invalid"
                                   << "Site not found. Make sure you are connected to the internet and your "
                                      "hostname is spelled correctly.";
@@ -322,7 +325,8 @@ void UploadTest::connectFails()
     // One line says where it tried and why.
     const QStringList lines = f.logText().split('\n');
     const QString prefix = QStringLiteral("Could not connect to %1 port %2: ").arg(host).arg(p.port);
-    const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.startsWith(prefix); });
+    const auto line =
+        std::find_if(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.startsWith(prefix); });
     QVERIFY2(line != lines.cend(), qPrintable(f.logText()));
     QVERIFY2(line->contains(logged) && line->contains(reason), qPrintable(*line));
     QCOMPARE(f.script->messages(), message.isEmpty() ? QStringList() : QStringList{message});
@@ -365,7 +369,8 @@ void UploadTest::missingLocalFile()
 // server has confirmed it.
 void UploadTest::confirmedOnlyByServer()
 {
-    LoopbackServer server(QStringLiteral("ftp"), root->path(), {QStringLiteral("--read-limit"), QStringLiteral("524288")});
+    LoopbackServer server(QStringLiteral("ftp"), root->path(),
+                          {QStringLiteral("--read-limit"), QStringLiteral("524288")});
     QVERIFY(server.ready());
     connectWindow(loopbackProfile(server.port()));
     UploadWindow *w = f.upload();
@@ -562,7 +567,8 @@ void UploadTest::foldersOnTheServer()
     f.script->path(QStringLiteral("old"));
     QTest::mouseClick(w->ui->newFolderButton, Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] {
-        return f.script->messages().constLast().startsWith(QStringLiteral("The folder old could not be made in /site."));
+        return f.script->messages().constLast().startsWith(
+            QStringLiteral("The folder old could not be made in /site."));
     }));
     f.script->path(QStringLiteral("chat2"));
     QTest::mouseClick(w->ui->newFolderButton, Qt::LeftButton);

@@ -1,22 +1,22 @@
 #pragma once
 
-#include "common/programFolders.h"
+#include "chatDesign.h"
 #include "commands.h"
 #include "common/noKeychain.h"
+#include "common/programFolders.h"
 #include "common/unscriptedDialogs.h"
 #include "desktopKeychain.h"
 #include "dialogs.h"
-#include "chatDesign.h"
 #include "serverProfiles.h"
 #include "settingsKey.h"
-#include "ui_uploadWindow.h"
 #include "ui_proxyWindow.h"
-#include "ui_serverWizard.h"
 #include "ui_serverManager.h"
-#include "upload/uploadWindow.h"
+#include "ui_serverWizard.h"
+#include "ui_uploadWindow.h"
 #include "upload/proxyWindow.h"
-#include "upload/serverWizard.h"
 #include "upload/serverManager.h"
+#include "upload/serverWizard.h"
+#include "upload/uploadWindow.h"
 
 #include <QTemporaryDir>
 #include <QTextBlock>

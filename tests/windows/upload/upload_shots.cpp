@@ -3,29 +3,29 @@
 // and the upload window after an upload to a loopback server whose folder
 // PHP serves, on its folder page (with the chat's address answering) and on
 // its log. Usage: upload_shots <output folder>
-#include "common/programFolders.h"
+#include "chatDesign.h"
 #include "commands.h"
 #include "common/noKeychain.h"
-#include "common/webServer.h"
+#include "common/programFolders.h"
 #include "common/unscriptedDialogs.h"
+#include "common/webServer.h"
 #include "dialogs.h"
-#include "chatDesign.h"
 #include "ftp/loopbackServer.h"
 #include "serverProfiles.h"
-#include "ui_uploadWindow.h"
 #include "ui_proxyWindow.h"
-#include "ui_serverWizard.h"
 #include "ui_serverManager.h"
-#include "upload/uploadWindow.h"
+#include "ui_serverWizard.h"
+#include "ui_uploadWindow.h"
 #include "upload/proxyWindow.h"
-#include "upload/serverWizard.h"
 #include "upload/serverManager.h"
+#include "upload/serverWizard.h"
+#include "upload/uploadWindow.h"
 
-#include <memory>
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <memory>
 
 static void save(QWidget *w, const QString &folder, const QString &name)
 {
