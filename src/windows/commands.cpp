@@ -70,17 +70,21 @@ std::optional<QStringList> getFileList(ChatDesign &design)
     return publishedNames(design);
 }
 
-void uploadChat(ChatDesign *design)
+void uploadChat(ChatDesign *design, std::function<void(const UploadOutcome &)> done)
 {
-    runCommand([design] {
+    bool started = false;
+    runCommand([&] {
         if (!design)
             return;
         // Saves first when the chat was never saved or has unsaved changes;
         // nothing to upload when the user declines.
         if (const std::optional<QStringList> files = getFileList(*design)) {
             const ChatDesign &m = *design;
+            started = true;
             startUpload(*files, m.modified ? QString() : m.folder,
-                        {m.folder + m.baseName + QStringLiteral(".xml"), m.scriptUrl});
+                        {m.folder + m.baseName + QStringLiteral(".xml"), m.scriptUrl, done});
         }
     });
+    if (!started && done)
+        done(UploadOutcome());
 }

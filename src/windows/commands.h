@@ -26,5 +26,6 @@ bool saveAs(ChatDesign &design);
 std::optional<QStringList> getFileList(ChatDesign &design);
 
 // "Upload": the chat's files (saved first when needed) go to the server
-// manager. Nothing happens without a chat.
-void uploadChat(ChatDesign *design);
+// manager. Nothing happens without a chat. done, when set, hears what became
+// of the upload (see UploadChat), also when none was started.
+void uploadChat(ChatDesign *design, std::function<void(const struct UploadOutcome &)> done = {});

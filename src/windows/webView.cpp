@@ -175,3 +175,11 @@ void WebView::resizeEvent(QResizeEvent *event)
     if (failureLabel)
         failureLabel->setGeometry(rect());
 }
+
+void WebView::focusPage()
+{
+    if (!engine)
+        return;
+    QWidget *keys = engine->focusProxy() ? engine->focusProxy() : engine.data();
+    keys->setFocus(Qt::OtherFocusReason);
+}

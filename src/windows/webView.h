@@ -67,6 +67,8 @@ public:
     // The engine's view filling this widget (a QWebEngineView), made on the
     // first page; nullptr before that or when the browser could not be loaded.
     QWidget *engineView() const { return engine; }
+    // Gives the page the keyboard focus, so its own keys work at once.
+    void focusPage();
     // Why the browser could not be loaded; empty while all is well.
     QString failure() const { return loadFailure; }
     // How many pages openFile was asked to open, since the view was made.

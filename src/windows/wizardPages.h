@@ -43,6 +43,11 @@ void styleHeaders(QDialog *window, artwork::Drawing picture);
 // address as a link and the link snippet with its copy button. Pages are
 // numbered from 1; each has a default button that takes the focus. The
 // wizard opens centred over the main window.
+//
+// The last page says what is true of the site: "complete" only once the
+// upload put every file up and the chat's script answered at its address
+// (then it names the operators' desk there, with "Open in my browser");
+// before that, what is left, with "Upload now" to do it.
 class ChatWizard : public QDialog
 {
     Q_OBJECT
@@ -53,6 +58,15 @@ public:
     int currentPage() const;
     // "FTP and Select Folder": the chat's files to the server manager, then the last page.
     void uploadAndGoOn();
+
+    // Where the chat stands on the site, as the last page says it.
+    enum class SiteState { NotUploaded, Uploading, Incomplete, NoAnswer, Complete };
+    SiteState siteState() const { return state; }
+    // The last page's line about it and its button ("Upload now" or "Open in my browser").
+    QLabel *siteStateLabel() const { return stateLine; }
+    QPushButton *siteActionButton() const { return stateButton; }
+    // What the wizard grows by, beyond its form, for that line.
+    static constexpr int siteLineRoom = 56;
 
 protected:
     // Each opening comes up over the main window (or mid-screen without one).
@@ -78,4 +92,17 @@ protected:
 
 private:
     Form form;
+    SiteState state = SiteState::NotUploaded;
+    QLabel *subtitle = nullptr; // the last page's header line
+    QLabel *stateLine = nullptr;
+    QPushButton *stateButton = nullptr;
+    // The wizard's upload ends; what is true of the site is shown.
+    void uploaded(const struct UploadOutcome &outcome);
+    void showSiteState(SiteState now, const QString &text);
+    // The operators' desk of the open chat: its script's address with "?desk".
+    QString deskAddress() const;
+    // Puts the line about the site below the last page's own lines.
+    void placeSiteLine();
+    // Where the form's bottom buttons begin.
+    static constexpr int bottomButtonsFrom = 240;
 };

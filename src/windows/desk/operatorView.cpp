@@ -258,6 +258,8 @@ void MainWindow::showOperatorView()
         operatorPlaceholder->hide();
         operatorBrowser->setEnabled(true);
         fillWithOperatorArea(operatorBrowser);
+        // The desk's keys (Alt+N, Alt+R, ...) work at once: it takes the keyboard.
+        operatorBrowser->focusPage();
     } else {
         fillWithOperatorArea(operatorPlaceholder);
     }

@@ -7,11 +7,15 @@
 #include "ui_settingsWindow.h"
 #include "webAddress.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimeZone>
+#include <QToolButton>
 
 namespace {
 // The script's settings the window edits: the name in the script, what the
@@ -41,6 +45,33 @@ SettingsWindow::SettingsWindow(ChatDesign *design, QWidget *parent)
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &SettingsWindow::reject);
     ui->userEdit->setText(design->operatorUser);
     ui->passEdit->setText(design->operatorPassword);
+    // The password stays hidden until asked for; it can be copied as it is.
+    ui->passEdit->setEchoMode(QLineEdit::Password);
+    auto *showPassword = new QToolButton(this);
+    showPassword->setObjectName(QStringLiteral("showPasswordButton"));
+    showPassword->setText(QStringLiteral("Show"));
+    showPassword->setCheckable(true);
+    auto *copyPassword = new QToolButton(this);
+    copyPassword->setObjectName(QStringLiteral("copyPasswordButton"));
+    copyPassword->setText(QStringLiteral("Copy"));
+    connect(showPassword, &QToolButton::toggled, this, [this, showPassword](bool shown) {
+        ui->passEdit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+        showPassword->setText(shown ? QStringLiteral("Hide") : QStringLiteral("Show"));
+    });
+    connect(copyPassword, &QToolButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(ui->passEdit->text()); });
+    {
+        int row = -1;
+        QFormLayout::ItemRole role;
+        ui->loginLayout->getWidgetPosition(ui->passEdit, &row, &role);
+        auto *field = new QHBoxLayout;
+        field->setContentsMargins(0, 0, 0, 0);
+        ui->loginLayout->removeWidget(ui->passEdit);
+        field->addWidget(ui->passEdit, 1);
+        field->addWidget(showPassword);
+        field->addWidget(copyPassword);
+        ui->loginLayout->setLayout(row, QFormLayout::FieldRole, field);
+    }
     ui->chatPathEdit->setText(design->chatPageUrl);
     ui->phpPathEdit->setText(design->scriptUrl);
     ui->lightChatCheck->setChecked(lightChatPublished());

@@ -1,6 +1,7 @@
 #include "serverManager.h"
 
 #include "dialogs.h"
+#include "keychainNote.h"
 #include "modal.h"
 #include "proxyWindow.h"
 #include "serverWizard.h"
@@ -46,6 +47,8 @@ void startUpload(const QStringList &files, const QString &chatFolder, const Uplo
         uploadListFolder.clear();
         uploadListChat = {};
         dialogs::message(QStringLiteral("Please save the chat before uploading it."));
+        if (chat.done)
+            chat.done(UploadOutcome());
         return;
     }
     ServerManager *manager = serverManager();
@@ -77,6 +80,7 @@ ServerManager::ServerManager(QWidget *parent)
       ui(std::make_unique<Ui::ServerManager>())
 {
     ui->setupUi(this);
+    addKeychainNote(ui->savePasswordCheck);
     setFixedSize(size().expandedTo(sizeHint()));
     ui->applyButton->setVisible(false);
     ui->siteTree->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -448,6 +452,10 @@ void ServerManager::storeAndHide()
 void ServerManager::reject()
 {
     storeAndHide();
+    // Closed without connecting: nothing went up, and whoever waits is told.
+    if (!existingUploadWindow() || !existingUploadWindow()->isVisible())
+        if (const auto done = std::exchange(uploadListChat.done, nullptr))
+            done(UploadOutcome());
 }
 
 void ServerManager::applyChanges()

@@ -1,6 +1,7 @@
 #include "serverWizard.h"
 
 #include "dialogs.h"
+#include "keychainNote.h"
 #include "programFolder.h"
 #include "proxyWindow.h"
 #include "ui_serverWizard.h"
@@ -75,6 +76,7 @@ ServerWizard::ServerWizard(QWidget *parent)
       ui(std::make_unique<Ui::ServerWizard>())
 {
     ui->setupUi(this);
+    addKeychainNote(ui->savePasswordCheck);
     setFixedSize(size().expandedTo(sizeHint()));
     const QPixmap picture = stepPicture(48);
     for (int n = 1; n <= 5; ++n) {

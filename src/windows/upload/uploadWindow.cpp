@@ -3,21 +3,25 @@
 #include "desktopKeychain.h"
 #include "dialogs.h"
 #include "ftpTransfer.h"
+#include "programFolder.h"
 #include "proxyWindow.h"
 #include "scriptCheck.h"
 #include "trustPrompt.h"
 #include "ui_uploadWindow.h"
 #include "uploadFolders.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+#include <QUrl>
 
 #include <cmath>
 
@@ -128,6 +132,15 @@ UploadWindow::UploadWindow(QWidget *parent)
     ui->remoteFolder->installEventFilter(this);
 
     scriptCheck = new ScriptCheck(this);
+    // Once the chat answers on the site: its desk for operators, a click away.
+    openDeskButton = new QPushButton(QStringLiteral("Open in my browser"), this);
+    openDeskButton->setObjectName(QStringLiteral("openDeskButton"));
+    openDeskButton->setVisible(false);
+    auto *row = new QHBoxLayout;
+    row->addWidget(openDeskButton);
+    row->addStretch(1);
+    ui->mainLayout->insertLayout(ui->mainLayout->indexOf(ui->resultLabel) + 1, row);
+    connect(openDeskButton, &QPushButton::clicked, this, [this] { shellOpen(deskAddress); });
     updateBrowseButtons();
 }
 
@@ -233,6 +246,7 @@ bool UploadWindow::connectSite(const QString &host, const QString &user, const Q
     ++checkRound;
     ui->resultLabel->clear();
     ui->resultLabel->setVisible(false);
+    openDeskButton->setVisible(false);
     followUps.clear();
     folderReady = false;
     folderError.clear();
@@ -581,6 +595,7 @@ void UploadWindow::uploadFiles()
     ++checkRound;
     ui->resultLabel->clear();
     ui->resultLabel->setVisible(false);
+    openDeskButton->setVisible(false);
     updateBrowseButtons();
     ui->fileProgress->setValue(0);
     ui->fileProgress->setVisible(true);
@@ -622,10 +637,17 @@ void UploadWindow::uploadFiles()
 
     const int total = int(files.size());
     setLogColor(noteColor);
+    outcome = UploadOutcome();
+    outcome.sent = sentCount;
+    outcome.total = total;
+    outcome.host = hostShown;
+    outcome.folder = transfer->currentFolder();
     if (cancelRequested) {
         setStatus(QStringLiteral("Upload cancelled: %1 of %2 files sent.").arg(sentCount).arg(total));
         addLog(QStringLiteral("Upload cancelled."));
         flushView();
+        outcome.cancelled = true;
+        report();
         if (closeAfterUpload) {
             closeAfterUpload = false;
             reject();
@@ -662,8 +684,16 @@ void UploadWindow::uploadFiles()
         text += QStringLiteral("\n\nThe permissions could not be set for:\n") + modeFailures.join(QLatin1Char('\n'));
     if (!failures.isEmpty() || !modeFailures.isEmpty())
         dialogs::message(text, QStringLiteral("Upload"));
-    if (self && sentCount > 0)
+    if (self && sentCount > 0 && !uploadListChat.scriptAddress.trimmed().isEmpty())
         askChatScript();
+    else if (self)
+        report();
+}
+
+void UploadWindow::report()
+{
+    if (const auto done = std::exchange(uploadListChat.done, nullptr))
+        done(outcome);
 }
 
 void UploadWindow::showResult(const QString &text)
@@ -702,9 +732,21 @@ void UploadWindow::onScriptAnswer(const ScriptAnswer &answer)
                       .arg(checkedAddress) +
                   QStringLiteral(" (%1)").arg(answer.reason);
     showResult(text);
+    if (answer.answers) {
+        // The script's own address, without a query, then the desk's.
+        deskAddress = QUrl(checkedAddress).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString() +
+                      QStringLiteral("?desk");
+        showResult(QStringLiteral("Operators answer visitors at %1").arg(deskAddress));
+        openDeskButton->setVisible(true);
+    }
     // The answer stands in the result; the status line is the upload's again.
     setStatus(uploadSummary);
     flushView();
+    outcome.scriptAsked = true;
+    outcome.scriptAnswers = answer.answers;
+    outcome.scriptAddress = checkedAddress;
+    outcome.reason = answer.reason;
+    report();
 }
 
 void UploadWindow::submitted(FollowUp then)
@@ -838,6 +880,9 @@ void UploadWindow::closeEvent(QCloseEvent *event)
 void UploadWindow::closeDown()
 {
     flushView();
+    // Closed before anything was told: what there is to tell so far.
+    report();
+    outcome = UploadOutcome();
     transfer->disconnectFromHost();
     uploadList.reset();
     uploadListFolder.clear();

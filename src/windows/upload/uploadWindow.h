@@ -28,13 +28,35 @@ struct ScriptAnswer;
 extern std::unique_ptr<QStringList> uploadList;
 extern QString uploadListFolder;
 
+// What became of an upload: how many of the files went to which folder of
+// which host, and whether the chat's script answered at its address then.
+struct UploadOutcome
+{
+    int sent = 0;
+    int total = 0;
+    bool cancelled = false;
+    QString host;
+    QString folder;
+    // The script was asked (files went up and the chat has a script address),
+    // and whether it answered; why not, when it did not.
+    bool scriptAsked = false;
+    bool scriptAnswers = false;
+    QString scriptAddress;
+    QString reason;
+    // Every file went up and the chat's script answers at its address.
+    bool complete() const { return total > 0 && sent == total && scriptAnswers; }
+};
+
 // The chat the pending files belong to: its chat file, by which the folder it
 // went to is remembered for its next upload, and the web address of its
 // server script, which is asked once the files are up. Either may be empty.
+// done, when set, hears once what became of the upload: when the script has
+// answered after it, when it was cancelled, or when the window closed first.
 struct UploadChat
 {
     QString chatFile;
     QString scriptAddress;
+    std::function<void(const UploadOutcome &)> done;
 };
 extern UploadChat uploadListChat;
 
@@ -149,7 +171,12 @@ private:
     ScriptCheck *scriptCheck = nullptr;
     int checkRound = 0; // answers of an earlier upload's question are dropped
     QString checkedAddress;
-    QString uploadSummary;    // what the status line says once the upload has ended
+    QString uploadSummary; // what the status line says once the upload has ended
+    UploadOutcome outcome; // what became of the last upload, told through uploadListChat.done
+    QString deskAddress;   // the operators' desk of the chat that answered last
+    class QPushButton *openDeskButton = nullptr;
+    // Tells whoever started the upload what became of it, once.
+    void report();
     bool folderReady = false; // the host folder is current on the server
     QString folderError;      // why it is not
     quint64 openFolderOp = 0; // the operation that opens it

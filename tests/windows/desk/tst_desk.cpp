@@ -225,9 +225,10 @@ void TestDesk::keysNeverReachTheDeskOutOfSight()
     // Sent to the desk's own widget, a key still does not arrive: out of sight it takes none.
     QTest::keyClicks(keys, QStringLiteral("xyz"));
     // Back in sight, one more key: keys reach the page in the order they were
-    // typed, so once it is there, any of the keys before it would be too.
+    // typed, so once it is there, any of the keys before it would be too. The
+    // desk takes the keyboard as its view shows: nothing needs clicking first.
     f.w->ui->operatorViewAction->trigger();
-    keys->setFocus();
+    QVERIFY(f.w->operatorBrowser->isAncestorOf(QApplication::focusWidget()));
     QVERIFY(QTest::qWaitFor(
         [&] {
             return webtest::js(page(), QStringLiteral("var t = document.querySelector('textarea'); t.focus();"

@@ -11,8 +11,10 @@
 #include "windows/designer/designerFixture.h"
 #include "windows/webFixture.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QMenu>
+#include <QToolButton>
 
 class TestSettings : public QObject
 {
@@ -82,6 +84,19 @@ void TestSettings::actionAndFields()
     QCOMPARE(s->ui->passEdit->text(), QStringLiteral("s3cret"));
     QCOMPARE(s->ui->chatPathEdit->text(), QStringLiteral("http://site.example/chat/c.html"));
     QCOMPARE(s->ui->phpPathEdit->text(), QStringLiteral("http://site.example/chat/c.php"));
+    // The password is hidden until shown; Copy takes it as it is, shown or not.
+    QCOMPARE(s->ui->passEdit->echoMode(), QLineEdit::Password);
+    auto *show = s->findChild<QToolButton *>(QStringLiteral("showPasswordButton"));
+    auto *copy = s->findChild<QToolButton *>(QStringLiteral("copyPasswordButton"));
+    QVERIFY(show && copy);
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(copy, Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("s3cret"));
+    QTest::mouseClick(show, Qt::LeftButton);
+    QCOMPARE(s->ui->passEdit->echoMode(), QLineEdit::Normal);
+    QCOMPARE(show->text(), QStringLiteral("Hide"));
+    QTest::mouseClick(show, Qt::LeftButton);
+    QCOMPARE(s->ui->passEdit->echoMode(), QLineEdit::Password);
     // One window at a time.
     a->trigger();
     QCOMPARE(f.w->findChildren<SettingsWindow *>().size(), 1);

@@ -114,6 +114,12 @@ void TestFirstRun::firstRun()
         QVERIFY(manager && manager->isVisible());
         QVERIFY(uploadList);
         uploadListSeen = *uploadList;
+        // Behind the upload's windows the wizard waits on its last page, not
+        // yet "complete": nothing is on the site.
+        QCOMPARE(s->ui->pages->currentIndex(), 2);
+        QCOMPARE(s->siteState(), ChatWizard::SiteState::Uploading);
+        QVERIFY(!s->ui->stepSubtitle3->text().contains(QStringLiteral("complete")));
+        QVERIFY(!s->siteActionButton()->isEnabled());
 
         // A new user has no server yet: the server wizard makes one.
         QTest::mouseClick(manager->ui->addButton, Qt::LeftButton);
@@ -154,8 +160,13 @@ void TestFirstRun::firstRun()
         QTest::mouseClick(upload->ui->closeButton, Qt::LeftButton);
         QVERIFY(!upload->isVisible());
 
-        // Back in the wizard, on its last page.
+        // Back in the wizard, on its last page: complete now, with the desk's address.
         QCOMPARE(s->ui->pages->currentIndex(), 2);
+        QCOMPARE(s->siteState(), ChatWizard::SiteState::Complete);
+        QCOMPARE(s->ui->stepSubtitle3->text(), QStringLiteral("Your RivuVivo setup is now complete. "));
+        QCOMPARE(s->siteStateLabel()->text(),
+                 QStringLiteral("Operators answer visitors at %1mychat.php?desk").arg(folderUrl));
+        QCOMPARE(s->siteActionButton()->text(), QStringLiteral("Open in my browser"));
         snippetShown = s->ui->snippetEdit->text();
         ModalScript::click(d, "finishButton");
     });
@@ -177,7 +188,8 @@ void TestFirstRun::firstRun()
                                .arg(folderUrl));
     QCOMPARE(uploadListSeen, (QStringList{"mychat.swf", "mychat.html", "mychat.xml", "mychat.php", "chat_button.jpg",
                                           "lightchat/rivuchat.js", "lightchat/rivudesk.js"}));
-    QCOMPARE(uploaded, QStringLiteral("7 files went to the folder /chat on 127.0.0.1.\nYour chat answers at %1.")
+    QCOMPARE(uploaded, QStringLiteral("7 files went to the folder /chat on 127.0.0.1.\nYour chat answers at %1.\n"
+                                      "Operators answer visitors at %1?desk")
                            .arg(folderUrl + QStringLiteral("mychat.php")));
     for (const QString &name : uploadListSeen) {
         QFile sent(site.filePath(QStringLiteral("chat/") + name));
@@ -227,9 +239,12 @@ void TestFirstRun::firstRun()
 
     // A second chat, whose address says /chat2/, uploaded where the server
     // opens: the profile used last is ready, and the program says that
-    // nothing answers at the chat's address.
+    // nothing answers at the chat's address. The wizard's last page says so
+    // too and offers "Upload now", which, to the right folder, completes it.
     const QString wrongUrl = QStringLiteral("http://127.0.0.1:%1/chat2/").arg(web.port);
     QString secondResult;
+    QString stateBefore;
+    ChatWizard::SiteState stateAfter = ChatWizard::SiteState::NotUploaded;
     ModalScript second;
     second.then([&](QDialog *d) {
         auto *s = static_cast<SetupWizard *>(d);
@@ -247,6 +262,21 @@ void TestFirstRun::firstRun()
         QTest::mouseClick(upload->ui->uploadButton, Qt::LeftButton);
         secondResult = uploadResult(upload);
         QTest::mouseClick(upload->ui->closeButton, Qt::LeftButton);
+        QCOMPARE(s->siteState(), ChatWizard::SiteState::NoAnswer);
+        stateBefore = s->siteStateLabel()->text();
+        QCOMPARE(s->siteActionButton()->text(), QStringLiteral("Upload now"));
+        // Upload now, into the folder the address says.
+        QTest::mouseClick(s->siteActionButton(), Qt::LeftButton);
+        QTRY_VERIFY(existingServerManager()->isVisible());
+        QTest::mouseClick(existingServerManager()->ui->connectButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(upload->ui->remotePathLabel->text(), QStringLiteral("Remote Path: /"), 20000);
+        f.script->path(QStringLiteral("chat2"));
+        QTest::mouseClick(upload->ui->newFolderButton, Qt::LeftButton);
+        QTRY_COMPARE(upload->ui->remotePathLabel->text(), QStringLiteral("Remote Path: /chat2"));
+        QTest::mouseClick(upload->ui->uploadButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(s->siteState(), ChatWizard::SiteState::Complete, 30000);
+        stateAfter = s->siteState();
+        QTest::mouseClick(upload->ui->closeButton, Qt::LeftButton);
         ModalScript::click(d, "finishButton");
     });
     f.w->newChat();
@@ -255,7 +285,12 @@ void TestFirstRun::firstRun()
     QCOMPARE(secondResult, QStringLiteral("7 files went to the folder / on 127.0.0.1.\nNothing answers at %1: the "
                                           "folder on the server may not be the one your address points to. (HTTP 404)")
                                .arg(wrongUrl + QStringLiteral("chat2.php")));
+    QCOMPARE(stateBefore, QStringLiteral("The files went to the folder / on 127.0.0.1, but nothing answers at %1: it "
+                                         "may not be the folder your address points to.")
+                              .arg(wrongUrl + QStringLiteral("chat2.php")));
+    QCOMPARE(stateAfter, ChatWizard::SiteState::Complete);
     QVERIFY(QFile::exists(site.filePath(QStringLiteral("chat2.php"))));
+    QVERIFY(QFile::exists(site.filePath(QStringLiteral("chat2/chat2.php"))));
 }
 
 QTEST_MAIN(TestFirstRun)

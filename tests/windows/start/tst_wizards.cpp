@@ -97,7 +97,7 @@ void TestWizards::setupPages()
     modal.then([&](QDialog *d) {
         auto *s = static_cast<SetupWizard *>(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("RivuVivo Setup"));
-        QCOMPARE(d->size(), QSize(447, 289));
+        QCOMPARE(d->size(), QSize(447, 289 + ChatWizard::siteLineRoom));
         QCOMPARE(page(d), 1);
         QCOMPARE(s->ui->addressEdit->text(), QStringLiteral("http://"));
         QVERIFY(!s->ui->nextButton1->isEnabled());
@@ -139,12 +139,15 @@ void TestWizards::setupPages()
         QVERIFY(s->ui->finishButton->isDefault());
         const QStringList three = texts(s->ui->page3);
         for (const char *t :
-             {"Server Profile Wizard (Step 3 of 3)", "Your RivuVivo setup is now complete. ",
-              "This is the URL that users need to go to chat with you:",
+             {"Server Profile Wizard (Step 3 of 3)", "This is the URL that users need to go to chat with you:",
               "You should copy and paste the code below on each page of your site that you want to link to your "
               "RivuVivo.",
               "<< Back", "Finish"})
             QVERIFY2(three.contains(QString::fromUtf8(t)), t);
+        // Nothing was uploaded: the page does not say "complete", and offers the upload.
+        QCOMPARE(s->ui->stepSubtitle3->text(), QStringLiteral("Your chat's files are not on your site yet."));
+        QCOMPARE(s->siteState(), ChatWizard::SiteState::NotUploaded);
+        QCOMPARE(s->siteActionButton()->text(), QStringLiteral("Upload now"));
         QVERIFY(
             s->ui->editChatNote->text().startsWith(QStringLiteral("When you click here it will complete the wizard")));
         QCOMPARE(s->ui->copySnippetButton->toolTip(), QStringLiteral("Copy to Clipboard"));
@@ -481,7 +484,7 @@ void TestWizards::savePages()
     modal.then([&](QDialog *d) {
         auto *s = static_cast<SaveWizard *>(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("Save"));
-        QCOMPARE(d->size(), QSize(447, 289));
+        QCOMPARE(d->size(), QSize(447, 289 + ChatWizard::siteLineRoom));
         // Saved already: the window opens on page 2.
         QCOMPARE(page(d), 2);
         QVERIFY(QFile::exists(dir + QStringLiteral("/saved.xml")));
@@ -502,8 +505,9 @@ void TestWizards::savePages()
         ModalScript::click(d, "nextButton2");
         QCOMPARE(page(d), 3);
         const QStringList three = texts(s->ui->page3);
-        for (const char *t : {"RivuVivo Save (Step 3 of 3)", "Your RivuVivo setup is now complete. ",
-                              "This is the URL that users need to go to chat with you:", "<< Back", "Finish"})
+        for (const char *t :
+             {"RivuVivo Save (Step 3 of 3)", "Your chat's files are not on your site yet.",
+              "This is the URL that users need to go to chat with you:", "Upload now", "<< Back", "Finish"})
             QVERIFY2(three.contains(QString::fromUtf8(t)), t);
         QVERIFY(!d->findChild<QLabel *>(QStringLiteral("editChatNote")));
         // A chat never set up has no web folder: the picture by its bare name.

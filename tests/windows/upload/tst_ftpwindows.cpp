@@ -2,6 +2,7 @@
 // manager, the server wizard, the proxy window, and the upload window's size
 // texts. Real widgets offscreen, dialogs answered from a script.
 
+#include "desktopKeychain.h"
 #include "upload/trustPrompt.h"
 #include "uploadFixture.h"
 
@@ -81,6 +82,7 @@ private slots:
     void proxyPasswordSurvives();
     void proxyStoreFailures();
     void keychainNoticeShownOnce();
+    void keychainNoteSaysWherePasswordsGo();
     void trustPrompt();
     void formatSize_data();
     void formatSize();
@@ -725,6 +727,36 @@ void FtpWindowsTest::keychainNoticeShownOnce()
     QVERIFY(!w->connectSite(p.host, p.user, p.password, p, p.port));
     QVERIFY2(f.logText().startsWith(QStringLiteral("Connecting to 127.0.0.1")), qPrintable(f.logText()));
     QVERIFY(!f.logText().contains(notice));
+}
+
+// Before the desktop asks anything about its keychain, the profile windows say
+// where a saved password goes; where no keychain answered, where it is kept instead.
+void FtpWindowsTest::keychainNoteSaysWherePasswordsGo()
+{
+    keychain::forgetAnswers();
+    openManager({});
+    QVERIFY(QTest::qWaitFor([] { return UploadFixture::manager()->wizard != nullptr; }));
+    ServerWizard *wiz = f.manager()->wizard;
+    auto *note = wiz->findChild<QLabel *>(QStringLiteral("keychainNote"));
+    QVERIFY(note);
+    QVERIFY(wiz->ui->savePasswordCheck->isChecked());
+    QVERIFY(!note->isHidden());
+    QVERIFY2(note->text().startsWith(QStringLiteral("A saved password goes to your desktop's keychain.")),
+             qPrintable(note->text()));
+    wiz->ui->savePasswordCheck->setChecked(false);
+    QVERIFY(note->isHidden());
+    wiz->ui->savePasswordCheck->setChecked(true);
+    // This test's desktop has no keychain: once that is known, the note says
+    // where the password is kept instead.
+    QCOMPARE(keychain::store(QStringLiteral("rivu-test"), QStringLiteral("x")), keychain::Result::NoKeychain);
+    wiz->ui->savePasswordCheck->setChecked(false);
+    wiz->ui->savePasswordCheck->setChecked(true);
+    QCOMPARE(note->text(), QStringLiteral("No keychain answers on this desktop: a saved password is kept "
+                                          "enciphered in this program's settings file."));
+    // The manager's own "Save Password" has the same note.
+    auto *managerNote = f.manager()->findChild<QLabel *>(QStringLiteral("keychainNote"));
+    QVERIFY(managerNote);
+    QCOMPARE(managerNote->text().isEmpty(), false);
 }
 
 // The upload window's answer to a trust question: the user sees host,

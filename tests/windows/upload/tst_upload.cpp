@@ -238,7 +238,11 @@ void UploadTest::journey()
     // Then the chat's script is asked at the chat's address, and answers.
     QVERIFY(QTest::qWaitFor([w] { return w->ui->resultLabel->text().contains('\n'); }, 20000));
     QCOMPARE(w->ui->resultLabel->text().section('\n', 1),
-             QStringLiteral("Your chat answers at %1.").arg(movie->scriptUrl));
+             QStringLiteral("Your chat answers at %1.\nOperators answer visitors at %1?desk").arg(movie->scriptUrl));
+    // Its desk is a click away.
+    auto *openDesk = w->findChild<QPushButton *>(QStringLiteral("openDeskButton"));
+    QVERIFY(openDesk && openDesk->isVisible());
+    QCOMPARE(openDesk->text(), QStringLiteral("Open in my browser"));
     // Closed, it lets go of the list.
     QTest::mouseClick(w->ui->closeButton, Qt::LeftButton);
     QVERIFY(!w->isVisible());
@@ -597,7 +601,7 @@ void UploadTest::folderRememberedPerChat()
     LoopbackServer server(QStringLiteral("ftp"), root->path());
     QVERIFY(server.ready());
     const ServerProfile profile = loopbackProfile(server.port());
-    const UploadChat first{f.chatFolder + QStringLiteral("mychat.xml"), QString()};
+    const UploadChat first{f.chatFolder + QStringLiteral("mychat.xml"), QString(), {}};
     connectWindow(profile, first);
     UploadWindow *w = f.upload();
     QVERIFY(showsFolder(QStringLiteral("/site")));
@@ -614,7 +618,8 @@ void UploadTest::folderRememberedPerChat()
     QTest::mouseClick(w->ui->closeButton, Qt::LeftButton);
     // Another chat: the profile's folder. The same chat on another server
     // name: the profile's folder too.
-    startUpload({QStringLiteral("mychat.xml")}, f.chatFolder, {f.chatFolder + QStringLiteral("other.xml"), QString()});
+    startUpload({QStringLiteral("mychat.xml")}, f.chatFolder,
+                {f.chatFolder + QStringLiteral("other.xml"), QString(), {}});
     w->connectSite(profile.host, profile.user, profile.password, profile, profile.port);
     QVERIFY(showsFolder(QStringLiteral("/site")));
     QTest::mouseClick(w->ui->closeButton, Qt::LeftButton);
