@@ -5,7 +5,6 @@
 class QCheckBox;
 class QLabel;
 
-
 // A line under a "Save Password" check box that says, before the desktop
 // asks anything, where a saved password goes: the desktop's keychain (which
 // may ask to be unlocked, or to be made, the first time), or, where no

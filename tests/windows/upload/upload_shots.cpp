@@ -76,7 +76,7 @@ int main(int argc, char **argv)
     work.secure = true;
     saveProfiles({p, work});
 
-    startUpload(*files, movie->folder, {movie->folder + QStringLiteral("mychat.xml"), movie->scriptUrl});
+    startUpload(*files, movie->folder, {movie->folder + QStringLiteral("mychat.xml"), movie->scriptUrl, {}});
     ServerManager *m = existingServerManager();
     m->ui->siteTree->setCurrentItem(m->ui->siteTree->topLevelItem(0));
     save(m, out, QStringLiteral("servers"));
